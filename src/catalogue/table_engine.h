@@ -1,0 +1,87 @@
+// The table engine: dBASE III tables (.DBF) and single-key indexes (.NDX),
+// the only door through which the program reaches the catalogue files.
+//
+// Every operation sets a status: 0 for success, otherwise one of the numbered
+// statuses below (ErrorText gives the message). Handles are small positive
+// numbers, 0 when nothing is open. Record numbers count from 1.
+//
+// Indexes are B-trees of 512-byte pages; keys compare as unsigned bytes over
+// the key length, and entries with equal keys are kept in record-number order.
+// Every change reaches the files before the operation returns.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace taplog {
+
+// Statuses the callers test by name.
+constexpr int kStatusOk = 0;
+constexpr int kStatusFileNotFound = 2;
+constexpr int kStatusBadHandle = 104;
+constexpr int kStatusBadRecordNumber = 113;
+constexpr int kStatusBadRecordLength = 114;
+constexpr int kStatusNotDbf = 115;
+constexpr int kStatusBadMode = 117;
+constexpr int kStatusNotNdx = 120;
+constexpr int kStatusKeyNotFound = 122;
+constexpr int kStatusEndOfIndex = 123;
+constexpr int kStatusBadKeyLength = 125;
+constexpr int kStatusIndexCorrupt = 155;
+
+// PositionIndex modes. SEEK_ENTRY stands on the entry with exactly the given
+// key and record number or, when it is gone, on the entry that now follows
+// that place in (key, record number) order; it writes back the key and
+// record number it stands on, and gives 123 when nothing follows.
+enum PositionMode { FIRST = -2, PRIOR = -1, SEEK = 0, NEXT = 1, LAST = 2, SEEK_ENTRY = 3 };
+
+// OpenTable modes and CloseTable close modes.
+constexpr int kOpenExisting = 0;
+constexpr int kCreateTable = 2;
+constexpr int kOpenIndexExisting = 0;
+constexpr int kCreateIndex = 6;
+constexpr int kCloseStopOnError = 0;
+constexpr int kCloseCarryOn = 1;
+constexpr int kCloseNoRewrite = 2;
+
+struct EngineState;  // open tables and indexes, page cache
+
+// Owns every file the engine has open; closes what is still open when it goes.
+struct TableEngine {
+  TableEngine();
+  ~TableEngine();
+  TableEngine(const TableEngine&) = delete;
+  TableEngine& operator=(const TableEngine&) = delete;
+  std::unique_ptr<EngineState> state;
+};
+
+void OpenTable(TableEngine& engine, int& handle, int& status, const std::string& fileName,
+               int fileType, int mode);
+void DefineField(TableEngine& engine, int handle, int& status, int& fieldNumber,
+                 const std::string& fieldName, const std::string& fieldType, int width,
+                 int decimals);
+void EndDefinition(TableEngine& engine, int handle, int& status);
+void CloseTable(TableEngine& engine, int& handle, int& status, int closeMode);
+void ReadRecord(TableEngine& engine, int handle, int& status, uint32_t recordNumber,
+                std::string& buffer);
+void WriteRecord(TableEngine& engine, int handle, int& status, uint32_t& recordNumber,
+                 const std::string& buffer);
+void TruncateTable(TableEngine& engine, int handle, int& status, uint32_t recordCount);
+// Number of records in the table (header count), 0 for a bad handle.
+uint32_t RecordCount(TableEngine& engine, int handle);
+
+void OpenIndex(TableEngine& engine, int& handle, int& status, const std::string& fileName,
+               int fileType, int& uniqueFlag, std::string& keyExpression, int& keyLength,
+               int& keyType, int mode);
+void CloseIndex(TableEngine& engine, int& handle, int& status);
+void AddKey(TableEngine& engine, int handle, int& status, const std::string& key,
+            uint32_t recordNumber);
+void DeleteKey(TableEngine& engine, int handle, int& status, const std::string& key,
+               uint32_t recordNumber);
+void PositionIndex(TableEngine& engine, int handle, int& status, std::string& key,
+                   uint32_t& recordNumber, int mode);
+
+void ErrorText(int status, std::string& text);
+
+}  // namespace taplog

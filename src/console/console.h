@@ -1,0 +1,123 @@
+// The console: an 80 x 25 grid of cells (code-page-437 character and
+// attribute byte), a hardware-like cursor, the keyboard as key codes (see
+// keys.h), the speaker and the 18.2 Hz clock.
+//
+// Every screen of the program draws through these operations; they work on
+// the in-memory grid and the backend (backend.h) shows it: on the real
+// terminal, or in memory for tests. Output reaches the backend whenever the
+// program reads the keyboard or waits, so a frame is everything drawn
+// between two reads.
+//
+// Coordinates are (row, column) from 1. Operations do not clip: text that
+// runs past column 80 continues on the next row. Attribute 255 means
+// "characters only": the cells keep their attributes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace taplog {
+
+class ConsoleBackend;
+
+constexpr int kScreenRows = 25;
+constexpr int kScreenColumns = 80;
+constexpr int kCharactersOnly = 255;
+constexpr int kShadowAttribute = 8;
+constexpr int kFieldAttribute = 112;
+
+struct Cell {
+  uint8_t ch = ' ';
+  uint8_t attr = 7;
+};
+
+// Save buffer: character in the low byte, attribute in the high byte, row by
+// row from the top, each row from the left.
+using SaveBuffer = std::vector<uint16_t>;
+
+struct Console {
+  std::vector<Cell> cells = std::vector<Cell>(kScreenRows * kScreenColumns);
+  int cursorRow = 1;
+  int cursorColumn = 1;
+  bool cursorVisible = true;
+  int cursorStart = 6;   // scan lines of the cursor shape, cell of 8 lines
+  int cursorEnd = 7;
+  ConsoleBackend* backend = nullptr;  // not owned
+};
+
+// A console drawing on the given backend.
+void AttachBackend(Console& con, ConsoleBackend& backend);
+
+// Screen output.
+void PrintAt(Console& con, const std::string& text, int row, int column, int attr);
+void PrintAtCursor(Console& con, const std::string& text, int attr);
+void FillArea(Console& con, int top, int left, int bottom, int right, int attr, int ch);
+void DrawBox(Console& con, int top, int left, int bottom, int right, int style, int attr);
+void PaintArea(Console& con, int top, int left, int bottom, int right, int attr);
+void PrintRows(Console& con, const std::string* lines, int count, int start, int width,
+               int attr);
+void PrintRowsColoured(Console& con, const std::string* lines, const std::string* colours,
+                       int count, int start, int width, int page);
+void ScrollAreaUp(Console& con, int top, int left, int bottom, int right, int n, int page);
+void ScrollAreaDown(Console& con, int top, int left, int bottom, int right, int n, int page);
+void ScrollAreaLeft(Console& con, int top, int left, int bottom, int right, int n, int page);
+void ScrollAreaRight(Console& con, int top, int left, int bottom, int right, int n, int page);
+
+// Clears the whole screen to blanks in the plain attribute 7 and puts the
+// cursor at (1, 1).
+void ClearScreen(Console& con);
+// Teletype output for the plain start-up and fatal screens: writes text at
+// the cursor in attribute 7 and leaves the cursor behind it; PrintLine then
+// moves the cursor to column 1 of the next row (scrolling the screen up at
+// the bottom).
+void PrintText(Console& con, const std::string& text);
+void PrintLine(Console& con, const std::string& text = "");
+
+// Save and restore.
+int AreaCells(int top, int left, int bottom, int right);
+void SaveArea(Console& con, int top, int left, int bottom, int right, SaveBuffer& buffer);
+void RestoreArea(Console& con, int top, int left, int bottom, int right,
+                 const SaveBuffer& buffer);
+
+// The window convention: save the window and its shadow, paint the shadow
+// (one row below, two columns right), fill, frame; CloseWindow restores.
+struct Window {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  SaveBuffer saved;
+};
+Window OpenWindow(Console& con, int top, int left, int bottom, int right, int style,
+                  int frameAttr, int fillAttr);
+void CloseWindow(Console& con, Window& window);
+
+// Cursor and display.
+void CursorOn(Console& con);
+void CursorOff(Console& con);
+void LocateCursor(Console& con, int row, int column);
+void SetCursorShape(Console& con, int startLine, int endLine);
+void ScreenInfo(Console& con, int& mode, int& page, int& pageBytes, int& rows, int& columns);
+// True on the monochrome display class (cursor cell of 14 scan lines).
+bool MonochromeDisplayClass(Console& con);
+
+// Keyboard.
+int WaitKey(Console& con);       // discards type-ahead, then waits for one key
+int ReadKey(Console& con);       // the next waiting key, or 0; does not wait
+int IdleReadKey(Console& con);   // as ReadKey, for a loop that has nothing else to do:
+                                 // the console may pause briefly when no key is waiting
+int KeyReady(Console& con);      // the waiting key, left waiting, or 0
+int KeysWaiting(Console& con);   // 0-15
+int AltHeld(Console& con);       // -1 while Alt is held, else 0
+
+// Sound and time.
+void PlayTune(Console& con, int tune);
+void DelayTicks(Console& con, int ticks);
+
+// Sends everything drawn so far to the backend.
+void Flush(Console& con);
+
+// Cell access for painters and tests.
+Cell& CellAt(Console& con, int row, int column);
+std::string RowText(const Console& con, int row);  // 80 raw characters
+
+}  // namespace taplog

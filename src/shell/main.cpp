@@ -1,0 +1,2 @@
+// Placeholder entry until the terminal console lands.
+int main() { return 0; }

@@ -1,0 +1,12 @@
+// The program entry: runs the start-up and the main loop on the given console
+// until Quit, a declined first-run dialog or a fatal screen ends it, and gives
+// back the exit code. The catalogue lives in the current directory.
+#pragma once
+
+namespace taplog {
+
+struct Console;
+
+int RunTaplog(Console& con);
+
+}  // namespace taplog
