@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace taplog {
 
@@ -81,6 +82,16 @@ void DeleteKey(TableEngine& engine, int handle, int& status, const std::string& 
                uint32_t recordNumber);
 void PositionIndex(TableEngine& engine, int handle, int& status, std::string& key,
                    uint32_t& recordNumber, int mode);
+
+// Bulk build for the re-index: fills an open, empty index from count entries
+// already sorted by key then record number. keys holds the count keys side by
+// side, each exactly the key length. The result is the same index content as
+// adding the keys one at a time.
+void BuildIndex(TableEngine& engine, int handle, int& status, const std::string& keys,
+                const std::vector<uint32_t>& recordNumbers);
+// Sorts entries (keys side by side, keyLength each, and their record numbers)
+// by key then record number, as BuildIndex wants them.
+void SortIndexEntries(std::string& keys, std::vector<uint32_t>& recordNumbers, int keyLength);
 
 void ErrorText(int status, std::string& text);
 
