@@ -1,0 +1,258 @@
+#include "catalogue/catalogue_files.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "catalogue/index_rebuild.h"
+#include "catalogue/tape_record.h"
+#include "console/console.h"
+#include "console/program_end.h"
+
+namespace taplog {
+
+namespace {
+
+constexpr int kFatalExitCode = 1;
+
+bool Exists(CatalogueFiles& files, const std::string& name) {
+  return FileExists(files.fileState, name) == -1;
+}
+
+// Takes the run lock unless it is held; another program on the catalogue
+// ends this one before anything is touched.
+void BeginRun(Console& con, CatalogueFiles& files, bool& uncleanLastRun) {
+  uncleanLastRun = false;
+  if (RunLockHeld(files.run)) return;
+  int error = 0;
+  switch (TakeRunLock(files.run, files.runName, uncleanLastRun, error)) {
+    case kRunLockTaken:
+      return;
+    case kRunLockInUse:
+      PrintLine(con, "Catalogue " + files.baseName + " is open in another TAPLOG program (" +
+                         files.runName + " is locked).");
+      Flush(con);
+      EndProgram(kFatalExitCode);
+    case kRunLockFailed:
+      files.fileState.errorNumber = FileErrorNumberFor(error);
+      FatalDosError(con, files, "Can't lock the catalogue: " + files.runName);
+  }
+}
+
+void CreateTableFile(Console& con, TableEngine& engine, CatalogueFiles& files) {
+  // Built under the temporary name and renamed when whole, so a run that
+  // dies half way never leaves a table that is no table.
+  int status = 0;
+  files.creatingTable = true;
+  OpenTable(engine, files.tableHandle, status, files.tableTempName, files.fileType,
+            files.tableCreateMode);
+  if (status != kStatusOk)
+    FatalDatabaseError(con, engine, files, "Can't create new database file: " + files.tableName,
+                       status);
+  for (const FieldSpec& field : kFields) {
+    int fieldNumber = 0;
+    DefineField(engine, files.tableHandle, status, fieldNumber, field.name, "C", field.width, 0);
+  }
+  EndDefinition(engine, files.tableHandle, status);
+  if (status != kStatusOk)
+    FatalDatabaseError(con, engine, files, "Failed to access: " + files.tableName, status);
+  files.creatingTable = false;
+  CloseTableFile(con, engine, files);
+  SyncFile(files.tableTempName);
+  CommitFile(con, files, files.tableTempName, files.tableName);
+  SyncFolder();
+}
+
+std::string StatusText(int status) {
+  std::string text;
+  ErrorText(status, text);
+  return text;
+}
+
+}  // namespace
+
+void NameCatalogueFiles(CatalogueFiles& files, const std::string& baseName) {
+  files.baseName = baseName;
+  files.tableName = baseName + ".DBF";
+  files.runName = baseName + ".RUN";
+  files.tableTempName = baseName + ".TMP";
+  for (int index = 0; index < kIndexCount; ++index) {
+    const std::string number = std::to_string(index + 1);
+    files.indexNames[index] = baseName + number + ".NDX";
+    files.indexTempNames[index] = baseName + number + ".TMP";
+  }
+}
+
+void CheckDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& files) {
+  bool uncleanLastRun = false;
+  BeginRun(con, files, uncleanLastRun);
+  if (!Exists(files, files.tableName)) {
+    CreateDatabaseFiles(con, engine, files);
+    RemoveTemporaryFiles(files);
+    return;
+  }
+  RemoveTemporaryFiles(files);
+  bool indexMissing = false;
+  for (const std::string& name : files.indexNames) indexMissing |= !Exists(files, name);
+  if (indexMissing) {
+    PrintLine(con, "Index files missing: rebuilding the three indexes from " + files.tableName +
+                       " ...");
+  } else if (uncleanLastRun) {
+    PrintLine(con, files.tableName + " was not closed properly: rebuilding its three indexes ...");
+  }
+  files.indexesNeedRebuild = indexMissing || uncleanLastRun;
+}
+
+void CreateDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& files) {
+  PrintLine(con);
+  PrintLine(con);
+  PrintLine(con, "One or more database files are missing.");
+  PrintLine(con, "FIRST TIME INSTALLATION ASSUMED. ");
+  PrintText(con, "Create Database Files? (Y/N) : ");
+  const int key = WaitKey(con);
+  if (key != 'y' && key != 'Y') {
+    PrintLine(con, "No!");
+    Flush(con);
+    EndRun(files.run, files.run.createdFile);  // leave no file behind
+    EndProgram(0);
+  }
+  PrintLine(con, "Yes ...");
+  CreateIndexFiles(con, engine, files);
+  CreateTableFile(con, engine, files);
+}
+
+void CreateIndexFiles(Console& con, TableEngine& engine, CatalogueFiles& files) {
+  for (int index = 0; index < kIndexCount; ++index) {
+    int status = 0;
+    int handle = 0;
+    int unique = 0;
+    int keyType = 0;
+    std::string expression = kIndexSpecs[index].expression;
+    int keyLength = kIndexSpecs[index].keyLength;
+    OpenIndex(engine, handle, status, files.indexNames[index], files.fileType, unique, expression,
+              keyLength, keyType, files.indexCreateMode);
+    if (status != kStatusOk)
+      FatalDatabaseError(con, engine, files,
+                         "Can't create new index for database file: " + files.indexNames[index],
+                         status);
+    CloseIndex(engine, handle, status);
+  }
+}
+
+void OpenDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& files) {
+  bool uncleanLastRun = false;
+  BeginRun(con, files, uncleanLastRun);
+  files.indexesNeedRebuild |= uncleanLastRun;
+  if (files.indexesNeedRebuild) {
+    RebuildIndexesFromTable(con, engine, files);
+    files.indexesNeedRebuild = false;
+  }
+  OpenIndexFiles(con, engine, files);
+  OpenTableFile(con, engine, files);
+  MarkCatalogueChanging(con, files);
+}
+
+void OpenIndexFiles(Console& con, TableEngine& engine, CatalogueFiles& files) {
+  for (int index = 0; index < kIndexCount; ++index) {
+    const std::string message = "Can't Open database INDEX file: " + files.indexNames[index];
+    int status = 0;
+    int unique = 0;
+    int keyType = 0;
+    int keyLength = 0;
+    std::string expression;
+    OpenIndex(engine, files.indexHandles[index], status, files.indexNames[index],
+              files.fileType, unique, expression, keyLength, keyType, files.indexOpenMode);
+    if (status != kStatusOk) FatalDatabaseError(con, engine, files, message, status);
+    status = CheckIndexLayout(index, unique, expression, keyLength, keyType);
+    if (status != kStatusOk) FatalDatabaseError(con, engine, files, message, status);
+    files.keyLengths[index] = keyLength;
+    files.keyExpressions[index] = expression;
+  }
+}
+
+void OpenTableFile(Console& con, TableEngine& engine, CatalogueFiles& files) {
+  const std::string message = "Can't open database file: " + files.tableName;
+  int status = 0;
+  OpenTable(engine, files.tableHandle, status, files.tableName, files.fileType,
+            files.tableOpenMode);
+  if (status != kStatusOk) FatalDatabaseError(con, engine, files, message, status);
+  // The engine vouches for the structure; the fields are the catalogue's
+  // business. The header is read as bytes beside the engine's handle.
+  std::string header(kTableHeaderLength, '\0');
+  int64_t size = -1;
+  FileState fs;
+  int handle = -1;
+  OpenFileForReading(fs, files.tableName, handle);
+  if (handle >= 0) {
+    size = FileSize(fs, handle);
+    ReadBlock(fs, handle, header);  // a short file leaves zeros: the check fails
+    CloseFile(fs, handle);
+  }
+  status = size < 0 ? kStatusNotDbf : CheckTableLayout(header, static_cast<uint64_t>(size));
+  if (status != kStatusOk) {
+    int ignored = 0;
+    CloseTable(engine, files.tableHandle, ignored, kCloseNoRewrite);
+    FatalDatabaseError(con, engine, files, message, status);
+  }
+}
+
+void CloseDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& files) {
+  CloseIndexFiles(con, engine, files);
+  CloseTableFile(con, engine, files);
+  EndRun(files.run, true);  // closed cleanly: no repair needed at the next start
+}
+
+void CloseIndexFiles(Console& con, TableEngine& engine, CatalogueFiles& files) {
+  for (int index = 0; index < kIndexCount; ++index) {
+    int status = 0;
+    CloseIndex(engine, files.indexHandles[index], status);
+    files.indexHandles[index] = 0;
+    if (status != kStatusOk)
+      FatalDatabaseError(con, engine, files, "Error closing index file: " + files.indexNames[index],
+                         status);
+  }
+}
+
+void CloseTableFile(Console& con, TableEngine& engine, CatalogueFiles& files) {
+  int status = 0;
+  CloseTable(engine, files.tableHandle, status, files.closeMode);
+  files.tableHandle = 0;
+  if (status != kStatusOk)
+    FatalDatabaseError(con, engine, files, "Error closing database file: " + files.tableName,
+                       status);
+}
+
+void MarkCatalogueChanging(Console& con, CatalogueFiles& files) {
+  if (ArmRunMarker(files.run)) return;
+  files.fileState.errorNumber = FileErrorNumberFor(errno);
+  FatalDosError(con, files, "Can't write " + files.runName);
+}
+
+void FatalDatabaseError(Console& con, TableEngine& engine, CatalogueFiles& files,
+                        const std::string& message, int status) {
+  ClearScreen(con);
+  PrintLine(con, " Fatal DBF error ");
+  PrintLine(con, message);
+  PrintLine(con, "Table engine error " + std::to_string(status));
+  PrintLine(con, StatusText(status));
+  int ignored = 0;
+  for (int& handle : files.indexHandles) {
+    CloseIndex(engine, handle, ignored);
+    handle = 0;
+  }
+  CloseTable(engine, files.tableHandle, ignored,
+             files.creatingTable ? kCloseNoRewrite : files.fatalCloseMode);
+  files.tableHandle = 0;
+  Flush(con);
+  EndProgram(kFatalExitCode);
+}
+
+void FatalDosError(Console& con, CatalogueFiles& files, const std::string& message) {
+  ClearScreen(con);
+  PrintLine(con, " Fatal DOS error ");
+  PrintLine(con, message);
+  PrintLine(con, FileErrorText(FileErrorCode(files.fileState)));
+  Flush(con);
+  EndProgram(kFatalExitCode);
+}
+
+}  // namespace taplog

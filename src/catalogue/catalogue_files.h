@@ -1,0 +1,110 @@
+// The four catalogue files: the table "<base>.DBF" and the indexes
+// "<base>1.NDX" (number order), "<base>2.NDX" (title order) and
+// "<base>3.NDX" (storage-place order), in the current directory.
+//
+// Start-up calls CheckDatabaseFiles, then OpenDatabaseFiles; Quit calls
+// CloseDatabaseFiles. Every failure ends the program on one of the two fatal
+// screens (FatalDatabaseError, FatalDosError), which throw ProgramEnd.
+//
+// Beyond opening and closing, the files are guarded for the whole run:
+//   - "<base>.RUN" is locked (flock) from the check to the program's end, so
+//     a second program on the same catalogue says so and ends without
+//     touching any file;
+//   - the same file marks a run with the catalogue open; a start that finds
+//     it left by a dead run rebuilds the three indexes from the table;
+//   - leftover temporary files of a dead re-index ("<base>.TMP",
+//     "<base>1.TMP" .. "<base>3.TMP") are never committed work (the rename
+//     over the real name is the commit) and are removed at the next start;
+//   - a table without some of its indexes keeps its records: the missing
+//     indexes are rebuilt from it, without the first-run question.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "catalogue/catalogue_layout.h"
+#include "catalogue/run_guard.h"
+#include "catalogue/table_engine.h"
+#include "console/files.h"
+
+namespace taplog {
+
+struct Console;
+
+// The open-file state, owned by the start-up for the whole run.
+struct CatalogueFiles {
+  std::string baseName;                  // "TAPLOG" or "SAMPLE"
+  std::string tableName;                 // base + ".DBF"
+  std::string indexNames[kIndexCount];   // base + "1.NDX" .. "3.NDX"
+  std::string runName;                   // base + ".RUN": lock and marker
+  std::string tableTempName;             // base + ".TMP": new table while compacting
+  std::string indexTempNames[kIndexCount];  // base + "1.TMP" .. "3.TMP"
+
+  int tableHandle = 0;                   // 0 while closed
+  int indexHandles[kIndexCount] = {0, 0, 0};
+  int keyLengths[kIndexCount] = {0, 0, 0};  // as the open indexes give them
+  std::string keyExpressions[kIndexCount];
+
+  // Mode settings handed to the engine.
+  int fileType = 3;                       // dBASE III
+  int tableOpenMode = kOpenExisting;
+  int tableCreateMode = kCreateTable;
+  int indexOpenMode = kOpenIndexExisting;
+  int indexCreateMode = kCreateIndex;
+  int closeMode = kCloseCarryOn;          // everyday closing
+  int fatalCloseMode = kCloseStopOnError; // closing on the fatal screen
+
+  bool creatingTable = false;     // the fatal screen then closes without header rewrite
+  bool indexesNeedRebuild = false;  // set by the check, done by the opening
+  RunGuard run;
+  FileState fileState;  // error number of the last raw file operation
+};
+
+// Forms the file names from the base name.
+void NameCatalogueFiles(CatalogueFiles& files, const std::string& baseName);
+
+// Takes the run lock, notes an unclean last run, removes leftover temporary
+// files, then tests the four files: a missing table runs CreateDatabaseFiles
+// (the first-run dialog); missing indexes beside an existing table, or a
+// dead last run, print one line and leave indexesNeedRebuild set.
+// Another program holding the catalogue: one line, then the program ends.
+void CheckDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& files);
+
+// The first-run dialog at the cursor, then the creation of the four files,
+// left closed. Any key but y/Y prints "No!" and ends the program (exit code
+// 0) without creating any file.
+void CreateDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& files);
+
+// Creates the three indexes empty (each closed again at once).
+void CreateIndexFiles(Console& con, TableEngine& engine, CatalogueFiles& files);
+
+// Opens the indexes, then the table, checking that each is the catalogue's
+// (catalogue_layout.h); rebuilds the indexes first when the check asked for
+// it. Marks the run as one with the catalogue open.
+void OpenDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& files);
+void OpenIndexFiles(Console& con, TableEngine& engine, CatalogueFiles& files);
+void OpenTableFile(Console& con, TableEngine& engine, CatalogueFiles& files);
+
+// Closes the indexes, then the table; after a clean close the run marker is
+// removed and the lock released.
+void CloseDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& files);
+void CloseIndexFiles(Console& con, TableEngine& engine, CatalogueFiles& files);
+void CloseTableFile(Console& con, TableEngine& engine, CatalogueFiles& files);
+
+// Arms the run marker before the catalogue is first changed (see
+// run_guard.h); a marker that cannot be written ends on the fatal screen.
+void MarkCatalogueChanging(Console& con, CatalogueFiles& files);
+
+// The fatal screen for a table-engine failure: " Fatal DBF error ", the
+// message, "Table engine error <status>", the engine's text for it; closes
+// what is open and ends the program (exit code 1). The run marker stays, so
+// the next start rebuilds the indexes.
+[[noreturn]] void FatalDatabaseError(Console& con, TableEngine& engine, CatalogueFiles& files,
+                                     const std::string& message, int status);
+
+// The fatal screen for a failed file operation: " Fatal DOS error ", the
+// message and the text of the last file error (files.fileState). Closes
+// nothing; ends the program (exit code 1).
+[[noreturn]] void FatalDosError(Console& con, CatalogueFiles& files, const std::string& message);
+
+}  // namespace taplog

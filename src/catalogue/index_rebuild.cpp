@@ -1,0 +1,108 @@
+#include "catalogue/index_rebuild.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "catalogue/record_storage.h"
+
+namespace taplog {
+
+void ReserveEntries(IndexEntries& entries, uint32_t count) {
+  for (int index = 0; index < kIndexCount; ++index) {
+    entries.keys[index].reserve(static_cast<std::size_t>(count) * kIndexSpecs[index].keyLength);
+    entries.recordNumbers[index].reserve(count);
+  }
+}
+
+void GatherKeys(IndexEntries& entries, const TapeRecord& record, uint32_t recordNumber) {
+  for (int index = 0; index < kIndexCount; ++index) {
+    entries.keys[index] += IndexKey(record, index);
+    entries.recordNumbers[index].push_back(recordNumber);
+  }
+}
+
+void WriteIndexTemps(Console& con, TableEngine& engine, CatalogueFiles& files,
+                     IndexEntries& entries) {
+  for (int index = 0; index < kIndexCount; ++index) {
+    const std::string& realName = files.indexNames[index];
+    int status = 0;
+    int unique = 0;
+    int keyType = 0;
+    std::string expression = kIndexSpecs[index].expression;
+    int keyLength = kIndexSpecs[index].keyLength;
+    // The handle lives in the open-file state meanwhile, so a fatal screen
+    // closes it.
+    int& handle = files.indexHandles[index];
+    OpenIndex(engine, handle, status, files.indexTempNames[index], files.fileType, unique,
+              expression, keyLength, keyType, files.indexCreateMode);
+    if (status != kStatusOk)
+      FatalDatabaseError(con, engine, files, "Can't create new index for database file: " + realName,
+                         status);
+    SortIndexEntries(entries.keys[index], entries.recordNumbers[index], keyLength);
+    BuildIndex(engine, handle, status, entries.keys[index], entries.recordNumbers[index]);
+    if (status != kStatusOk)
+      FatalDatabaseError(con, engine, files, " /Can't add new Key to [" + realName + "] ", status);
+    std::string().swap(entries.keys[index]);
+    std::vector<uint32_t>().swap(entries.recordNumbers[index]);
+    CloseIndex(engine, handle, status);
+    handle = 0;
+    if (status != kStatusOk)
+      FatalDatabaseError(con, engine, files, "Error closing index file: " + realName, status);
+    SyncFile(files.indexTempNames[index]);
+  }
+}
+
+void CommitFile(Console& con, CatalogueFiles& files, const std::string& tempName,
+                const std::string& realName) {
+  if (std::rename(tempName.c_str(), realName.c_str()) == 0) return;
+  files.fileState.errorNumber = FileErrorNumberFor(errno);
+  FatalDosError(con, files, "Can't rename " + tempName + " to " + realName);
+}
+
+void CommitIndexTemps(Console& con, CatalogueFiles& files) {
+  for (int index = 0; index < kIndexCount; ++index)
+    CommitFile(con, files, files.indexTempNames[index], files.indexNames[index]);
+  SyncFolder();
+}
+
+void SyncFile(const std::string& name) {
+  int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+void SyncFolder() { SyncFile("."); }
+
+void RemoveTemporaryFiles(const CatalogueFiles& files) {
+  std::remove(files.tableTempName.c_str());
+  for (const std::string& name : files.indexTempNames) std::remove(name.c_str());
+}
+
+void RebuildIndexesFromTable(Console& con, TableEngine& engine, CatalogueFiles& files) {
+  OpenTableFile(con, engine, files);
+  MarkCatalogueChanging(con, files);
+  const uint32_t count = RecordCount(engine, files.tableHandle);
+  IndexEntries entries;
+  ReserveEntries(entries, count);
+  TapeRecord record;
+  std::string buffer;
+  for (uint32_t recordNumber = 1; recordNumber <= count; ++recordNumber) {
+    int status = 0;
+    buffer.assign(kRecordLength, ' ');
+    ReadRecord(engine, files.tableHandle, status, recordNumber, buffer);
+    if (status != kStatusOk)
+      FatalDatabaseError(con, engine, files,
+                         " /Can't read record from [" + files.tableName + "] ", status);
+    record.SetImage(buffer);
+    if (!record.Deleted()) GatherKeys(entries, record, recordNumber);
+  }
+  CloseTableFile(con, engine, files);
+  WriteIndexTemps(con, engine, files, entries);
+  CommitIndexTemps(con, files);
+}
+
+}  // namespace taplog

@@ -1,0 +1,59 @@
+// Building the three indexes anew from a table's live records: the keys are
+// gathered record by record, sorted, and bulk-built into temporary index
+// files ("<base>1.TMP" .. "<base>3.TMP"), which are then renamed over the
+// real ones. A rename is the commit: a run that dies before it leaves the
+// old index whole, and the temporary file is removed at the next start.
+//
+// Used by the compress and re-index and by the start-up repair (missing
+// indexes, or a run that died with the catalogue open). Failures end on the
+// fatal screens.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "catalogue/catalogue_files.h"
+#include "catalogue/tape_record.h"
+
+namespace taplog {
+
+// Entries of the three indexes: keys side by side, with their record numbers.
+struct IndexEntries {
+  std::string keys[kIndexCount];
+  std::vector<uint32_t> recordNumbers[kIndexCount];
+};
+
+// Makes room for count records' entries.
+void ReserveEntries(IndexEntries& entries, uint32_t count);
+
+// Adds the three keys of record with recordNumber.
+void GatherKeys(IndexEntries& entries, const TapeRecord& record, uint32_t recordNumber);
+
+// Creates each temporary index, fills it from entries (consumed) and closes
+// it. The catalogue files are closed meanwhile.
+void WriteIndexTemps(Console& con, TableEngine& engine, CatalogueFiles& files,
+                     IndexEntries& entries);
+
+// Renames a finished temporary file over the real one (the commit).
+void CommitFile(Console& con, CatalogueFiles& files, const std::string& tempName,
+                const std::string& realName);
+
+// Renames the three temporary indexes over the real ones.
+void CommitIndexTemps(Console& con, CatalogueFiles& files);
+
+// Flushes a finished file to the disk before it is committed, and the folder
+// after the renames; failures are not fatal (the rename order alone keeps
+// the catalogue sound when the program dies).
+void SyncFile(const std::string& name);
+void SyncFolder();
+
+// Removes the temporary files a dead re-index or repair may have left.
+void RemoveTemporaryFiles(const CatalogueFiles& files);
+
+// The start-up repair: reads every record of the table through the engine
+// and rebuilds the three indexes from its live records. The four files are
+// closed before and after; the run marker is armed first.
+void RebuildIndexesFromTable(Console& con, TableEngine& engine, CatalogueFiles& files);
+
+}  // namespace taplog

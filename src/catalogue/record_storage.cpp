@@ -1,0 +1,111 @@
+#include "catalogue/record_storage.h"
+
+#include "console/text.h"
+
+namespace taplog {
+
+namespace {
+
+std::string KeyMessage(const char* what, const std::string& fileName) {
+  return std::string(what) + fileName + "] ";
+}
+
+void FailOn(Console& con, TableEngine& engine, CatalogueFiles& files, int status,
+            const std::string& message) {
+  if (status != kStatusOk) FatalDatabaseError(con, engine, files, message, status);
+}
+
+void WriteOrFail(Console& con, TableEngine& engine, CatalogueFiles& files,
+                 const TapeRecord& record, uint32_t& recordNumber) {
+  int status = 0;
+  WriteRecord(engine, files.tableHandle, status, recordNumber, record.Image());
+  FailOn(con, engine, files, status, KeyMessage(" /Can't write record to [", files.tableName));
+}
+
+void AddKeyOrFail(Console& con, TableEngine& engine, CatalogueFiles& files, int index,
+                  const std::string& key, uint32_t recordNumber) {
+  int status = 0;
+  AddKey(engine, files.indexHandles[index], status, key, recordNumber);
+  FailOn(con, engine, files, status,
+         KeyMessage(" /Can't add new Key to [", files.indexNames[index]));
+}
+
+void DeleteKeyOrFail(Console& con, TableEngine& engine, CatalogueFiles& files, int index,
+                     const std::string& key, uint32_t recordNumber) {
+  int status = 0;
+  DeleteKey(engine, files.indexHandles[index], status, key, recordNumber);
+  FailOn(con, engine, files, status,
+         KeyMessage(" /Can't remove Key from [", files.indexNames[index]));
+}
+
+}  // namespace
+
+std::string NumberKey(const TapeRecord& record) {
+  return record.Get(TAPENO) + record.Get(START) + record.Get(TITLE);
+}
+
+std::string TitleKey(const TapeRecord& record) {
+  return record.Get(TITLE) + record.Get(TAPENO);
+}
+
+std::string CabinetKey(const TapeRecord& record) {
+  return record.Get(CABINET) + record.Get(SHELF) + record.Get(TAPENO);
+}
+
+std::string IndexKey(const TapeRecord& record, int index) {
+  switch (index) {
+    case 0: return NumberKey(record);
+    case 1: return TitleKey(record);
+    default: return CabinetKey(record);
+  }
+}
+
+void NormaliseRecord(TapeRecord& record) {
+  const int width = kFields[TAPENO].width;
+  std::string tape = Trim(record.Get(TAPENO));
+  if (static_cast<int>(tape.size()) < width) tape.insert(0, width - tape.size(), ' ');
+  record.Set(TAPENO, tape);
+  record.Set(TITLE, Trim(record.Get(TITLE)));
+}
+
+uint32_t AddRecord(Console& con, TableEngine& engine, CatalogueFiles& files,
+                   TapeRecord& current) {
+  NormaliseRecord(current);
+  uint32_t recordNumber = 0;  // append
+  WriteOrFail(con, engine, files, current, recordNumber);
+  AddRecordKeys(con, engine, files, current, recordNumber);
+  return recordNumber;
+}
+
+void AddRecordKeys(Console& con, TableEngine& engine, CatalogueFiles& files,
+                   const TapeRecord& record, uint32_t recordNumber) {
+  for (int index = 0; index < kIndexCount; ++index)
+    AddKeyOrFail(con, engine, files, index, IndexKey(record, index), recordNumber);
+}
+
+void RewriteRecord(Console& con, TableEngine& engine, CatalogueFiles& files,
+                   TapeRecord& current, const TapeRecord& previous, uint32_t recordNumber) {
+  NormaliseRecord(current);
+  uint32_t written = recordNumber;
+  WriteOrFail(con, engine, files, current, written);
+  // A key changes exactly when one of its fields does, so comparing the
+  // whole keys is the field comparison.
+  for (int index = 0; index < kIndexCount; ++index) {
+    const std::string oldKey = IndexKey(previous, index);
+    const std::string newKey = IndexKey(current, index);
+    if (oldKey == newKey) continue;
+    DeleteKeyOrFail(con, engine, files, index, oldKey, recordNumber);
+    AddKeyOrFail(con, engine, files, index, newKey, recordNumber);
+  }
+}
+
+void EraseRecord(Console& con, TableEngine& engine, CatalogueFiles& files,
+                 TapeRecord& current, uint32_t recordNumber) {
+  current.bytes[0] = '*';
+  uint32_t written = recordNumber;
+  WriteOrFail(con, engine, files, current, written);
+  for (int index = 0; index < kIndexCount; ++index)
+    DeleteKeyOrFail(con, engine, files, index, IndexKey(current, index), recordNumber);
+}
+
+}  // namespace taplog

@@ -1,0 +1,190 @@
+#include "catalogue/reindex.h"
+
+#include <algorithm>
+#include <ctime>
+#include <string>
+
+#include "catalogue/index_rebuild.h"
+#include "console/console.h"
+#include "console/files.h"
+#include "console/text.h"
+
+namespace taplog {
+
+namespace {
+
+constexpr char kEndOfFile = 0x1A;
+constexpr uint64_t kChunkRecords = 1024;  // records read and written at a time
+constexpr int kRule = 196;
+
+const std::string kDialogLines[] = {
+    "    Compress & ReIndex the Database     ",
+    "",
+    " Depending upon how large your database ",
+    " has grown and the speed of your CPU,   ",
+    " this operation may take ...            ",
+    "         ... SEVERAL MINUTES to finish! ",
+    "",
+    " Remember, although it's not absolutely ",
+    " required, for safety reasons, it is    ",
+    " always ADVISABLE to BACKUP ...         ",
+    "                  ...BEFORE ReIndexing! ",
+    "",
+    "    Begin ReIndexing Now? (Yes/No):     ",
+};
+
+void DrawDialog(Console& con, const ReindexColours& colours) {
+  PaintArea(con, 6, 22, 20, 63, colours.shadow);
+  FillArea(con, 5, 20, 19, 61, colours.box, ' ');
+  DrawBox(con, 5, 20, 19, 61, 2, colours.box);
+  const std::string rule(40, static_cast<char>(kRule));
+  const int count = sizeof kDialogLines / sizeof kDialogLines[0];
+  for (int i = 0; i < count; ++i) {
+    const bool heading = i == 0 || i == count - 1;
+    const std::string& line = kDialogLines[i].empty() ? rule : kDialogLines[i];
+    PrintAt(con, line, 6 + i, 21, heading ? colours.heading : colours.text);
+  }
+  PrintAt(con, " ", 18, 57, colours.input);
+}
+
+int ReadAnswer(Console& con) {
+  int key = 0;
+  while ((key = IdleReadKey(con)) == 0) {
+  }
+  return key;
+}
+
+// Stores a 32-bit number little-endian at bytes at..at+3.
+void PutLittle32(std::string& bytes, std::size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i) & 0xFF);
+}
+
+void StampHeader(std::string& header, uint32_t recordCount) {
+  const std::time_t now = std::time(nullptr);
+  std::tm date{};
+  localtime_r(&now, &date);
+  header[1] = static_cast<char>(date.tm_year);  // years since 1900
+  header[2] = static_cast<char>(date.tm_mon + 1);
+  header[3] = static_cast<char>(date.tm_mday);
+  PutLittle32(header, 4, recordCount);
+}
+
+// The byte streams of one compaction: the old table read, the new one
+// written. A failure removes the unfinished new files and ends on the fatal
+// file-error screen; the old files are untouched then.
+struct Compaction {
+  Console& con;
+  CatalogueFiles& files;
+  int in = -1;
+  int out = -1;
+};
+
+[[noreturn]] void Abandon(Compaction& job, const std::string& message) {
+  FileState ignored;
+  if (job.in >= 0) CloseFile(ignored, job.in);
+  if (job.out >= 0) CloseFile(ignored, job.out);
+  RemoveTemporaryFiles(job.files);
+  FatalDosError(job.con, job.files, message);
+}
+
+void CheckStream(Compaction& job, const std::string& message) {
+  if (FileError(job.files.fileState)) Abandon(job, message);
+}
+
+std::string ProgressText(uint64_t toCome) {
+  return FormatNumber(" " + std::to_string(toCome), ",############");
+}
+
+}  // namespace
+
+uint64_t WholeRecords(int64_t fileSize) {
+  if (fileSize <= kTableHeaderLength) return 0;
+  return static_cast<uint64_t>(fileSize - kTableHeaderLength) / kRecordLength;
+}
+
+void CompressAndReindex(Console& con, TableEngine& engine, CatalogueFiles& files,
+                        TapeRecord& current, const ReindexColours& colours) {
+  SaveBuffer saved;
+  SaveArea(con, 5, 20, 20, 63, saved);
+  DrawDialog(con, colours);
+  const int key = ReadAnswer(con);
+  if (key == 'y' || key == 'Y') {
+    FillArea(con, 8, 21, 18, 60, colours.box, ' ');
+    RebuildDatabase(con, engine, files, current, kReindexTop, kReindexLeft, colours);
+  }
+  RestoreArea(con, 5, 20, 20, 63, saved);
+}
+
+uint32_t RebuildDatabase(Console& con, TableEngine& engine, CatalogueFiles& files,
+                         TapeRecord& current, int top, int left, const ReindexColours& colours) {
+  FileState& fs = files.fileState;
+  const std::string readMessage = "Read " + files.baseName + ".DBF as DOS stream during ReIndex.";
+  const std::string openMessage = "Open " + files.baseName + ".DBF as DOS stream during ReIndex.";
+  const std::string writeMessage = "Write " + files.tableTempName + " during ReIndex.";
+
+  MarkCatalogueChanging(con, files);
+  CloseIndexFiles(con, engine, files);
+  CloseTableFile(con, engine, files);
+
+  Compaction job{con, files};
+  OpenFileForReading(fs, files.tableName, job.in);
+  CheckStream(job, openMessage);
+  const uint64_t total = WholeRecords(FileSize(fs, job.in));
+  std::string header(kTableHeaderLength, '\0');
+  ReadBlock(fs, job.in, header);
+  CheckStream(job, readMessage);
+
+  CreateEmptyFile(fs, files.tableTempName);
+  CheckStream(job, writeMessage);
+  OpenFile(fs, files.tableTempName, job.out);
+  CheckStream(job, writeMessage);
+  WriteText(fs, job.out, header);  // the record count is set at the end
+  CheckStream(job, writeMessage);
+
+  PrintAt(con, "Working", top + 7, left + 18, colours.heading);
+  IndexEntries entries;
+  ReserveEntries(entries, static_cast<uint32_t>(total));
+  uint32_t kept = 0;
+  std::string chunk;
+  std::string keptBytes;
+  for (uint64_t next = 1; next <= total;) {
+    const uint64_t count = std::min(kChunkRecords, total - next + 1);
+    chunk.assign(count * kRecordLength, '\0');
+    ReadBlock(fs, job.in, chunk);
+    CheckStream(job, readMessage);
+    keptBytes.clear();
+    for (uint64_t i = 0; i < count; ++i, ++next) {
+      PrintAt(con, ProgressText(total - next), top + 8, left + 12, colours.text);
+      const char* image = chunk.data() + i * kRecordLength;
+      if (image[0] == '*') continue;
+      ++kept;
+      keptBytes.append(image, kRecordLength);
+      current.SetImage(std::string(image, kRecordLength));
+      GatherKeys(entries, current, kept);
+    }
+    if (!keptBytes.empty()) WriteText(fs, job.out, keptBytes);
+    CheckStream(job, writeMessage);
+    Flush(con);
+  }
+  WriteText(fs, job.out, std::string(1, kEndOfFile));
+  CheckStream(job, writeMessage);
+  StampHeader(header, kept);
+  SeekFile(fs, job.out, 0);
+  CheckStream(job, writeMessage);
+  WriteText(fs, job.out, header);
+  CheckStream(job, writeMessage);
+  CloseFile(fs, job.in);
+  job.in = -1;
+  CloseFile(fs, job.out);
+  job.out = -1;
+  CheckStream(job, writeMessage);
+  SyncFile(files.tableTempName);
+
+  WriteIndexTemps(con, engine, files, entries);
+  CommitFile(con, files, files.tableTempName, files.tableName);
+  CommitIndexTemps(con, files);
+  OpenDatabaseFiles(con, engine, files);
+  return kept;
+}
+
+}  // namespace taplog
