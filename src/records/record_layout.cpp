@@ -1,0 +1,96 @@
+#include "records/record_layout.h"
+
+#include "catalogue/tape_record.h"
+#include "console/console.h"
+#include "console/text.h"
+#include "records/code_tables.h"
+
+namespace taplog {
+
+namespace {
+
+constexpr int kListNameWidth = 12;
+constexpr int kRatingDisplayWidth = 22;
+
+struct Label {
+  const char* text;
+  int row, column;
+};
+
+constexpr Label kLabels[] = {
+    {"Tape#:", 3, 5},       {"Title:", 3, 24},      {"Stars:", 3, 67},
+    {"Category:", 5, 3},    {"Rating:", 5, 26},     {"Origin:", 5, 57},
+    {"Cost:", 7, 13},       {"Circa:", 7, 27},      {"Language:", 7, 40},
+    {"Subtitles:", 7, 61},  {"Cabinet:", 9, 3},     {"Shelf:", 9, 19},
+    {"Loaned To:", 9, 32},  {"Date:", 9, 65},       {"Time:", 11, 6},
+    {"Speed:", 11, 18},     {"Start:", 11, 29},     {"End:", 11, 42},
+    {"Description:", 13, 4}, {"Starring:", 17, 4},  {"Director:", 18, 4},
+    {"Studio:", 18, 42},    {"Awards:", 19, 6},
+};
+
+// Fields painted exactly as stored, at their full width.
+struct StoredValue {
+  FieldId field;
+  int row, column;
+};
+
+constexpr StoredValue kStoredValues[] = {
+    {TAPENO, 3, 11},    {TITLE, 3, 30},     {COST, 7, 18},      {CIRCA, 7, 33},
+    {LANGUAGE, 7, 49},  {CABINET, 9, 11},   {SHELF, 9, 25},     {LOANTO, 9, 43},
+    {LOANDATE, 9, 70},  {TIMELEN, 11, 11},  {START, 11, 35},    {ENDFOOT, 11, 46},
+    {DESC1, 13, 16},    {DESC2, 14, 16},    {DESC3, 15, 16},    {STARRING, 17, 13},
+    {DIRECTOR, 18, 13}, {STUDIO, 18, 49},   {AWARDS1, 19, 13},  {AWARDS2, 20, 13},
+};
+
+}  // namespace
+
+void PaintRecordLabels(Console& con, int attr) {
+  for (const Label& label : kLabels) PrintAt(con, label.text, label.row, label.column, attr);
+}
+
+void PaintRecordValues(Console& con, const TapeRecord& record, const CodeTables& codes,
+                       int attr) {
+  for (const StoredValue& value : kStoredValues) {
+    PrintAt(con, record.Get(value.field), value.row, value.column, attr);
+  }
+  PrintAt(con, StarsDisplay(codes, record.Code(STARS)), 3, 73, attr);
+  PrintAt(con, CategoryDisplay(codes, record.Code(CATEGORY)), 5, 12, attr);
+  PrintAt(con, PadOrCut(RatingDisplay(record.Code(RATE)), kRatingDisplayWidth), 5, 33, attr);
+  PrintAt(con, OriginDisplay(codes, record.Code(ORIGIN)), 5, 64, attr);
+  PrintAt(con, BwDisplay(record.Code(BW)), 7, 6, attr);
+  PrintAt(con, record.Code(SUBTITLES) == 'Y' ? "Yes" : "No ", 7, 71, attr);
+  PrintAt(con, SpeedDisplay(codes, record.Code(SPEED)), 11, 24, attr);
+}
+
+std::string StarsDisplay(const CodeTables& codes, char code) {
+  return PadOrCut(StarsText(codes, code), kStarsWidth);
+}
+
+std::string ListName(const std::string& name) { return PadOrCut(Trim(name), kListNameWidth); }
+
+std::string CategoryDisplay(const CodeTables& codes, char code) {
+  return ListName(CategoryName(codes, code));
+}
+
+std::string OriginDisplay(const CodeTables& codes, char code) {
+  return ListName(OriginName(codes, code));
+}
+
+std::string SpeedDisplay(const CodeTables& codes, char code) {
+  return PadOrCut(SpeedName(codes, code), kSpeedWidth);
+}
+
+std::string BwDisplay(char code) { return code == 'Y' ? " B&W " : "Color"; }
+
+std::string RatingDisplay(char code) {
+  switch (code) {
+    case 'G': return "(G)eneral";
+    case 'P': return "(P)arental(G)uidance";
+    case '3': return "(PG13)";
+    case 'R': return "(R)estricted";
+    case 'X': return "(X)-rated";
+    default: return "NotRated";
+  }
+}
+
+}  // namespace taplog

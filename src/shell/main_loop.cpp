@@ -1,0 +1,165 @@
+#include "shell/main_loop.h"
+
+#include <cctype>
+#include <string>
+
+#include "console/keys.h"
+#include "console/program_end.h"
+#include "shell/app.h"
+
+namespace taplog {
+
+namespace {
+
+std::string StatusText() {
+  return std::string(" Cursor arrows (") + char(27) + char(24) + char(25) + char(26) +
+         ") to move      <enter>=View       Press ALT for main Menu ";
+}
+
+// The key of this pass: a pending view step stands for a key, otherwise
+// whatever is waiting (0 for none).
+int PassKey(App& app) {
+  switch (app.viewStep) {
+    case ViewStep::StepDown:
+      app.viewStep = ViewStep::ViewAgain;
+      return kKeyDown;
+    case ViewStep::StepUp:
+      app.viewStep = ViewStep::ViewAgain;
+      return kKeyUp;
+    case ViewStep::ViewAgain:
+      return 'V';  // the View command sets the step anew
+    case ViewStep::None:
+      break;
+  }
+  return IdleReadKey(app.con);
+}
+
+void NavigationKey(App& app, int key) {
+  BrowserState& b = app.browser;
+  switch (key) {
+    case kKeyLeft:
+      if (b.stopIndex > 0) --b.stopIndex;
+      b.redraw = true;
+      break;
+    case kKeyRight:
+      if (b.stopIndex < 12) ++b.stopIndex;
+      b.redraw = true;
+      break;
+    case kKeyHome:
+      b.stopIndex = 0;
+      b.redraw = true;
+      break;
+    case kKeyEnd:
+      b.stopIndex = 12;
+      b.redraw = true;
+      break;
+    case kKeyDown: MoveDown(app); break;
+    case kKeyUp: MoveUp(app); break;
+    case kKeyPgDn: PageDown(app); break;
+    case kKeyPgUp: PageUp(app); break;
+    case kKeyCtrlHome: FirstPage(app); break;
+    case kKeyCtrlEnd: LastPage(app); break;
+    case kKeyEnter: ViewCommand(app); break;
+    case kKeyAltX: Quit(app);
+    default: break;
+  }
+}
+
+void OrderByItem(App& app, int item) {
+  switch (item) {
+    case 1: ChangeOrder(app, kTitleOrder); break;
+    case 2: ChangeOrder(app, kNumberOrder); break;
+    case 3: ChangeOrder(app, kCabinetOrder); break;
+    default: break;
+  }
+}
+
+// The commands of the menus. Add, Change, Erase, Search, the printouts, the
+// re-index, the configuration screen, the statistics and the documents have
+// no screens yet and do nothing.
+void Dispatch(App& app, int menu, int item) {
+  switch (menu) {
+    case kMenuView: ViewCommand(app); break;
+    case kMenuOrderBy: OrderByItem(app, item); break;
+    case kMenuQuit: Quit(app);
+    default: break;
+  }
+}
+
+}  // namespace
+
+int CommandLetterToAltKey(int key) {
+  if (key <= 0 || key > 255) return key;
+  switch (std::toupper(key)) {
+    case 'V': return kKeyAltV;
+    case 'A': return kKeyAltA;
+    case 'C': return kKeyAltC;
+    case 'E': return kKeyAltE;
+    case 'O': return kKeyAltO;
+    case 'S': return kKeyAltS;
+    case 'P': return kKeyAltP;
+    case 'D': return kKeyAltD;
+    case 'I': return kKeyAltI;
+    case 'Q': return kKeyAltQ;
+    default: return key;
+  }
+}
+
+void PaintStatusRow(App& app) {
+  if (app.browser.listEmpty) {
+    FillArea(app.con, 24, 2, 24, 55, Colour(app.colours, 0, 1), ' ');
+    PrintAt(app.con, "Press ALT for main Menu ", 24, 56, Colour(app.colours, 15, 1));
+  } else {
+    PrintAt(app.con, StatusText(), 24, 2, Colour(app.colours, 15, 1));
+  }
+}
+
+void ViewCommand(App& app) {
+  const uint32_t recordNumber = CurrentRowRecord(app.browser);
+  if (recordNumber == 0) {
+    app.viewStep = ViewStep::None;
+    return;
+  }
+  app.viewStep = ViewRecord(app.con, app.engine, app.files.tableHandle, recordNumber,
+                            app.currentRecord, app.colours, app.codes);
+}
+
+void Quit(App& app) {
+  CloseDatabaseFiles(app.con, app.engine, app.files);
+  ClearScreen(app.con);
+  EndProgram(0);
+}
+
+void MainLoopPass(App& app) {
+  if (app.menu.selectionMode) {
+    app.statusRepaint = true;  // the menu's help line holds row 24
+  } else if (app.statusRepaint) {
+    PaintStatusRow(app);
+    app.statusRepaint = false;
+  }
+  if (app.browser.refill) RefillPage(app);
+  if (app.browser.redraw) RedrawPage(app);
+
+  int key = CommandLetterToAltKey(PassKey(app));
+  if (!app.browser.barShown) ShowHighlightBar(app);
+
+  int menu = PollMenuBar(app.con, app.menuBar, key, app.menu.selectionMode);
+  if (menu < 0) {
+    if (key != kNoKey) NavigationKey(app, key);
+    return;
+  }
+  app.statusRepaint = true;
+  app.menu.menu = menu;
+  if (menu == kMenuOrderBy || menu == kMenuPrint || menu == kMenuDynamics ||
+      menu == kMenuInfo) {
+    PullDownMenu(app.con, app.menuBar, app.menu.menu, app.menu.item, key);
+  }
+  if (key == kKeyEsc) return;
+  Dispatch(app, app.menu.menu, app.menu.item);
+}
+
+void RunMainLoop(App& app) {
+  for (;;) MainLoopPass(app);
+}
+
+}  // namespace taplog
