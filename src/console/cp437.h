@@ -1,0 +1,28 @@
+// Code page 437: the glyph of every character code 0-255 for display, and
+// the way back from typed Unicode text to a code.
+//
+// The display table holds no control characters: 0 shows as a blank and
+// 1-31 and 127 as the IBM PC glyphs (1 is U+263A, 24 U+2191), so whatever a
+// cell holds, its glyph is printable text.
+#pragma once
+
+#include <string>
+
+namespace taplog {
+
+// The Unicode code point shown for a character code (0-255).
+char32_t Cp437ToUnicode(unsigned char code);
+
+// The glyph of a character code, UTF-8 encoded (1 to 3 bytes).
+const std::string& Cp437Glyph(unsigned char code);
+
+// The character code whose glyph is the code point, or -1 when code page 437
+// has none. Code points 32-126 give themselves; a few look-alikes are taken
+// too (Greek small beta for 225, micro sign for 230, o with stroke and the
+// empty set for 237).
+int UnicodeToCp437(char32_t codePoint);
+
+// Appends the UTF-8 encoding of a code point.
+void AppendUtf8(std::string& out, char32_t codePoint);
+
+}  // namespace taplog
