@@ -1,0 +1,116 @@
+// The configuration file's lines: writing them, cutting a file into them and
+// taking the settings and names from them. No console here.
+#include <algorithm>
+
+#include "config/configuration.h"
+#include "console/files.h"
+#include "console/text.h"
+
+namespace taplog {
+namespace {
+
+constexpr int kFirstCategoryLine = 6;
+constexpr int kFirstOriginLine = 33;
+constexpr const char* kPortWords[4] = {"ONE", "TWO", "THREE", "FOUR"};
+
+// A line of the file cannot hold its own line end.
+std::string WithoutLineEnds(std::string text) {
+  text.erase(std::remove_if(text.begin(), text.end(),
+                            [](char c) { return c == '\r' || c == '\n'; }),
+             text.end());
+  return text;
+}
+
+// Line number (from 1) of the file, "" when the file is shorter.
+std::string LineOf(const std::vector<std::string>& lines, int number) {
+  return number <= int(lines.size()) ? lines[size_t(number - 1)] : std::string();
+}
+
+// The codes after the first colon, when the colon is not the line's last
+// character; otherwise the codes keep their value.
+void TakeCodes(const std::string& line, std::string& codes) {
+  const int colon = Find(1, line, ":");
+  if (colon > 0 && colon < TextLength(line)) codes = Trim(line.substr(size_t(colon)));
+}
+
+// Name entry 1-26 must begin with its code in parentheses, entry 0 (the
+// marker) may hold anything; an empty or unfit line gives the built-in name.
+std::string NameFromLine(const std::string& line, int entry, const std::string& builtIn) {
+  const std::string name = Trim(line);
+  const bool fits = entry == 0 ? !name.empty()
+                               : name.size() >= 3 && name[0] == '(' &&
+                                     name[1] == char('A' + entry - 1) && name[2] == ')';
+  return PadOrCut(fits ? name : builtIn, kNameWidth);
+}
+
+}  // namespace
+
+std::string ConfigurationFileName(const std::string& baseName) { return baseName + ".CFG"; }
+
+std::string ConfigurationText(const Settings& settings, const CodeTables& tables) {
+  std::string text;
+  auto line = [&text](const std::string& content) {
+    text += WithoutLineEnds(content);
+    text += "\r\n";
+  };
+  const int port = settings.PrinterPort >= 1 && settings.PrinterPort <= 4 ? settings.PrinterPort : 1;
+  line(settings.ColourOn ? "Color is ON" : "Color is OFF");
+  line(std::string("Printer is using port ") + kPortWords[port - 1]);
+  line("Printer Init characters are: " + settings.PrinterCodes);
+  line("Label Init characters are: " + settings.LabelCodes);
+  line(settings.LabelFormat == LabelFormatKind::Normal ? "Label printing format is NORMAL"
+                                                       : "Label printing format is COMPRESSED");
+  for (const std::string& name : tables.categoryNames) line(Trim(name));
+  for (const std::string& name : tables.originNames) line(Trim(name));
+  return text;
+}
+
+std::vector<std::string> SplitConfigurationLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < bytes.size() && int(lines.size()) < kConfigurationLines) {
+    const size_t end = std::min(bytes.find_first_of("\r\n", at), bytes.size());
+    std::string line = bytes.substr(at, std::min(end - at, size_t(kLineBufferLength)));
+    if (!line.empty() && line.back() == '\x1a') line.pop_back();
+    lines.push_back(line);
+    at = end + 1;
+    if (end < bytes.size() && bytes[end] == '\r' && at < bytes.size() && bytes[at] == '\n') ++at;
+  }
+  return lines;
+}
+
+void ApplyConfigurationLines(const std::vector<std::string>& lines, Settings& settings,
+                             CodeTables& tables) {
+  settings.ColourOn = Find(1, LineOf(lines, 1), "OFF") == 0;
+  const std::string portLine = LineOf(lines, 2);
+  settings.PrinterPort = 1;
+  for (int port = 1; port <= 4; ++port)
+    if (Find(1, portLine, kPortWords[port - 1]) > 0) settings.PrinterPort = port;
+  TakeCodes(LineOf(lines, 3), settings.PrinterCodes);
+  TakeCodes(LineOf(lines, 4), settings.LabelCodes);
+  settings.LabelFormat = Find(1, LineOf(lines, 5), "NORMAL") > 0 ? LabelFormatKind::Normal
+                                                                 : LabelFormatKind::Compressed;
+  for (int entry = 0; entry < kNameEntries; ++entry) {
+    tables.categoryNames[entry] = NameFromLine(LineOf(lines, kFirstCategoryLine + entry), entry,
+                                               DefaultCategoryName(entry));
+    tables.originNames[entry] = NameFromLine(LineOf(lines, kFirstOriginLine + entry), entry,
+                                             DefaultOriginName(entry));
+  }
+}
+
+bool SaveConfiguration(const std::string& baseName, Settings& settings,
+                       const CodeTables& tables) {
+  // The file must exist and be writable, as when it is rewritten in place: a
+  // write-protected file is left alone.
+  const std::string name = ConfigurationFileName(baseName);
+  FileState fs;
+  int handle = -1;
+  OpenFile(fs, name, handle);
+  if (FileError(fs)) return false;
+  CloseFile(fs, handle);
+  if (settings.PrinterPort < 1 || settings.PrinterPort > 4) settings.PrinterPort = 1;
+  ReplaceFileContents(fs, name, ConfigurationText(settings, tables));
+  return FileError(fs) == 0;
+}
+
+}  // namespace taplog

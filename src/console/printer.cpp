@@ -1,0 +1,98 @@
+#include "console/printer.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "console/files.h"
+
+namespace taplog {
+namespace {
+
+// How long a busy device or a full FIFO gets before a character's second
+// offer, like a printer's time-out.
+constexpr int kBusyWaitMilliseconds = 2000;
+
+struct Port {
+  int fd = -1;
+  bool regularFile = false;
+};
+
+// O_NONBLOCK keeps the open from waiting for a FIFO's reader (it fails with
+// ENXIO instead) and the writes from waiting on a busy device.
+Port OpenPort(int port) {
+  Port p;
+  const std::string name = PrinterPortFile(port);
+  if (name.empty()) return p;
+  do p.fd = open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  while (p.fd < 0 && errno == EINTR);
+  struct stat st;
+  if (p.fd >= 0 && fstat(p.fd, &st) == 0) p.regularFile = S_ISREG(st.st_mode);
+  return p;
+}
+
+void ClosePort(Port& p) {
+  if (p.fd >= 0) close(p.fd);
+  p.fd = -1;
+}
+
+// One offer of the bytes from data on: the number the port took (0 refused).
+size_t Offer(const Port& p, const char* data, size_t size) {
+  if (p.fd < 0) return 0;
+  long n;
+  do n = WriteWithoutSignal(p.fd, data, size);
+  while (n < 0 && errno == EINTR);
+  return n > 0 ? size_t(n) : 0;
+}
+
+void WaitUntilWritable(const Port& p) {
+  if (p.fd < 0 || p.regularFile) return;
+  pollfd waiting{p.fd, POLLOUT, 0};
+  while (poll(&waiting, 1, kBusyWaitMilliseconds) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+std::string PrinterPortFile(int port) {
+  if (port < 1 || port > 4) return "";
+  return "LPT" + std::to_string(port);
+}
+
+void PrinterWrite(int port, const std::string& text, int& result) {
+  result = -1;
+  if (text.empty()) return;
+  Port p = OpenPort(port);
+  // The text goes out in as few writes as the port takes; a refused write is
+  // a refused offer of the first character not yet accepted.
+  size_t accepted = 0;
+  bool offeredOnce = false;
+  while (accepted < text.size()) {
+    const size_t n = Offer(p, text.data() + accepted, text.size() - accepted);
+    if (n > 0) {
+      accepted += n;
+      offeredOnce = false;
+      continue;
+    }
+    if (offeredOnce) {
+      result = int(accepted % 256);
+      break;
+    }
+    offeredOnce = true;
+    WaitUntilWritable(p);
+  }
+  ClosePort(p);
+}
+
+int PrinterReady(int port) {
+  Port p = OpenPort(port);
+  bool ready = p.fd >= 0;
+  if (ready && !p.regularFile) ready = Offer(p, " ", 1) == 1 && Offer(p, "\b", 1) == 1;
+  ClosePort(p);
+  return ready ? -1 : 0;
+}
+
+}  // namespace taplog

@@ -1,0 +1,30 @@
+// Printer helpers. Printer port N (1-4) is the file LPT<N> in the current
+// directory:
+//   - a regular file (created when missing) collects the output, appended;
+//   - a character device (say a link to /dev/usb/lp0) or a FIFO that a
+//     spooler reads is written directly. A FIFO without a reader, like a
+//     device that cannot be opened, accepts nothing.
+// A character is accepted when its write succeeds. The port is opened for
+// each call and closed before it returns; nothing ever blocks for long: a
+// device that is busy gets a short wait before a character's second offer.
+// These report only through their results and never show anything.
+#pragma once
+
+#include <string>
+
+namespace taplog {
+
+// The file that stands for printer port (1-4); "" for any other port.
+std::string PrinterPortFile(int port);
+
+// Sends the characters of text in order, each offered at most twice. When a
+// second offer fails, result <- the number accepted so far, modulo 256;
+// when all were accepted, or text is empty (the port is not touched), -1.
+void PrinterWrite(int port, const std::string& text, int& result);
+
+// -1 when the port accepts output, else 0. A device or FIFO is sent a blank
+// and a backspace, one offer each (they cancel out on paper); a regular file
+// is only checked for appending, so nothing is added to it.
+int PrinterReady(int port);
+
+}  // namespace taplog

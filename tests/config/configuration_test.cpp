@@ -1,0 +1,289 @@
+#include "config/configuration.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include <gtest/gtest.h>
+
+#include "console/console.h"
+#include "console/files.h"
+#include "console/memory_backend.h"
+#include "console/program_end.h"
+#include "support/temp_dir.h"
+
+namespace taplog {
+namespace {
+
+using testing::ReadWholeFile;
+using testing::TempDir;
+using testing::WriteWholeFile;
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// The file a first run writes with colour off.
+std::string FreshFileText() {
+  std::vector<std::string> lines = {
+      "Color is OFF", "Printer is using port ONE", "Printer Init characters are: ",
+      "Label Init characters are: ", "Label printing format is COMPRESSED",
+      "***** Cat", "(A)dventure", "(B)", "(C)omedy", "(D)", "(E)", "(F)", "(G)", "(H)orror",
+      "(I)", "(J)", "(K)", "(L)", "(M)", "(N)", "(O)", "(P)", "(Q)", "(R)omance", "(S)ci-Fi",
+      "(T)", "(U)nknown", "(V)", "(W)", "(X)rated", "(Y)", "(Z)",
+      "***** ORIGIN", "(A)", "(B)", "(C)", "(D)", "(E)", "(F)", "(G)", "(H)omeCamera", "(I)",
+      "(J)", "(K)", "(L)", "(M)", "(N)", "(O)", "(P)urchased", "(Q)", "(R)", "(S)",
+      "(T)elevision", "(U)", "(V)", "(W)", "(X)", "(Y)", "(Z)"};
+  return Lines(lines);
+}
+
+class ConfigurationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LoadBuiltInCodeTables(builtIn);
+    tables = builtIn;
+    AttachBackend(con, backend);
+  }
+  // Loads name's file into fresh settings (codes preset to show "unchanged").
+  void Load(const std::string& bytes) {
+    WriteWholeFile("TAPLOG.CFG", bytes);
+    settings = Settings();
+    settings.PrinterCodes = "kept";
+    settings.LabelCodes = "kept too";
+    LoadConfiguration(con, "TAPLOG", settings, tables);
+  }
+  // Screen row text without its trailing blanks.
+  std::string Row(int row) {
+    std::string text = RowText(con, row);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+
+  TempDir dir;
+  MemoryBackend backend;
+  Console con;
+  CodeTables builtIn, tables;
+  Settings settings;
+};
+
+TEST_F(ConfigurationTest, AFreshFileHasTheseExactBytes) {
+  settings.ColourOn = false;
+  EXPECT_EQ(ConfigurationText(settings, tables), FreshFileText());
+}
+
+TEST_F(ConfigurationTest, SaveThenLoadGivesTheSameSettings) {
+  WriteWholeFile("TAPLOG.CFG", "");
+  settings.ColourOn = true;
+  settings.PrinterPort = 3;
+  settings.PrinterCodes = "27,15" + std::string(55, ' ');  // the screen's 60-character form
+  settings.LabelCodes = "27,14,36";
+  settings.LabelFormat = LabelFormatKind::Normal;
+  tables.categoryNames[1] = "(A)ction film  ";
+  tables.originNames[26] = "(Z)oetrope     ";
+  ASSERT_TRUE(SaveConfiguration("TAPLOG", settings, tables));
+  const std::string saved = ReadWholeFile("TAPLOG.CFG");
+  EXPECT_NE(saved.find("Printer is using port THREE\r\n"), std::string::npos);
+  EXPECT_NE(saved.find("\r\n(A)ction film\r\n"), std::string::npos);  // trimmed
+
+  CodeTables loaded = builtIn;
+  Settings back;
+  LoadConfiguration(con, "TAPLOG", back, loaded);
+  EXPECT_TRUE(back.ColourOn);
+  EXPECT_EQ(back.PrinterPort, 3);
+  EXPECT_EQ(back.PrinterCodes, "27,15");  // no blank gained or kept
+  EXPECT_EQ(back.LabelCodes, "27,14,36");
+  EXPECT_EQ(back.LabelFormat, LabelFormatKind::Normal);
+  EXPECT_EQ(loaded.categoryNames, tables.categoryNames);
+  EXPECT_EQ(loaded.originNames, tables.originNames);
+  ASSERT_TRUE(SaveConfiguration("TAPLOG", back, loaded));
+  EXPECT_EQ(ReadWholeFile("TAPLOG.CFG").size(), saved.size() - 55);
+}
+
+TEST_F(ConfigurationTest, SettingLinesAreReadByTheirWords) {
+  struct Case {
+    std::vector<std::string> lines;
+    bool colour; int port; std::string printerCodes, labelCodes; LabelFormatKind format;
+  } cases[] = {
+      {{"color is off"}, false, 1, "kept", "kept too", LabelFormatKind::Compressed},
+      {{""}, true, 1, "kept", "kept too", LabelFormatKind::Compressed},
+      {{"Color is ON", "Printer is using port FOUR"}, true, 4, "kept", "kept too",
+       LabelFormatKind::Compressed},
+      {{"x", "Printer is using port five"}, true, 1, "kept", "kept too",
+       LabelFormatKind::Compressed},
+      {{"x", "port four, two, one"}, true, 4, "kept", "kept too", LabelFormatKind::Compressed},
+      {{"x", "x", "Printer Init characters are:", "Label Init characters are: 27,15  "},
+       true, 1, "kept", "27,15", LabelFormatKind::Compressed},
+      {{"x", "x", "a:b:", "no colon", "Label printing format is normal"}, true, 1, "b:",
+       "kept too", LabelFormatKind::Normal},
+      {{"x", "x", "Printer Init characters are: ", "", "COMPRESSED"}, true, 1, "",
+       "kept too", LabelFormatKind::Compressed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines.size() > 1 ? c.lines[1] : c.lines[0]);
+    Load(Lines(c.lines));
+    EXPECT_EQ(settings.ColourOn, c.colour);
+    EXPECT_EQ(settings.PrinterPort, c.port);
+    EXPECT_EQ(settings.PrinterCodes, c.printerCodes);
+    EXPECT_EQ(settings.LabelCodes, c.labelCodes);
+    EXPECT_EQ(settings.LabelFormat, c.format);
+  }
+}
+
+TEST_F(ConfigurationTest, NamesArePaddedOrCutToFifteen) {
+  std::vector<std::string> lines(5, "x");
+  lines.push_back("***** Cat");
+  lines.push_back("(A)dventure and more");  // 20 characters
+  lines.push_back("(B)iography");
+  Load(Lines(lines));
+  EXPECT_EQ(tables.categoryNames[1], "(A)dventure and");
+  EXPECT_EQ(tables.categoryNames[2], "(B)iography    ");
+}
+
+TEST_F(ConfigurationTest, ATruncatedFileKeepsTheBuiltInNames) {
+  std::string text = FreshFileText();
+  text.resize(text.find("(H)omeCamera"));  // cut in the middle of the origins
+  Load(text);
+  EXPECT_FALSE(settings.ColourOn);
+  EXPECT_EQ(tables.categoryNames, builtIn.categoryNames);
+  EXPECT_EQ(tables.originNames, builtIn.originNames);
+
+  Load("");
+  EXPECT_TRUE(settings.ColourOn);
+  EXPECT_EQ(settings.PrinterPort, 1);
+  EXPECT_EQ(settings.PrinterCodes, "kept");
+  EXPECT_EQ(settings.LabelFormat, LabelFormatKind::Compressed);
+  EXPECT_EQ(tables.categoryNames, builtIn.categoryNames);
+  EXPECT_EQ(tables.originNames, builtIn.originNames);
+}
+
+TEST_F(ConfigurationTest, GarbledNameLinesGiveTheBuiltInName) {
+  std::vector<std::string> lines(5, "x");
+  lines.push_back("");                        // marker
+  lines.push_back("Adventure");               // no code
+  lines.push_back("(C)ross");                 // wrong code for B
+  lines.push_back("  (C)artoons  ");          // blanks around are removed
+  lines.push_back(std::string("\0\xff(", 3)); // junk
+  Load(Lines(lines));
+  EXPECT_EQ(tables.categoryNames[0], builtIn.categoryNames[0]);
+  EXPECT_EQ(tables.categoryNames[1], builtIn.categoryNames[1]);
+  EXPECT_EQ(tables.categoryNames[2], builtIn.categoryNames[2]);
+  EXPECT_EQ(tables.categoryNames[3], "(C)artoons     ");
+  EXPECT_EQ(tables.categoryNames[4], builtIn.categoryNames[4]);
+}
+
+TEST_F(ConfigurationTest, LineEndsOtherThanCrLfAndOverlongLinesKeepTheLinesInStep) {
+  std::string lfOnly = FreshFileText();
+  for (size_t at; (at = lfOnly.find("\r\n")) != std::string::npos;) lfOnly.erase(at, 1);
+  Load(lfOnly);
+  EXPECT_FALSE(settings.ColourOn);
+  EXPECT_EQ(tables.originNames, builtIn.originNames);
+
+  std::vector<std::string> lines = {"Color is OFF", "port " + std::string(700, 'x') + " TWO",
+                                    "Printer Init characters are: 7", "", ""};
+  lines.push_back("***** Cat\x1a");  // a Ctrl-Z at a line's end goes
+  lines.push_back("(A)rt");
+  Load(Lines(lines));
+  EXPECT_EQ(settings.PrinterPort, 1);  // the word lies beyond the 500 characters read
+  EXPECT_EQ(settings.PrinterCodes, "7");
+  EXPECT_EQ(tables.categoryNames[0], "***** Cat      ");
+  EXPECT_EQ(tables.categoryNames[1], "(A)rt          ");
+  EXPECT_EQ(SplitConfigurationLines(std::string(100, '\n')).size(), 59u);
+}
+
+TEST_F(ConfigurationTest, AWriteProtectedFileStillLoads) {
+  WriteWholeFile("TAPLOG.CFG", FreshFileText());
+  chmod("TAPLOG.CFG", 0444);
+  settings = Settings();
+  settings.ColourOn = true;
+  LoadConfiguration(con, "TAPLOG", settings, tables);
+  EXPECT_FALSE(settings.ColourOn);
+  EXPECT_EQ(Row(1), "");  // no dialog
+}
+
+TEST_F(ConfigurationTest, SaveRewritesTheWholeFileAndMendsPortZero) {
+  WriteWholeFile("SAMPLE.CFG", FreshFileText() + "bytes of a longer earlier file\r\n");
+  settings.PrinterPort = 0;
+  ASSERT_TRUE(SaveConfiguration("SAMPLE", settings, tables));
+  EXPECT_EQ(settings.PrinterPort, 1);
+  EXPECT_EQ(ReadWholeFile("SAMPLE.CFG"), FreshFileText());
+}
+
+TEST_F(ConfigurationTest, SaveWritesNothingWhenThereIsNoFile) {
+  EXPECT_FALSE(SaveConfiguration("TAPLOG", settings, tables));
+  FileState fs;
+  EXPECT_EQ(FileExists(fs, "TAPLOG.CFG*"), 0);
+}
+
+TEST_F(ConfigurationTest, AFailedSaveLeavesTheOldFileWhole) {
+  const std::string old = FreshFileText();
+  WriteWholeFile("TAPLOG.CFG", old);
+  tables.categoryNames[1] = "(A)nother name ";
+  // In a child limited to files of 100 bytes, so the new file cannot be
+  // written (this holds even for root, unlike a write-protected folder).
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{100, 100};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    _exit(SaveConfiguration("TAPLOG", settings, tables) ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save reported success";
+  EXPECT_EQ(ReadWholeFile("TAPLOG.CFG"), old);
+  FileState fs;
+  EXPECT_EQ(FileExists(fs, "TAPLOG.CFG?*"), 0);  // the temporary file is gone
+}
+
+TEST_F(ConfigurationTest, FirstRunDialogCreatesTheFile) {
+  backend.Press('y');
+  backend.Type("xaN");  // at the colour question x and a are ignored
+  settings.ColourOn = true;
+  LoadConfiguration(con, "TAPLOG", settings, tables);
+  EXPECT_FALSE(settings.ColourOn);
+  EXPECT_EQ(ReadWholeFile("TAPLOG.CFG"), FreshFileText());
+  EXPECT_EQ(Row(1), "Cannot locate configuration file: TAPLOG.CFG");
+  EXPECT_EQ(Row(2), "Create a new one? (Y/N) : Yes ...");
+  EXPECT_EQ(Row(3), "");
+  EXPECT_EQ(Row(4),
+            "Color setting may be changed later using DYNAMICS/CONFIGURATION menu option");
+  EXPECT_EQ(Row(5), "Initial Setting ... Color On? (Y/N) : No, Black & White mode installed");
+  EXPECT_EQ(con.cursorRow, 6);
+  EXPECT_EQ(con.cursorColumn, 1);
+}
+
+TEST_F(ConfigurationTest, FirstRunDialogWithColour) {
+  backend.Type("Yy");
+  LoadConfiguration(con, "SAMPLE", settings, tables);
+  EXPECT_TRUE(settings.ColourOn);
+  EXPECT_EQ(Row(1), "Cannot locate configuration file: SAMPLE.CFG");
+  EXPECT_EQ(Row(5), "Initial Setting ... Color On? (Y/N) : Yes, Color ...");
+  EXPECT_EQ(ReadWholeFile("SAMPLE.CFG").substr(0, 13), "Color is ON\r\n");
+}
+
+TEST_F(ConfigurationTest, DecliningTheFirstRunDialogEndsTheProgram) {
+  for (int key : {int('n'), 13, -72}) {
+    backend.Press(key);
+    EXPECT_THROW(LoadConfiguration(con, "TAPLOG", settings, tables), ProgramEnd) << key;
+    EXPECT_EQ(ReadWholeFile("TAPLOG.CFG"), "");
+    ClearScreen(con);
+  }
+  backend.Press('n');
+  try {
+    LoadConfiguration(con, "TAPLOG", settings, tables);
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.exitCode, 0);
+  }
+  EXPECT_EQ(Row(2), "Create a new one? (Y/N) :");
+  EXPECT_EQ(Row(3), "No!");
+  FileState fs;
+  EXPECT_EQ(FileExists(fs, "TAPLOG.CFG"), 0);
+}
+
+}  // namespace
+}  // namespace taplog
