@@ -104,12 +104,8 @@ int DirectChoice(const MenuBar& bar, int key) {
   return -1;
 }
 
-void AltWentDown(Console& con, MenuBar& bar, int key) {
+void AltWentDown(Console& con, MenuBar& bar) {
   bar.altLatch = true;
-  // A key that arrives in the very poll in which Alt is first seen down was
-  // typed with Alt (a terminal that reports Alt only with the key does this),
-  // so the release that follows must not count as a lone Alt.
-  if (key != kNoKey) bar.typedWithAlt = true;
   if (bar.selectionMode) return;
   for (int m = 0; m < kMenuCount; ++m) {
     PaintCell(con, kMenuBarRow, bar.titleColumns[m], bar.colours.plainHot);
@@ -131,16 +127,21 @@ void AltWentUp(Console& con, MenuBar& bar, int& key, bool keyWaiting) {
   HighlightTitle(con, bar);
 }
 
+// Alt's way down and up between polls. A key that comes while Alt is down
+// unlatches it and marks the press as "typed with Alt", so that its release
+// leaves the bar instead of entering selection mode. That holds also when
+// the key comes in the very poll in which Alt is first seen down (a terminal
+// that reports Alt only with a key does this), and when the release comes in
+// the poll right after the key.
 void WatchAlt(Console& con, MenuBar& bar, int& key) {
   bool held = AltHeld(con) != 0;
-  if (held && !bar.altLatch) {
-    AltWentDown(con, bar, key);
-  } else if (held) {
+  if (held) {
+    if (!bar.altLatch) AltWentDown(con, bar);
     if (key != kNoKey) {
       bar.altLatch = false;
       bar.typedWithAlt = true;
     }
-  } else if (bar.altLatch) {
+  } else if (bar.altLatch || bar.typedWithAlt) {
     AltWentUp(con, bar, key, KeysWaiting(con) > 0);
   }
 }
@@ -150,7 +151,7 @@ void WatchAlt(Console& con, MenuBar& bar, int& key) {
 void F10AsAltTap(Console& con, MenuBar& bar, int& key) {
   key = kNoKey;
   bar.typedWithAlt = false;
-  AltWentDown(con, bar, key);
+  AltWentDown(con, bar);
   AltWentUp(con, bar, key, false);
 }
 
