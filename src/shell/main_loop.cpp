@@ -131,17 +131,21 @@ void Quit(App& app) {
 }
 
 void MainLoopPass(App& app) {
+  if (app.browser.refill) RefillPage(app);
+  if (app.browser.redraw) RedrawPage(app);
+  // The status row after the refill, so that it tells at once whether the
+  // page just filled is empty.
   if (app.menu.selectionMode) {
     app.statusRepaint = true;  // the menu's help line holds row 24
   } else if (app.statusRepaint) {
     PaintStatusRow(app);
     app.statusRepaint = false;
   }
-  if (app.browser.refill) RefillPage(app);
-  if (app.browser.redraw) RedrawPage(app);
 
-  int key = CommandLetterToAltKey(PassKey(app));
+  // The bar comes back before the keyboard is read, so that the frame shown
+  // while the loop waits for a key has it.
   if (!app.browser.barShown) ShowHighlightBar(app);
+  int key = CommandLetterToAltKey(PassKey(app));
 
   int menu = PollMenuBar(app.con, app.menuBar, key, app.menu.selectionMode);
   if (menu < 0) {

@@ -1,0 +1,77 @@
+#include "catalogue_fixture.h"
+
+#include <cstdio>
+
+#include "catalogue/catalogue_files.h"
+#include "catalogue/record_storage.h"
+#include "config/configuration.h"
+#include "console/console.h"
+#include "console/memory_backend.h"
+#include "records/code_tables.h"
+#include "support/temp_dir.h"
+
+namespace taplog::testing {
+
+TapeRecord MakeRecord(const RecordSpec& spec) {
+  TapeRecord r;
+  r.Blank();
+  r.Set(TAPENO, spec.tapeNo);
+  r.Set(TITLE, spec.title);
+  r.Set(STARS, "G");
+  r.Set(CATEGORY, "C");
+  r.Set(RATE, "P");
+  r.Set(ORIGIN, "P");
+  r.Set(BW, "N");
+  r.Set(COST, "  19.95");
+  r.Set(CIRCA, "1985");
+  r.Set(LANGUAGE, "English");
+  r.Set(SUBTITLES, "N");
+  r.Set(CABINET, spec.cabinet);
+  r.Set(SHELF, spec.shelf);
+  r.Set(LOANTO, "");
+  r.Set(LOANDATE, "");
+  r.Set(TIMELEN, "01:45");
+  r.Set(SPEED, "E");
+  r.Set(START, "00000");
+  r.Set(ENDFOOT, "01000");
+  r.Set(STARRING, "Some Actors");
+  r.Set(DIRECTOR, "A Director");
+  r.Set(STUDIO, "A Studio");
+  r.Set(DESC1, "First line of the description");
+  return r;
+}
+
+void WriteConfigurationFile(const std::string& base, bool colourOn) {
+  Settings settings;
+  settings.ColourOn = colourOn;
+  CodeTables tables;
+  LoadBuiltInCodeTables(tables);
+  WriteWholeFile(ConfigurationFileName(base), "");
+  SaveConfiguration(base, settings, tables);
+}
+
+void CreateCatalogue(const std::string& base, const std::vector<TapeRecord>& records) {
+  MemoryBackend backend;
+  Console con;
+  AttachBackend(con, backend);
+  backend.Type("y");  // the first-run question
+  TableEngine engine;
+  CatalogueFiles files;
+  NameCatalogueFiles(files, base);
+  CheckDatabaseFiles(con, engine, files);
+  OpenDatabaseFiles(con, engine, files);
+  for (TapeRecord record : records) AddRecord(con, engine, files, record);
+  CloseDatabaseFiles(con, engine, files);
+}
+
+std::vector<TapeRecord> NumberedRecords(int n) {
+  std::vector<TapeRecord> records;
+  for (int i = 1; i <= n; ++i) {
+    char title[32];
+    std::snprintf(title, sizeof title, "Title %02d", i);
+    records.push_back(MakeRecord({std::to_string(i), title, "CAB", "S1"}));
+  }
+  return records;
+}
+
+}  // namespace taplog::testing

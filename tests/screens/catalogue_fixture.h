@@ -1,0 +1,36 @@
+// Test catalogues built through the program's own layers, in the current
+// folder (a TempDir): the configuration file through SaveConfiguration, the
+// four catalogue files through the first-run creation, records through
+// AddRecord.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "catalogue/tape_record.h"
+
+namespace taplog::testing {
+
+struct RecordSpec {
+  std::string tapeNo;
+  std::string title;
+  std::string cabinet;
+  std::string shelf;
+};
+
+// A record with every field filled in plausibly: codes within their
+// tables, texts in every free-text field.
+TapeRecord MakeRecord(const RecordSpec& spec);
+
+// <base>.CFG with the colour setting and the built-in names.
+void WriteConfigurationFile(const std::string& base, bool colourOn);
+
+// The four catalogue files of base holding records, added in order (record
+// numbers 1, 2, ...). Leaves no run marker behind.
+void CreateCatalogue(const std::string& base, const std::vector<TapeRecord>& records);
+
+// n records titled "Title 01" ... with tape numbers 1 ... n.
+std::vector<TapeRecord> NumberedRecords(int n);
+
+}  // namespace taplog::testing

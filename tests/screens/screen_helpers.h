@@ -1,0 +1,71 @@
+// Shared pieces of the whole-program scenarios: a program started on a
+// catalogue built in a fresh folder, and readers for what the browser shows.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalogue_fixture.h"
+#include "console/console.h"
+#include "console/keys.h"
+#include "shell/program.h"
+#include "support/program_driver.h"
+#include "support/screen_asserts.h"
+#include "support/temp_dir.h"
+
+namespace taplog::testing {
+
+// Whole grids compared cell by cell (character and attribute).
+inline bool SameCells(const std::vector<Cell>& a, const std::vector<Cell>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].ch != b[i].ch || a[i].attr != b[i].attr) return false;
+  }
+  return true;
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  // Builds SAMPLE's configuration and catalogue, starts the program and
+  // chooses the demonstration catalogue.
+  void StartSample(const std::vector<TapeRecord>& records, bool colourOn = true) {
+    WriteConfigurationFile("SAMPLE", colourOn);
+    CreateCatalogue("SAMPLE", records);
+    driver = std::make_unique<ProgramDriver>(RunTaplog);
+    driver->Type("d");
+    ASSERT_TRUE(driver->WaitIdle());
+  }
+  ProgramDriver& d() { return *driver; }
+  const Console& screen() { return driver->screen(); }
+
+  // The title shown on page row 1-20 at column stop 0 (trailing blanks off).
+  std::string TitleOnRow(int pageRow) {
+    std::string text = RowText(screen(), pageRow + 2).substr(44, 35);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+  // Page row (1-20) under the highlight bar, 0 when none is shown.
+  int BarRow() {
+    for (int row = 1; row <= 20; ++row) {
+      const Console& con = screen();
+      bool lit = true;
+      for (int column = 2; column <= 79 && lit; ++column) {
+        lit = con.cells[(row + 1) * kScreenColumns + column - 1].attr == 112;
+      }
+      if (lit) return row;
+    }
+    return 0;
+  }
+  std::string TitleUnderBar() { return TitleOnRow(BarRow()); }
+  bool RowBlank(int pageRow) {
+    std::string text = RowText(screen(), pageRow + 2).substr(1, 78);
+    return text == std::string(78, ' ');
+  }
+
+  TempDir dir;
+  std::unique_ptr<ProgramDriver> driver;
+};
+
+}  // namespace taplog::testing
