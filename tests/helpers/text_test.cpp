@@ -7,7 +7,7 @@ namespace {
 
 const std::string kNuls(3, '\0');
 
-TEST(Trimming, BlanksAndNulsGoFromTheEnds) {
+TEST(TextTrim, BlanksAndNulsGoFromTheEnds) {
   struct Case { std::string in, trim, right; int isBlank, leading; } cases[] = {
       {"  ab  ", "ab", "  ab", 0, 2},
       {kNuls, "", "", -1, 3},
@@ -25,7 +25,7 @@ TEST(Trimming, BlanksAndNulsGoFromTheEnds) {
   }
 }
 
-TEST(Codes, FirstCodeIsUnsignedAndLengthCountsBytes) {
+TEST(TextCodes, FirstCodeIsUnsignedAndLengthCountsBytes) {
   EXPECT_EQ(FirstCode(""), -1);
   EXPECT_EQ(FirstCode("A"), 65);
   EXPECT_EQ(FirstCode("\xc4--"), 196);
@@ -34,7 +34,7 @@ TEST(Codes, FirstCodeIsUnsignedAndLengthCountsBytes) {
   EXPECT_EQ(MinOf(-3, 2), -3);
 }
 
-TEST(Searching, FindIgnoresCaseOfLettersOnly) {
+TEST(TextSearch, FindIgnoresCaseOfLettersOnly) {
   struct Case { int start; std::string text, pattern; int expected; } cases[] = {
       {1, "Home TAPE", "tape", 6},
       {1, "abc", "a?c", 1},
@@ -54,7 +54,7 @@ TEST(Searching, FindIgnoresCaseOfLettersOnly) {
         << c.start << " [" << c.text << "] [" << c.pattern << "]";
 }
 
-TEST(Searching, FindLastIsExactAndSearchesLeftwards) {
+TEST(TextSearch, FindLastIsExactAndSearchesLeftwards) {
   struct Case { int start; std::string text, pattern; int expected; } cases[] = {
       {-1, "a b c", " ", 4},
       {3, "a b c", " ", 2},
@@ -75,7 +75,7 @@ TEST(Searching, FindLastIsExactAndSearchesLeftwards) {
         << c.start << " [" << c.text << "] [" << c.pattern << "]";
 }
 
-TEST(Searching, CountMatchesDoesNotOverlap) {
+TEST(TextSearch, CountMatchesDoesNotOverlap) {
   struct Case { std::string text, pattern; int expected; } cases[] = {
       {"aaaa", "aa", 2}, {"aaa", "aa", 1}, {"27,14,36", ",", 2}, {"abAB", "ab", 1},
       {"a?c", "?", 3},   {"", "a", 0},     {"abc", "", 0},       {"ab", "abc", 0},
@@ -84,7 +84,7 @@ TEST(Searching, CountMatchesDoesNotOverlap) {
     EXPECT_EQ(CountMatches(c.text, c.pattern), c.expected) << c.text << " / " << c.pattern;
 }
 
-TEST(Counting, IncrementCodeCarriesOverDigitsAndLetters) {
+TEST(TextIncrement, IncrementCodeCarriesOverDigitsAndLetters) {
   struct Case { std::string in, out; } cases[] = {
       {"A0099", "A0100"}, {"12-9", "13-0"}, {"ZZ", "AA"},   {"A-9", "B-0"},
       {"Z99", "A00"},     {"zz9", "aa0"},   {"Ay", "Az"},   {"        12", "        13"},
@@ -98,7 +98,7 @@ TEST(Counting, IncrementCodeCarriesOverDigitsAndLetters) {
   }
 }
 
-TEST(Formatting, FormatNumberFollowsThePicture) {
+TEST(TextFormatNumber, FormatNumberFollowsThePicture) {
   struct Case { std::string number, mask, expected; } cases[] = {
       {" 12.5", "####.##", "  12.50"},
       {"-3", "####.##", "  -3.00"},
@@ -130,13 +130,42 @@ TEST(Formatting, FormatNumberFollowsThePicture) {
     EXPECT_EQ(FormatNumber(c.number, c.mask), c.expected) << "[" << c.number << "] " << c.mask;
 }
 
-TEST(Formatting, MasksThatBreakThePatternGiveEmptyText) {
+TEST(TextFormatNumber, MasksThatBreakThePatternGiveEmptyText) {
   for (const char* mask : {"", "+", "#x#", "##..#", ",,#", "$#", "##+", "#.#,#"})
     EXPECT_EQ(FormatNumber(" 12", mask), "") << mask;
   EXPECT_EQ(FormatNumber(" 12", "###,"), "  12");  // a comma may end the mask
 }
 
-TEST(Printing, PlainLineDrawingReplacesUpperCharacters) {
+TEST(TextFormatNumber, GarbledNumberTextsReadAsFarAsTheyGo) {
+  struct Case { std::string number, mask, expected; } cases[] = {
+      {"", "###", "  0"},        {"x", "#.#", "0.0"},       {"12abc", "###", " 12"},
+      {"1.2.3", "#.##", "1.20"}, {" 1E+99", "###", "%00"},  {" 1E-99", "#.#", "0.0"},
+      {"+5", "##", " 5"},        {" 7E", "##", " 7"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FormatNumber(c.number, c.mask), c.expected) << "[" << c.number << "] " << c.mask;
+}
+
+TEST(TextFormatNumber, AnyInputGivesTheMasksWidthOrNothing) {
+  const std::string numberChars = " -+.0123456789ED";
+  const std::string maskChars = "#,.+$*";
+  unsigned seed = 12345;
+  auto next = [&seed](size_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return size_t((seed >> 16) % n);
+  };
+  for (int i = 0; i < 20000; ++i) {
+    std::string number, mask;
+    for (size_t k = next(12); k > 0; --k) number += numberChars[next(numberChars.size())];
+    for (size_t k = next(10); k > 0; --k) mask += maskChars[next(maskChars.size())];
+    const std::string out = FormatNumber(number, mask);
+    if (!out.empty()) {
+      ASSERT_EQ(out.size(), mask.size()) << "[" << number << "] " << mask;
+    }
+  }
+}
+
+TEST(TextPlainLineDrawing, PlainLineDrawingReplacesUpperCharacters) {
   std::string text = "a\xb0\xb3\xba\xdb\xde\xc4\xcd\xf0\x80\xff\xc9z";
   PlainLineDrawing(text);
   EXPECT_EQ(text, "a|||||-==+++z");
@@ -172,7 +201,7 @@ TEST(TextArrays, LastUsedLineCountsBackFromTheLastElement) {
   EXPECT_EQ(LastUsedLine(lines, 0, 1), 1);
 }
 
-TEST(Bytes, CopyBytesDirectionMattersWhenRangesOverlap) {
+TEST(TextCopyBytes, CopyBytesDirectionMattersWhenRangesOverlap) {
   char forward[] = "abcdef";
   CopyBytes(forward, forward + 1, 4, 0);  // runs from the first byte: a smear
   EXPECT_STREQ(forward, "aaaaaf");
