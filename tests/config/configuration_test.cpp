@@ -13,6 +13,7 @@
 #include "console/files.h"
 #include "console/memory_backend.h"
 #include "console/program_end.h"
+#include "support/screen_asserts.h"
 #include "support/temp_dir.h"
 
 namespace taplog {
@@ -57,12 +58,6 @@ class ConfigurationTest : public ::testing::Test {
     settings.LabelCodes = "kept too";
     LoadConfiguration(con, "TAPLOG", settings, tables);
   }
-  // Screen row text without its trailing blanks.
-  std::string Row(int row) {
-    std::string text = RowText(con, row);
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-  }
-
   TempDir dir;
   MemoryBackend backend;
   Console con;
@@ -201,7 +196,7 @@ TEST_F(ConfigurationTest, AWriteProtectedFileStillLoads) {
   settings.ColourOn = true;
   LoadConfiguration(con, "TAPLOG", settings, tables);
   EXPECT_FALSE(settings.ColourOn);
-  EXPECT_EQ(Row(1), "");  // no dialog
+  ExpectRow(con, 1, "");  // no dialog
 }
 
 TEST_F(ConfigurationTest, SaveRewritesTheWholeFileAndMendsPortZero) {
@@ -247,22 +242,22 @@ TEST_F(ConfigurationTest, FirstRunDialogCreatesTheFile) {
   LoadConfiguration(con, "TAPLOG", settings, tables);
   EXPECT_FALSE(settings.ColourOn);
   EXPECT_EQ(ReadWholeFile("TAPLOG.CFG"), FreshFileText());
-  EXPECT_EQ(Row(1), "Cannot locate configuration file: TAPLOG.CFG");
-  EXPECT_EQ(Row(2), "Create a new one? (Y/N) : Yes ...");
-  EXPECT_EQ(Row(3), "");
-  EXPECT_EQ(Row(4),
+  ExpectRow(con, 1, "Cannot locate configuration file: TAPLOG.CFG");
+  ExpectRow(con, 2, "Create a new one? (Y/N) : Yes ...");
+  ExpectRow(con, 3, "");
+  ExpectRow(con, 4,
             "Color setting may be changed later using DYNAMICS/CONFIGURATION menu option");
-  EXPECT_EQ(Row(5), "Initial Setting ... Color On? (Y/N) : No, Black & White mode installed");
-  EXPECT_EQ(con.cursorRow, 6);
-  EXPECT_EQ(con.cursorColumn, 1);
+  ExpectRow(con, 5, "Initial Setting ... Color On? (Y/N) : No, Black & White mode installed");
+  ExpectAttr(con, 1, 1, Attr(7, 0), 80);  // plain teletype output
+  ExpectCursor(con, 6, 1);
 }
 
 TEST_F(ConfigurationTest, FirstRunDialogWithColour) {
   backend.Type("Yy");
   LoadConfiguration(con, "SAMPLE", settings, tables);
   EXPECT_TRUE(settings.ColourOn);
-  EXPECT_EQ(Row(1), "Cannot locate configuration file: SAMPLE.CFG");
-  EXPECT_EQ(Row(5), "Initial Setting ... Color On? (Y/N) : Yes, Color ...");
+  ExpectRow(con, 1, "Cannot locate configuration file: SAMPLE.CFG");
+  ExpectRow(con, 5, "Initial Setting ... Color On? (Y/N) : Yes, Color ...");
   EXPECT_EQ(ReadWholeFile("SAMPLE.CFG").substr(0, 13), "Color is ON\r\n");
 }
 
@@ -279,8 +274,8 @@ TEST_F(ConfigurationTest, DecliningTheFirstRunDialogEndsTheProgram) {
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.exitCode, 0);
   }
-  EXPECT_EQ(Row(2), "Create a new one? (Y/N) :");
-  EXPECT_EQ(Row(3), "No!");
+  ExpectRow(con, 2, "Create a new one? (Y/N) :");
+  ExpectRow(con, 3, "No!");
   FileState fs;
   EXPECT_EQ(FileExists(fs, "TAPLOG.CFG"), 0);
 }
