@@ -42,10 +42,14 @@ TapeRecord MakeRecord(const RecordSpec& spec) {
 }
 
 void WriteConfigurationFile(const std::string& base, bool colourOn) {
-  Settings settings;
-  settings.ColourOn = colourOn;
   CodeTables tables;
   LoadBuiltInCodeTables(tables);
+  WriteConfigurationFile(base, colourOn, tables);
+}
+
+void WriteConfigurationFile(const std::string& base, bool colourOn, const CodeTables& tables) {
+  Settings settings;
+  settings.ColourOn = colourOn;
   WriteWholeFile(ConfigurationFileName(base), "");
   SaveConfiguration(base, settings, tables);
 }

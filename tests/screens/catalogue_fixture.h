@@ -10,6 +10,10 @@
 
 #include "catalogue/tape_record.h"
 
+namespace taplog {
+struct CodeTables;
+}
+
 namespace taplog::testing {
 
 struct RecordSpec {
@@ -23,8 +27,10 @@ struct RecordSpec {
 // tables, texts in every free-text field.
 TapeRecord MakeRecord(const RecordSpec& spec);
 
-// <base>.CFG with the colour setting and the built-in names.
+// <base>.CFG with the colour setting and the built-in names, or the names
+// of tables.
 void WriteConfigurationFile(const std::string& base, bool colourOn);
+void WriteConfigurationFile(const std::string& base, bool colourOn, const CodeTables& tables);
 
 // The four catalogue files of base holding records, added in order (record
 // numbers 1, 2, ...). Leaves no run marker behind.

@@ -1,0 +1,211 @@
+// The record viewer through the whole program: opening, the screen, the
+// value texts, stepping through the browser's order and closing.
+#include "records/code_tables.h"
+#include "screen_helpers.h"
+
+namespace taplog::testing {
+namespace {
+
+class Viewer : public ProgramTest {
+ protected:
+  bool ViewerOpen() { return ScreenContains(screen(), "to view Next/Prior"); }
+  std::string ShownTitle() {
+    std::string text = RowText(screen(), 3).substr(29, 35);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+};
+
+TEST_F(Viewer, EnterShowsTheHighlightedRecordInFull) {
+  TapeRecord record = MakeRecord({"42", "Alien", "CAB7", "S3"});
+  record.Set(LOANTO, "Ripley");
+  record.Set(LOANDATE, "01/02/86");
+  record.Set(AWARDS2, "Best effects");
+  StartSample({record});
+  d().Press(kKeyEnter);
+  ASSERT_TRUE(d().WaitIdle());
+  const Console& con = screen();
+  const int frame = Attr(8, 1), label = Attr(14, 1), value = Attr(0, 7);
+  ExpectCell(con, 1, 1, 218, frame);
+  ExpectCell(con, 1, 80, 191, frame);
+  ExpectCell(con, 22, 1, 195, frame);
+  ExpectText(con, 22, 2, std::string(78, '\xC4'), frame);
+  ExpectCell(con, 22, 80, 180, frame);
+  ExpectCell(con, 25, 1, 192, frame);
+  ExpectCell(con, 25, 80, 217, frame);
+  ExpectText(con, 21, 2, std::string(78, ' '), frame);
+  ExpectText(con, 23, 20,
+             "Press \x18 \x19 to view Next/Prior   <ANY-KEY> to close", Attr(15, 1));
+  ExpectText(con, 3, 5, "Tape#:", label);
+  ExpectText(con, 3, 11, "        42", value);
+  ExpectText(con, 3, 24, "Title:", label);
+  ExpectText(con, 3, 30, "Alien" + std::string(30, ' '), value);
+  ExpectText(con, 3, 73, " *** ", value);
+  ExpectText(con, 5, 12, "(C)omedy    ", value);
+  ExpectText(con, 5, 33, "(P)arental(G)uidance  ", value);
+  ExpectText(con, 5, 64, "(P)urchased ", value);
+  ExpectText(con, 7, 6, "Color", value);
+  ExpectText(con, 7, 18, "  19.95", value);
+  ExpectText(con, 7, 71, "No ", value);
+  ExpectText(con, 9, 11, "CAB7  ", value);
+  ExpectText(con, 9, 43, "Ripley" + std::string(14, ' '), value);
+  ExpectText(con, 9, 65, "Date:", label);
+  ExpectText(con, 9, 70, "01/02/86", value);
+  ExpectText(con, 11, 24, "EP ", value);
+  ExpectText(con, 13, 4, "Description:", label);
+  ExpectText(con, 20, 13, "Best effects", value);
+  ExpectAttr(con, 20, 13, value, 63);
+  ExpectAttr(con, 20, 76, frame, 4);
+}
+
+TEST_F(Viewer, PlainVAndAltVOpenItLikeEnter) {
+  StartSample(NumberedRecords(3));
+  d().Press(kKeyDown).Press(kKeyEnter);
+  ASSERT_TRUE(d().WaitIdle());
+  const std::vector<Cell> byEnter = screen().cells;
+  for (int key : {int('v'), int('V'), kKeyAltV}) {
+    d().Press(kKeyEsc).Press(key);
+    ASSERT_TRUE(d().WaitIdle());
+    EXPECT_TRUE(SameCells(screen().cells, byEnter)) << key << "\n" << ScreenText(screen());
+  }
+  d().Press(kKeyEsc).PressWithAlt('v');
+  ASSERT_TRUE(d().WaitIdle());
+  EXPECT_TRUE(SameCells(screen().cells, byEnter));
+}
+
+TEST_F(Viewer, AnyKeyButTheArrowsClosesItAndRestoresTheScreen) {
+  StartSample(NumberedRecords(3));
+  const std::vector<Cell> main = screen().cells;
+  for (int key : {int(kKeyEsc), int(kKeyF1), int(kKeyEnter), int('x'), int(kKeyLeft),
+                  int(kKeyPgDn), int(kKeyF10)}) {
+    d().Press(kKeyEnter);
+    ASSERT_TRUE(d().WaitIdle());
+    ASSERT_TRUE(ViewerOpen());
+    d().Press(key);
+    ASSERT_TRUE(d().WaitIdle());
+    EXPECT_TRUE(SameCells(screen().cells, main)) << key << "\n" << ScreenText(screen());
+  }
+}
+
+TEST_F(Viewer, DownAndUpStepThroughTheBrowsersOrder) {
+  StartSample(NumberedRecords(3));
+  d().Press(kKeyEnter);
+  ASSERT_TRUE(d().WaitIdle());
+  EXPECT_EQ(ShownTitle(), "Title 01");
+  d().Press(kKeyDown);
+  ASSERT_TRUE(d().WaitIdle());
+  ASSERT_TRUE(ViewerOpen());
+  EXPECT_EQ(ShownTitle(), "Title 02");
+  d().Press(kKeyDown);
+  ASSERT_TRUE(d().WaitIdle());
+  EXPECT_EQ(ShownTitle(), "Title 03");
+  d().Press(kKeyUp);
+  ASSERT_TRUE(d().WaitIdle());
+  EXPECT_EQ(ShownTitle(), "Title 02");
+  d().Press(kKeyUp).Press(kKeyUp);  // the first record shows again
+  ASSERT_TRUE(d().WaitIdle());
+  ASSERT_TRUE(ViewerOpen());
+  EXPECT_EQ(ShownTitle(), "Title 01");
+  d().Press(kKeyEsc);
+  EXPECT_EQ(BarRow(), 1);
+}
+
+TEST_F(Viewer, DownOnTheLastRecordOfAShortListEndsOnTheEmptyRow) {
+  StartSample(NumberedRecords(3));
+  d().Press(kKeyDown).Press(kKeyDown).Press(kKeyEnter);
+  ASSERT_TRUE(d().WaitIdle());
+  EXPECT_EQ(ShownTitle(), "Title 03");
+  d().Press(kKeyDown);
+  ASSERT_TRUE(d().WaitIdle());
+  EXPECT_FALSE(ViewerOpen());
+  EXPECT_EQ(BarRow(), 4);
+  EXPECT_TRUE(RowBlank(4));
+  // The next key comes from the keyboard again; Enter on the empty row
+  // does nothing.
+  const std::vector<Cell> before = screen().cells;
+  d().Press(kKeyEnter);
+  ASSERT_TRUE(d().WaitIdle());
+  EXPECT_TRUE(SameCells(screen().cells, before));
+  d().Press(kKeyUp).Press(kKeyEnter);
+  ASSERT_TRUE(d().WaitIdle());
+  EXPECT_EQ(ShownTitle(), "Title 03");
+}
+
+TEST_F(Viewer, DownOnTheLastRecordOnRowTwentyShowsItAgain) {
+  StartSample(NumberedRecords(20));
+  d().Press(kKeyCtrlEnd).Press(kKeyEnter);
+  ASSERT_TRUE(d().WaitIdle());
+  EXPECT_EQ(ShownTitle(), "Title 20");
+  d().Press(kKeyDown);
+  ASSERT_TRUE(d().WaitIdle());
+  ASSERT_TRUE(ViewerOpen());
+  EXPECT_EQ(ShownTitle(), "Title 20");
+}
+
+TEST_F(Viewer, SteppingScrollsThePage) {
+  StartSample(NumberedRecords(22));
+  d().Press(kKeyCtrlHome);
+  for (int i = 0; i < 19; ++i) d().Press(kKeyDown);
+  d().Press(kKeyEnter).Press(kKeyDown);
+  ASSERT_TRUE(d().WaitIdle());
+  EXPECT_EQ(ShownTitle(), "Title 21");
+  d().Press(kKeyEsc);
+  ASSERT_TRUE(d().WaitIdle());
+  EXPECT_EQ(BarRow(), 20);
+  EXPECT_EQ(TitleOnRow(1), "Title 02");
+}
+
+TEST_F(Viewer, EnterOnAnEmptyRowDoesNothing) {
+  StartSample({});
+  const std::vector<Cell> before = screen().cells;
+  d().Press(kKeyEnter).Type("v");
+  ASSERT_TRUE(d().WaitIdle());
+  EXPECT_FALSE(ViewerOpen());
+  EXPECT_TRUE(SameCells(screen().cells, before));
+}
+
+TEST_F(Viewer, KeysTypedAheadAreDiscarded) {
+  StartSample(NumberedRecords(3));
+  d().Press(kKeyEnter).TypeAhead(std::vector<int>{kKeyDown, kKeyDown});
+  ASSERT_TRUE(d().WaitIdle());
+  ASSERT_TRUE(ViewerOpen());
+  EXPECT_EQ(ShownTitle(), "Title 01");
+  d().Press(kKeyEsc);
+  EXPECT_EQ(BarRow(), 1);
+}
+
+TEST_F(Viewer, BlankCodesShowBlanksAndNotRated) {
+  TapeRecord record = MakeRecord({"5", "Blank codes", "", ""});
+  for (FieldId f : {STARS, CATEGORY, RATE, ORIGIN, BW, SUBTITLES, SPEED}) record.Set(f, " ");
+  StartSample({record});
+  d().Press(kKeyEnter);
+  ASSERT_TRUE(d().WaitIdle());
+  const Console& con = screen();
+  const int value = Attr(0, 7);
+  ExpectText(con, 3, 73, "     ", value);
+  ExpectText(con, 5, 12, std::string(12, ' '), value);
+  ExpectText(con, 5, 33, "NotRated" + std::string(14, ' '), value);
+  ExpectText(con, 5, 64, std::string(12, ' '), value);
+  ExpectText(con, 7, 6, "Color", value);
+  ExpectText(con, 7, 71, "No ", value);
+  ExpectText(con, 11, 24, "   ", value);
+}
+
+TEST_F(Viewer, AThirteenCharacterNameLosesItsLastCharacter) {
+  CodeTables tables;
+  LoadBuiltInCodeTables(tables);
+  tables.categoryNames[3] = PadOrCut("(C)omedyDrama", kNameWidth);
+  tables.originNames[16] = PadOrCut("(P)urchasedNew", kNameWidth);
+  WriteConfigurationFile("SAMPLE", true, tables);
+  CreateCatalogue("SAMPLE", {MakeRecord({"5", "Names", "", ""})});
+  driver = std::make_unique<ProgramDriver>(RunTaplog);
+  d().Type("d").Press(kKeyEnter);
+  ASSERT_TRUE(d().WaitIdle());
+  ExpectText(screen(), 5, 12, "(C)omedyDram", Attr(0, 7));
+  ExpectText(screen(), 5, 24, " ", Attr(8, 1));
+  ExpectText(screen(), 5, 64, "(P)urchasedN", Attr(0, 7));
+  d().Press(kKeyEsc);
+  ExpectText(screen(), 3, 26, "(C)omedyDram\xB3");  // the browser cuts alike
+}
+
+}  // namespace
+}  // namespace taplog::testing
