@@ -10,6 +10,7 @@
 // Every change reaches the files before the operation returns.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -94,5 +95,20 @@ void BuildIndex(TableEngine& engine, int handle, int& status, const std::string&
 void SortIndexEntries(std::string& keys, std::vector<uint32_t>& recordNumbers, int keyLength);
 
 void ErrorText(int status, std::string& text);
+
+// Engine settings and counters, for the start-up, the benchmarks and the tests.
+// SetSyncWrites: whether each operation that changed a file forces it to the
+// disk (fdatasync) before it returns; on by default. Order of writes, and so
+// the soundness of the files when the process dies, does not depend on it.
+void SetSyncWrites(TableEngine& engine, bool on);
+// How many 512-byte index pages the shared page cache may hold (default 4096).
+void SetPageCacheSize(TableEngine& engine, std::size_t pages);
+struct EngineCounters {
+  uint64_t pageReads = 0;   // index pages read from the files
+  uint64_t cacheHits = 0;   // index pages found in the cache
+  uint64_t pageWrites = 0;  // index pages written
+  uint64_t syncs = 0;       // fdatasync calls
+};
+EngineCounters GetEngineCounters(const TableEngine& engine);
 
 }  // namespace taplog

@@ -1,0 +1,698 @@
+#include "catalogue/engine_btree.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "catalogue/engine_file.h"
+
+namespace taplog {
+
+using ndx::EntryChild;
+using ndx::EntryKey;
+using ndx::EntryRecord;
+using ndx::IsBranch;
+using ndx::Node;
+using ndx::NodeCount;
+
+#define ENGINE_TRY(expr)                        \
+  do {                                          \
+    int status_ = (expr);                       \
+    if (status_ != kStatusOk) return status_;   \
+  } while (0)
+
+namespace {
+
+struct PageBuffer {
+  uint8_t bytes[ndx::kPageSize];
+};
+
+// A tree whose branches have at least two children has at most
+// log2(pages) + 1 levels; one more for slack.
+int MaxDepth(const OpenIndexFile& index) {
+  int depth = 1;
+  for (uint32_t n = index.header.pageCount; n > 1; n >>= 1) ++depth;
+  return depth + 1;
+}
+
+bool AtOrAfter(const uint8_t* key, uint32_t record, const KeyTarget& t) {
+  int c = std::memcmp(key, t.key, t.length);
+  if (c != 0) return c > 0;
+  if (!t.withRecord) return !t.strict;
+  return t.strict ? record > t.record : record >= t.record;
+}
+
+void FillEntry(const OpenIndexFile& index, const uint8_t* page, uint32_t slot, IndexEntry& entry) {
+  entry.key.assign(reinterpret_cast<const char*>(EntryKey(page, index.layout, slot)),
+                   index.layout.keyLength);
+  entry.record = EntryRecord(page, index.layout, slot);
+}
+
+int WriteNode(EngineState& state, OpenIndexFile& index, uint32_t page, const Node& node) {
+  PageBuffer buf;
+  ndx::EncodeNode(node, index.layout, buf.bytes);
+  return WriteIndexPage(state, index, page, buf.bytes);
+}
+
+int ReadNode(EngineState& state, OpenIndexFile& index, uint32_t page, Node& node) {
+  PageBuffer buf;
+  ENGINE_TRY(ReadIndexPage(state, index, page, buf.bytes));
+  node = ndx::DecodeNode(buf.bytes, index.layout);
+  return kStatusOk;
+}
+
+// The last entry of the subtree under page; found is false when its last
+// leaf is empty.
+int LastEntryUnder(EngineState& state, OpenIndexFile& index, uint32_t page, int depthLeft,
+                   uint8_t* key, uint32_t& record, bool& found) {
+  PageBuffer buf;
+  for (int d = 0; d < depthLeft; ++d) {
+    ENGINE_TRY(ReadIndexPage(state, index, page, buf.bytes));
+    uint32_t n = NodeCount(buf.bytes);
+    if (!IsBranch(buf.bytes, index.layout)) {
+      found = n > 0;
+      if (found) {
+        std::memcpy(key, EntryKey(buf.bytes, index.layout, n - 1), index.layout.keyLength);
+        record = EntryRecord(buf.bytes, index.layout, n - 1);
+      }
+      return kStatusOk;
+    }
+    page = EntryChild(buf.bytes, index.layout, n);
+  }
+  return kStatusIndexCorrupt;
+}
+
+// The child of a branch page that holds the first entry at or after the
+// target: the first whose highest entry is at or after it (the trailing
+// child when none is). Separators equal to the target key say nothing of
+// record numbers, so among those the subtrees' last entries decide.
+int ChooseChild(EngineState& state, OpenIndexFile& index, const uint8_t* page,
+                const KeyTarget& t, int depthLeft, uint32_t& chosen) {
+  const ndx::Layout& layout = index.layout;
+  uint32_t n = NodeCount(page);
+  uint32_t lo = 0, hi = n;
+  while (lo < hi) {
+    uint32_t mid = lo + (hi - lo) / 2;
+    if (std::memcmp(EntryKey(page, layout, mid), t.key, t.length) >= 0)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  uint32_t first = lo;
+  if (!t.withRecord && !t.strict) {
+    chosen = first;
+    return kStatusOk;
+  }
+  hi = n;
+  while (lo < hi) {
+    uint32_t mid = lo + (hi - lo) / 2;
+    if (std::memcmp(EntryKey(page, layout, mid), t.key, t.length) > 0)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  uint32_t end = lo;
+  if (!t.withRecord) {
+    chosen = end;
+    return kStatusOk;
+  }
+  uint8_t key[ndx::kMaxKeyLength];
+  lo = first;
+  hi = end;
+  while (lo < hi) {
+    uint32_t mid = lo + (hi - lo) / 2;
+    uint32_t record = 0;
+    bool found = false;
+    ENGINE_TRY(LastEntryUnder(state, index, EntryChild(page, layout, mid), depthLeft, key, record,
+                              found));
+    if (found && AtOrAfter(key, record, t))
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  chosen = lo;
+  return kStatusOk;
+}
+
+// Goes down to the leaf where the target belongs; the leaf step's slot is the
+// first entry at or after the target in that leaf (may be its count).
+int Descend(EngineState& state, OpenIndexFile& index, const KeyTarget& t, TreePath& path) {
+  path.clear();
+  const int maxDepth = MaxDepth(index);
+  uint32_t page = index.header.rootPage;
+  PageBuffer buf;
+  for (int depth = 0; depth < maxDepth; ++depth) {
+    ENGINE_TRY(ReadIndexPage(state, index, page, buf.bytes));
+    uint32_t n = NodeCount(buf.bytes);
+    if (!IsBranch(buf.bytes, index.layout)) {
+      uint32_t lo = 0, hi = n;
+      while (lo < hi) {
+        uint32_t mid = lo + (hi - lo) / 2;
+        if (AtOrAfter(EntryKey(buf.bytes, index.layout, mid),
+                      EntryRecord(buf.bytes, index.layout, mid), t))
+          hi = mid;
+        else
+          lo = mid + 1;
+      }
+      path.push_back({page, lo});
+      return kStatusOk;
+    }
+    uint32_t chosen = 0;
+    ENGINE_TRY(ChooseChild(state, index, buf.bytes, t, maxDepth - depth, chosen));
+    uint32_t child = EntryChild(buf.bytes, index.layout, chosen);
+    if (child == 0) return kStatusIndexCorrupt;
+    path.push_back({page, chosen});
+    page = child;
+  }
+  return kStatusIndexCorrupt;
+}
+
+// From page down its first (leftmost) or last (rightmost) children to a
+// leaf, adding the steps; the leaf step stands on its first or last slot.
+// buf holds the leaf afterwards.
+int DescendEdge(EngineState& state, OpenIndexFile& index, uint32_t page, bool leftmost,
+                TreePath& path, PageBuffer& buf) {
+  const size_t maxDepth = size_t(MaxDepth(index));
+  for (;;) {
+    if (path.size() >= maxDepth || page == 0) return kStatusIndexCorrupt;
+    ENGINE_TRY(ReadIndexPage(state, index, page, buf.bytes));
+    uint32_t n = NodeCount(buf.bytes);
+    if (!IsBranch(buf.bytes, index.layout)) {
+      path.push_back({page, leftmost || n == 0 ? 0 : n - 1});
+      return kStatusOk;
+    }
+    uint32_t at = leftmost ? 0 : n;
+    path.push_back({page, at});
+    page = EntryChild(buf.bytes, index.layout, at);
+  }
+}
+
+// Moves from the leaf the path ends in to the first entry of the next leaf
+// that has one.
+int AdvanceLeaf(EngineState& state, OpenIndexFile& index, TreePath& path, IndexEntry& entry) {
+  PageBuffer buf;
+  for (uint32_t guard = 0; guard < index.header.pageCount; ++guard) {
+    path.pop_back();
+    while (!path.empty()) {
+      ENGINE_TRY(ReadIndexPage(state, index, path.back().page, buf.bytes));
+      if (path.back().index < NodeCount(buf.bytes)) {
+        ++path.back().index;
+        break;
+      }
+      path.pop_back();
+    }
+    if (path.empty()) return kStatusEndOfIndex;
+    uint32_t child = EntryChild(buf.bytes, index.layout, path.back().index);
+    ENGINE_TRY(DescendEdge(state, index, child, true, path, buf));
+    if (NodeCount(buf.bytes) > 0) {
+      FillEntry(index, buf.bytes, 0, entry);
+      return kStatusOk;
+    }
+  }
+  return kStatusIndexCorrupt;
+}
+
+// Moves from the leaf the path ends in to the last entry of the leaf before
+// it that has one.
+int RetreatLeaf(EngineState& state, OpenIndexFile& index, TreePath& path, IndexEntry& entry) {
+  PageBuffer buf;
+  for (uint32_t guard = 0; guard < index.header.pageCount; ++guard) {
+    path.pop_back();
+    while (!path.empty() && path.back().index == 0) path.pop_back();
+    if (path.empty()) return kStatusEndOfIndex;
+    --path.back().index;
+    ENGINE_TRY(ReadIndexPage(state, index, path.back().page, buf.bytes));
+    if (path.back().index > NodeCount(buf.bytes)) return kStatusIndexCorrupt;
+    uint32_t child = EntryChild(buf.bytes, index.layout, path.back().index);
+    ENGINE_TRY(DescendEdge(state, index, child, false, path, buf));
+    uint32_t n = NodeCount(buf.bytes);
+    if (n > 0) {
+      FillEntry(index, buf.bytes, n - 1, entry);
+      return kStatusOk;
+    }
+  }
+  return kStatusIndexCorrupt;
+}
+
+// The entry at the path's leaf slot, or the next one when the slot is past
+// the leaf's end.
+int SettleForward(EngineState& state, OpenIndexFile& index, TreePath& path, IndexEntry& entry) {
+  PageBuffer buf;
+  ENGINE_TRY(ReadIndexPage(state, index, path.back().page, buf.bytes));
+  if (path.back().index < NodeCount(buf.bytes)) {
+    FillEntry(index, buf.bytes, path.back().index, entry);
+    return kStatusOk;
+  }
+  return AdvanceLeaf(state, index, path, entry);
+}
+
+// After the highest entry under path[level] changed to newMax: the lowest
+// ancestor separator that stands for that subtree takes the new key.
+int Tighten(EngineState& state, OpenIndexFile& index, const TreePath& path, int level,
+            const std::string& newMax) {
+  const int kl = index.layout.keyLength;
+  for (int a = level - 1; a >= 0; --a) {
+    Node node;
+    ENGINE_TRY(ReadNode(state, index, path[a].page, node));
+    if (node.leaf) return kStatusIndexCorrupt;
+    uint32_t at = path[a].index;
+    if (at < node.Count(kl)) {
+      if (node.keys.compare(size_t(at) * kl, kl, newMax) == 0) return kStatusOk;
+      node.keys.replace(size_t(at) * kl, kl, newMax);
+      return WriteNode(state, index, path[a].page, node);
+    }
+  }
+  return kStatusOk;
+}
+
+uint32_t SizeOf(const Node& node, int kl) {
+  return node.leaf ? node.Count(kl) : uint32_t(node.children.size());
+}
+
+void SplitNode(const Node& node, int kl, bool rightEdge, Node& left, Node& right,
+               std::string& separator) {
+  left.leaf = right.leaf = node.leaf;
+  if (node.leaf) {
+    uint32_t count = node.Count(kl);
+    // Appending at the right edge fills the left page, so ascending inserts
+    // give full pages.
+    uint32_t keep = rightEdge ? count - 1 : (count + 1) / 2;
+    left.records.assign(node.records.begin(), node.records.begin() + keep);
+    right.records.assign(node.records.begin() + keep, node.records.end());
+    left.keys = node.keys.substr(0, size_t(keep) * kl);
+    right.keys = node.keys.substr(size_t(keep) * kl);
+    separator = left.keys.substr(size_t(keep - 1) * kl, kl);
+    return;
+  }
+  uint32_t children = uint32_t(node.children.size());
+  uint32_t keep = rightEdge ? children - 2 : children / 2;  // both halves keep >= 2
+  left.children.assign(node.children.begin(), node.children.begin() + keep);
+  right.children.assign(node.children.begin() + keep, node.children.end());
+  left.keys = node.keys.substr(0, size_t(keep - 1) * kl);
+  separator = node.keys.substr(size_t(keep - 1) * kl, kl);
+  right.keys = node.keys.substr(size_t(keep) * kl);
+}
+
+Node Concatenate(const Node& left, const Node& right, const std::string& separator) {
+  Node out;
+  out.leaf = left.leaf;
+  out.records = left.records;
+  out.records.insert(out.records.end(), right.records.begin(), right.records.end());
+  out.children = left.children;
+  out.children.insert(out.children.end(), right.children.begin(), right.children.end());
+  out.keys = left.keys;
+  if (!left.leaf) out.keys += separator;
+  out.keys += right.keys;
+  return out;
+}
+
+// Shares the entries of two neighbours evenly; separator is the key between
+// them in their parent, newSeparator the one to put there instead.
+void Redistribute(const Node& left, const Node& right, const std::string& separator, int kl,
+                  Node& newLeft, Node& newRight, std::string& newSeparator) {
+  Node all = Concatenate(left, right, separator);
+  newLeft.leaf = newRight.leaf = left.leaf;
+  if (left.leaf) {
+    uint32_t total = all.Count(kl);
+    uint32_t keep = (total + 1) / 2;
+    newLeft.records.assign(all.records.begin(), all.records.begin() + keep);
+    newRight.records.assign(all.records.begin() + keep, all.records.end());
+    newLeft.keys = all.keys.substr(0, size_t(keep) * kl);
+    newRight.keys = all.keys.substr(size_t(keep) * kl);
+    newSeparator = newLeft.keys.substr(size_t(keep - 1) * kl, kl);
+    return;
+  }
+  uint32_t total = uint32_t(all.children.size());
+  uint32_t keep = total / 2;
+  newLeft.children.assign(all.children.begin(), all.children.begin() + keep);
+  newRight.children.assign(all.children.begin() + keep, all.children.end());
+  newLeft.keys = all.keys.substr(0, size_t(keep - 1) * kl);
+  newSeparator = all.keys.substr(size_t(keep - 1) * kl, kl);
+  newRight.keys = all.keys.substr(size_t(keep) * kl);
+}
+
+// True when every branch step of the path takes the trailing child.
+int OnRightEdge(EngineState& state, OpenIndexFile& index, const TreePath& path, bool& edge) {
+  PageBuffer buf;
+  edge = true;
+  for (size_t i = 0; i + 1 < path.size(); ++i) {
+    ENGINE_TRY(ReadIndexPage(state, index, path[i].page, buf.bytes));
+    if (path[i].index != NodeCount(buf.bytes)) {
+      edge = false;
+      return kStatusOk;
+    }
+  }
+  return kStatusOk;
+}
+
+// Puts right back into balance a node that fell below half full, level by
+// level towards the root; pages no longer used are added to freed.
+int Rebalance(EngineState& state, OpenIndexFile& index, const TreePath& path, int level, Node x,
+              std::vector<uint32_t>& freed) {
+  const int kl = index.layout.keyLength;
+  const uint32_t maxKeys = index.layout.maxKeys;
+  while (level > 0) {
+    uint32_t minSize = x.leaf ? std::max<uint32_t>(1, maxKeys / 2)
+                              : std::max<uint32_t>(2, (maxKeys + 1) / 2);
+    if (SizeOf(x, kl) >= minSize) return kStatusOk;
+    uint32_t xPage = path[level].page;
+    uint32_t parentPage = path[level - 1].page;
+    uint32_t xi = path[level - 1].index;
+    Node parent;
+    ENGINE_TRY(ReadNode(state, index, parentPage, parent));
+    if (parent.leaf || xi >= parent.children.size() || parent.children[xi] != xPage)
+      return kStatusIndexCorrupt;
+    if (parent.children.size() < 2) return kStatusOk;
+    uint32_t si = xi > 0 ? xi - 1 : xi + 1;
+    uint32_t sPage = parent.children[si];
+    Node sibling;
+    ENGINE_TRY(ReadNode(state, index, sPage, sibling));
+    if (sibling.leaf != x.leaf) return kStatusIndexCorrupt;
+    bool xIsLeft = xi < si;
+    uint32_t li = std::min(xi, si);
+    std::string separator = parent.keys.substr(size_t(li) * kl, kl);
+    const Node& left = xIsLeft ? x : sibling;
+    const Node& right = xIsLeft ? sibling : x;
+    uint32_t total = SizeOf(left, kl) + SizeOf(right, kl);
+    if (total <= (x.leaf ? maxKeys : maxKeys + 1)) {
+      // Merge into the sibling: the parent lets go of x first, then the
+      // sibling takes x's entries.
+      Node merged = Concatenate(left, right, separator);
+      bool xEmpty = SizeOf(x, kl) == 0;
+      bool xTrailing = xi + 1 == parent.children.size();
+      bool parentMaxDrops = false;
+      uint32_t dropKey;
+      if (!xIsLeft) {
+        // The sibling on the left takes x's separator, unless x had nothing.
+        dropKey = (xEmpty && !xTrailing) ? xi : xi - 1;
+        parentMaxDrops = xEmpty && xTrailing;
+      } else {
+        dropKey = 0;
+      }
+      parent.keys.erase(size_t(dropKey) * kl, kl);
+      parent.children.erase(parent.children.begin() + xi);
+      ENGINE_TRY(WriteNode(state, index, parentPage, parent));
+      ENGINE_TRY(WriteNode(state, index, sPage, merged));
+      freed.push_back(xPage);
+      if (parentMaxDrops) ENGINE_TRY(Tighten(state, index, path, level - 1, separator));
+      if (level - 1 == 0) {
+        if (parent.children.size() == 1) {
+          index.header.rootPage = parent.children[0];
+          ENGINE_TRY(WriteIndexCounts(state, index));
+          freed.push_back(parentPage);
+        }
+        return kStatusOk;
+      }
+      x = std::move(parent);
+      --level;
+      continue;
+    }
+    // Share with the sibling: the giving page first, then the parent's new
+    // separator, then the page that takes.
+    Node newLeft, newRight;
+    std::string newSeparator;
+    Redistribute(left, right, separator, kl, newLeft, newRight, newSeparator);
+    parent.keys.replace(size_t(li) * kl, kl, newSeparator);
+    if (xIsLeft) {
+      ENGINE_TRY(WriteNode(state, index, sPage, newRight));
+      ENGINE_TRY(WriteNode(state, index, parentPage, parent));
+      ENGINE_TRY(WriteNode(state, index, xPage, newLeft));
+    } else {
+      ENGINE_TRY(WriteNode(state, index, sPage, newLeft));
+      ENGINE_TRY(WriteNode(state, index, parentPage, parent));
+      ENGINE_TRY(WriteNode(state, index, xPage, newRight));
+    }
+    return kStatusOk;
+  }
+  return kStatusOk;
+}
+
+// Moves page `from` (the last one) to `to` (a page no longer used): copy
+// first, then the parent (or the header) points at the copy.
+int MovePage(EngineState& state, OpenIndexFile& index, uint32_t from, uint32_t to) {
+  PageBuffer moving;
+  ENGINE_TRY(ReadIndexPage(state, index, from, moving.bytes));
+  if (from == index.header.rootPage) {
+    ENGINE_TRY(WriteIndexPage(state, index, to, moving.bytes));
+    index.header.rootPage = to;
+    ENGINE_TRY(WriteIndexCounts(state, index));
+    ForgetPage(state.cache, index.cacheId, from);
+    return kStatusOk;
+  }
+  // Find the parent by searching for the first entry below `from`.
+  PageBuffer buf = moving;
+  int height = 0;
+  const int maxDepth = MaxDepth(index);
+  while (IsBranch(buf.bytes, index.layout)) {
+    if (++height > maxDepth) return kStatusIndexCorrupt;
+    ENGINE_TRY(ReadIndexPage(state, index, EntryChild(buf.bytes, index.layout, 0), buf.bytes));
+  }
+  if (NodeCount(buf.bytes) == 0) return kStatusIndexCorrupt;
+  std::string key(reinterpret_cast<const char*>(EntryKey(buf.bytes, index.layout, 0)),
+                  index.layout.keyLength);
+  KeyTarget target{reinterpret_cast<const uint8_t*>(key.data()), key.size(), true,
+                   EntryRecord(buf.bytes, index.layout, 0), false};
+  TreePath path;
+  ENGINE_TRY(Descend(state, index, target, path));
+  int depth = int(path.size()) - 1 - height;
+  if (depth < 1 || path[depth].page != from) return kStatusIndexCorrupt;
+  Node parent;
+  ENGINE_TRY(ReadNode(state, index, path[depth - 1].page, parent));
+  uint32_t at = path[depth - 1].index;
+  if (parent.leaf || at >= parent.children.size() || parent.children[at] != from)
+    return kStatusIndexCorrupt;
+  parent.children[at] = to;
+  ENGINE_TRY(WriteIndexPage(state, index, to, moving.bytes));
+  ENGINE_TRY(WriteNode(state, index, path[depth - 1].page, parent));
+  ForgetPage(state.cache, index.cacheId, from);
+  return kStatusOk;
+}
+
+// Gives back pages no longer in the tree: the last page of the file moves
+// into each hole, then the file is cut. A page that cannot be moved stays as
+// an unreachable page, which harms nothing.
+int ReleasePages(EngineState& state, OpenIndexFile& index, std::vector<uint32_t> freed) {
+  std::sort(freed.begin(), freed.end());
+  freed.erase(std::unique(freed.begin(), freed.end()), freed.end());
+  uint32_t count = index.header.pageCount;
+  const uint32_t oldCount = count;
+  while (!freed.empty()) {
+    uint32_t last = count - 1;
+    if (freed.back() == last) {
+      freed.pop_back();
+      --count;
+      continue;
+    }
+    uint32_t hole = freed.front();
+    if (MovePage(state, index, last, hole) != kStatusOk) break;
+    freed.erase(freed.begin());
+    --count;
+  }
+  if (count == oldCount) return kStatusOk;
+  index.header.pageCount = count;
+  ENGINE_TRY(WriteIndexCounts(state, index));
+  for (uint32_t p = count; p < oldCount; ++p) ForgetPage(state.cache, index.cacheId, p);
+  return TruncateAt(index.fd, uint64_t(count) * ndx::kPageSize);
+}
+
+}  // namespace
+
+int ReadIndexPage(EngineState& state, OpenIndexFile& index, uint32_t page, uint8_t* out) {
+  if (page < 1 || page >= index.header.pageCount) return kStatusIndexCorrupt;
+  if (CachedPage(state.cache, index.cacheId, page, out)) {
+    ++state.counters.cacheHits;
+  } else {
+    ENGINE_TRY(ReadAt(index.fd, uint64_t(page) * ndx::kPageSize, out, ndx::kPageSize));
+    ++state.counters.pageReads;
+    StorePage(state.cache, index.cacheId, page, out);
+  }
+  if (NodeCount(out) > uint32_t(index.layout.maxKeys)) return kStatusIndexCorrupt;
+  return kStatusOk;
+}
+
+int WriteIndexPage(EngineState& state, OpenIndexFile& index, uint32_t page,
+                   const uint8_t* data) {
+  int status = WriteAt(index.fd, uint64_t(page) * ndx::kPageSize, data, ndx::kPageSize);
+  if (status != kStatusOk) {
+    ForgetPage(state.cache, index.cacheId, page);
+    return status;
+  }
+  ++state.counters.pageWrites;
+  StorePage(state.cache, index.cacheId, page, data);
+  return kStatusOk;
+}
+
+int WriteIndexCounts(EngineState& state, OpenIndexFile& index) {
+  (void)state;
+  uint8_t counts[8];
+  ndx::EncodeHeaderCounts(index.header.rootPage, index.header.pageCount, counts);
+  return WriteAt(index.fd, 0, counts, sizeof counts);
+}
+
+int SeekAtOrAfter(EngineState& state, OpenIndexFile& index, const KeyTarget& target,
+                  TreePath& path, IndexEntry& entry) {
+  ENGINE_TRY(Descend(state, index, target, path));
+  return SettleForward(state, index, path, entry);
+}
+
+int SeekFirst(EngineState& state, OpenIndexFile& index, TreePath& path, IndexEntry& entry) {
+  path.clear();
+  PageBuffer buf;
+  ENGINE_TRY(DescendEdge(state, index, index.header.rootPage, true, path, buf));
+  if (NodeCount(buf.bytes) > 0) {
+    FillEntry(index, buf.bytes, 0, entry);
+    return kStatusOk;
+  }
+  return AdvanceLeaf(state, index, path, entry);
+}
+
+int SeekLast(EngineState& state, OpenIndexFile& index, TreePath& path, IndexEntry& entry) {
+  path.clear();
+  PageBuffer buf;
+  ENGINE_TRY(DescendEdge(state, index, index.header.rootPage, false, path, buf));
+  uint32_t n = NodeCount(buf.bytes);
+  if (n > 0) {
+    FillEntry(index, buf.bytes, n - 1, entry);
+    return kStatusOk;
+  }
+  return RetreatLeaf(state, index, path, entry);
+}
+
+int StepNext(EngineState& state, OpenIndexFile& index, TreePath& path, IndexEntry& entry) {
+  PageBuffer buf;
+  ENGINE_TRY(ReadIndexPage(state, index, path.back().page, buf.bytes));
+  uint32_t next = path.back().index + 1;
+  if (next < NodeCount(buf.bytes)) {
+    path.back().index = next;
+    FillEntry(index, buf.bytes, next, entry);
+    return kStatusOk;
+  }
+  return AdvanceLeaf(state, index, path, entry);
+}
+
+int StepPrior(EngineState& state, OpenIndexFile& index, TreePath& path, IndexEntry& entry) {
+  PageBuffer buf;
+  ENGINE_TRY(ReadIndexPage(state, index, path.back().page, buf.bytes));
+  uint32_t slot = std::min(path.back().index, NodeCount(buf.bytes));
+  if (slot > 0) {
+    path.back().index = slot - 1;
+    FillEntry(index, buf.bytes, slot - 1, entry);
+    return kStatusOk;
+  }
+  return RetreatLeaf(state, index, path, entry);
+}
+
+int InsertEntry(EngineState& state, OpenIndexFile& index, const std::string& key,
+                uint32_t record) {
+  const int kl = index.layout.keyLength;
+  const uint32_t maxKeys = index.layout.maxKeys;
+  KeyTarget target{reinterpret_cast<const uint8_t*>(key.data()), size_t(kl), true, record, false};
+  TreePath path;
+  ENGINE_TRY(Descend(state, index, target, path));
+  {
+    TreePath probe = path;
+    IndexEntry there;
+    int status = SettleForward(state, index, probe, there);
+    if (status == kStatusOk && there.key == key && there.record == record)
+      return kStatusDuplicateKey;
+    if (status != kStatusOk && status != kStatusEndOfIndex) return status;
+    if (index.header.unique) {
+      KeyTarget byKey{target.key, target.length, false, 0, false};
+      status = SeekAtOrAfter(state, index, byKey, probe, there);
+      if (status == kStatusOk && there.key == key) return kStatusDuplicateKey;
+      if (status != kStatusOk && status != kStatusEndOfIndex) return status;
+    }
+  }
+  Node node;
+  ENGINE_TRY(ReadNode(state, index, path.back().page, node));
+  if (!node.leaf) return kStatusIndexCorrupt;
+  uint32_t slot = std::min(path.back().index, node.Count(kl));
+  bool atLeafEnd = slot == node.Count(kl);
+  node.records.insert(node.records.begin() + slot, record);
+  node.keys.insert(size_t(slot) * kl, key);
+
+  struct Pending {
+    uint32_t page;
+    Node node;
+  };
+  std::vector<Pending> fresh, existing;
+  uint32_t pageCount = index.header.pageCount;
+  uint32_t root = index.header.rootPage;
+  bool rightEdge = false;
+  if (node.Count(kl) > maxKeys && atLeafEnd) ENGINE_TRY(OnRightEdge(state, index, path, rightEdge));
+  int level = int(path.size()) - 1;
+  for (;;) {
+    if (SizeOf(node, kl) <= (node.leaf ? maxKeys : maxKeys + 1)) {
+      existing.push_back({path[level].page, std::move(node)});
+      break;
+    }
+    if (pageCount >= UINT32_MAX - 2) return kStatusWriteFault;
+    Node left, right;
+    std::string separator;
+    SplitNode(node, kl, rightEdge, left, right, separator);
+    uint32_t newPage = pageCount++;
+    fresh.push_back({newPage, std::move(right)});
+    existing.push_back({path[level].page, std::move(left)});
+    if (level == 0) {
+      Node top;
+      top.leaf = false;
+      top.children = {path[0].page, newPage};
+      top.keys = separator;
+      root = pageCount++;
+      fresh.push_back({root, std::move(top)});
+      break;
+    }
+    --level;
+    Node parent;
+    ENGINE_TRY(ReadNode(state, index, path[level].page, parent));
+    uint32_t at = path[level].index;
+    if (parent.leaf || at >= parent.children.size() || parent.children[at] != path[level + 1].page)
+      return kStatusIndexCorrupt;
+    parent.children.insert(parent.children.begin() + at + 1, newPage);
+    parent.keys.insert(size_t(at) * kl, separator);
+    node = std::move(parent);
+  }
+  ++index.generation;
+  index.changed = true;
+  for (const Pending& p : fresh) ENGINE_TRY(WriteNode(state, index, p.page, p.node));
+  if (pageCount != index.header.pageCount) {
+    index.header.pageCount = pageCount;
+    ENGINE_TRY(WriteIndexCounts(state, index));
+  }
+  for (const Pending& p : existing) ENGINE_TRY(WriteNode(state, index, p.page, p.node));
+  if (root != index.header.rootPage) {
+    index.header.rootPage = root;
+    ENGINE_TRY(WriteIndexCounts(state, index));
+  }
+  return kStatusOk;
+}
+
+int RemoveEntry(EngineState& state, OpenIndexFile& index, const std::string& key,
+                uint32_t record) {
+  const int kl = index.layout.keyLength;
+  KeyTarget target{reinterpret_cast<const uint8_t*>(key.data()), size_t(kl), true, record, false};
+  TreePath path;
+  IndexEntry there;
+  int status = SeekAtOrAfter(state, index, target, path, there);
+  if (status == kStatusEndOfIndex) return kStatusKeyNotFound;
+  ENGINE_TRY(status);
+  if (there.key != key || there.record != record) return kStatusKeyNotFound;
+  Node leaf;
+  ENGINE_TRY(ReadNode(state, index, path.back().page, leaf));
+  uint32_t slot = path.back().index;
+  bool wasLast = slot + 1 == leaf.Count(kl);
+  leaf.records.erase(leaf.records.begin() + slot);
+  leaf.keys.erase(size_t(slot) * kl, kl);
+  ++index.generation;
+  index.changed = true;
+  int level = int(path.size()) - 1;
+  ENGINE_TRY(WriteNode(state, index, path[level].page, leaf));
+  if (level == 0) return kStatusOk;
+  if (wasLast && leaf.Count(kl) > 0)
+    ENGINE_TRY(Tighten(state, index, path, level, leaf.keys.substr(leaf.keys.size() - kl)));
+  std::vector<uint32_t> freed;
+  ENGINE_TRY(Rebalance(state, index, path, level, std::move(leaf), freed));
+  if (!freed.empty()) ENGINE_TRY(ReleasePages(state, index, freed));
+  return kStatusOk;
+}
+
+}  // namespace taplog

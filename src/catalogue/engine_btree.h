@@ -1,0 +1,71 @@
+// The B-tree of an open index: search, stepping, insertion and removal over
+// 512-byte pages read through the page cache. Internal to the engine.
+//
+// Entries are ordered by (key as unsigned bytes, record number). A branch
+// entry's key is the highest key of its child's subtree (an upper bound after
+// an interrupted change; the search copes with either). Every walk is bounded:
+// a descent by the depth a tree of pageCount pages can have, a sideways step
+// over empty leaves by pageCount, so a damaged file gives status 155 and never
+// a loop.
+//
+// Writes go out in an order that keeps the file a sound tree after each one:
+// new pages first, then the page count, then pages that lose entries, then
+// their parents, then pages that gain entries; an interrupted change may lose
+// entries (the catalogue rebuilds its indexes after an unclean end) but never
+// leaves a page pointing at an unwritten or out-of-range page.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "catalogue/engine_state.h"
+
+namespace taplog {
+
+struct TreeStep {
+  uint32_t page = 0;
+  uint32_t index = 0;  // branch: child taken; leaf: entry slot
+};
+using TreePath = std::vector<TreeStep>;  // root first, leaf last
+
+struct IndexEntry {
+  std::string key;
+  uint32_t record = 0;
+};
+
+// What a search looks for: the first entry at or after (key, record), over
+// the first `length` key bytes. withRecord false compares keys only (prefix
+// search); strict asks for the first entry after it.
+struct KeyTarget {
+  const uint8_t* key = nullptr;
+  size_t length = 0;
+  bool withRecord = false;
+  uint32_t record = 0;
+  bool strict = false;
+};
+
+// Each gives 0 and fills path and entry, 123 when there is no such entry,
+// or another status (155 for a damaged tree, a file status).
+int SeekAtOrAfter(EngineState& state, OpenIndexFile& index, const KeyTarget& target,
+                  TreePath& path, IndexEntry& entry);
+int SeekFirst(EngineState& state, OpenIndexFile& index, TreePath& path, IndexEntry& entry);
+int SeekLast(EngineState& state, OpenIndexFile& index, TreePath& path, IndexEntry& entry);
+// From the entry the path stands on.
+int StepNext(EngineState& state, OpenIndexFile& index, TreePath& path, IndexEntry& entry);
+int StepPrior(EngineState& state, OpenIndexFile& index, TreePath& path, IndexEntry& entry);
+
+// 0, 124 for an entry already there (or an equal key in a unique index).
+int InsertEntry(EngineState& state, OpenIndexFile& index, const std::string& key,
+                uint32_t record);
+// 0, 122 when there is no entry with this key and record number.
+int RemoveEntry(EngineState& state, OpenIndexFile& index, const std::string& key,
+                uint32_t record);
+
+// Page access for the bulk build and the tests of the engine.
+int ReadIndexPage(EngineState& state, OpenIndexFile& index, uint32_t page, uint8_t* out);
+int WriteIndexPage(EngineState& state, OpenIndexFile& index, uint32_t page, const uint8_t* data);
+// Writes root page and page count (header bytes 0-7).
+int WriteIndexCounts(EngineState& state, OpenIndexFile& index);
+
+}  // namespace taplog

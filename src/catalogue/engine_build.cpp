@@ -1,0 +1,198 @@
+// Bulk build of an index from sorted entries, and the sort itself.
+//
+// The build lays the tree out level by level, as dBASE's own INDEX ON does:
+// the leaves in key order from page 1, then each branch level from the pages
+// below it, the root last, then the header. Entries are shared evenly over
+// the pages of a level, so every page is nearly full and every branch has at
+// least two children. Pages are written in increasing order and each branch
+// only after its children, so the file is a sound tree at every instant.
+#include <algorithm>
+#include <cstring>
+
+#include "catalogue/engine_btree.h"
+#include "catalogue/engine_file.h"
+#include "catalogue/engine_state.h"
+#include "catalogue/table_engine.h"
+
+namespace taplog {
+
+namespace {
+
+constexpr uint32_t kBuildChunkPages = 256;  // pages written per call
+
+// Collects consecutive pages and writes them in large pieces.
+struct PageWriter {
+  int fd;
+  uint32_t firstPage;  // page number of chunk[0]
+  std::vector<uint8_t> chunk;
+  uint32_t pagesInChunk = 0;
+  int status = kStatusOk;
+
+  uint8_t* Next() {
+    if (pagesInChunk == kBuildChunkPages) Flush();
+    return &chunk[size_t(pagesInChunk++) * ndx::kPageSize];
+  }
+  void Flush() {
+    if (pagesInChunk > 0 && status == kStatusOk)
+      status = WriteAt(fd, uint64_t(firstPage) * ndx::kPageSize, chunk.data(),
+                       size_t(pagesInChunk) * ndx::kPageSize);
+    firstPage += pagesInChunk;
+    pagesInChunk = 0;
+  }
+};
+
+// Size of part i when total things are shared evenly over parts.
+uint32_t ShareOf(uint64_t total, uint64_t parts, uint64_t i) {
+  return uint32_t(total / parts + (i < total % parts ? 1 : 0));
+}
+
+uint64_t CeilDiv(uint64_t a, uint64_t b) { return (a + b - 1) / b; }
+
+int CheckEntries(const OpenIndexFile& index, const std::string& keys,
+                 const std::vector<uint32_t>& records) {
+  const size_t kl = size_t(index.layout.keyLength);
+  if (keys.size() != records.size() * kl) return kStatusBadKeyLength;
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (records[i] == 0) return kStatusBadRecordNumber;
+    if (i == 0) continue;
+    int c = std::memcmp(keys.data() + (i - 1) * kl, keys.data() + i * kl, kl);
+    if (c == 0 && (index.header.unique || records[i - 1] == records[i]))
+      return kStatusDuplicateKey;
+    if (c > 0 || (c == 0 && records[i - 1] > records[i])) return kStatusNotReady;
+  }
+  return kStatusOk;
+}
+
+int CheckEmpty(EngineState& state, OpenIndexFile& index) {
+  uint8_t page[ndx::kPageSize];
+  int status = ReadIndexPage(state, index, index.header.rootPage, page);
+  if (status != kStatusOk) return status;
+  return ndx::NodeCount(page) == 0 ? kStatusOk : kStatusNotReady;
+}
+
+int WriteTree(EngineState& state, OpenIndexFile& index, const std::string& keys,
+              const std::vector<uint32_t>& records) {
+  const ndx::Layout& layout = index.layout;
+  const uint64_t n = records.size();
+  const uint32_t maxKeys = layout.maxKeys;
+  PageWriter writer{index.fd, 1, std::vector<uint8_t>(size_t(kBuildChunkPages) * ndx::kPageSize)};
+
+  // Leaves; lastEntry[i] is the entry number of page i's highest entry.
+  uint64_t pages = CeilDiv(n, maxKeys);
+  std::vector<uint32_t> lastEntry(pages);
+  uint64_t at = 0;
+  for (uint64_t i = 0; i < pages; ++i) {
+    uint32_t count = ShareOf(n, pages, i);
+    ndx::EncodeLeaf(count, keys.data() + at * layout.keyLength, records.data() + at, layout,
+                    writer.Next());
+    at += count;
+    lastEntry[i] = uint32_t(at - 1);
+  }
+  uint32_t levelFirst = 1;
+  std::vector<const char*> keyPointers(maxKeys);
+  std::vector<uint32_t> children(maxKeys + 1);
+  while (pages > 1) {
+    uint64_t parents = CeilDiv(pages, maxKeys + 1);
+    std::vector<uint32_t> parentLast(parents);
+    uint64_t child = 0;
+    for (uint64_t j = 0; j < parents; ++j) {
+      uint32_t count = ShareOf(pages, parents, j);  // children of this branch
+      for (uint32_t c = 0; c < count; ++c) {
+        children[c] = uint32_t(levelFirst + child + c);
+        if (c + 1 < count)
+          keyPointers[c] = keys.data() + size_t(lastEntry[child + c]) * layout.keyLength;
+      }
+      ndx::EncodeBranch(count - 1, keyPointers.data(), children.data(), layout, writer.Next());
+      child += count;
+      parentLast[j] = lastEntry[child - 1];
+    }
+    levelFirst = uint32_t(levelFirst + pages);
+    pages = parents;
+    lastEntry.swap(parentLast);
+  }
+  writer.Flush();
+  if (writer.status != kStatusOk) return writer.status;
+  uint32_t oldCount = index.header.pageCount;
+  index.header.rootPage = levelFirst;
+  index.header.pageCount = levelFirst + 1;
+  int status = WriteIndexCounts(state, index);
+  if (status == kStatusOk && index.header.pageCount < oldCount)
+    status = TruncateAt(index.fd, uint64_t(index.header.pageCount) * ndx::kPageSize);
+  return status;
+}
+
+}  // namespace
+
+void BuildIndex(TableEngine& engine, int handle, int& status, const std::string& keys,
+                const std::vector<uint32_t>& recordNumbers) {
+  OpenIndexFile* index = IndexOf(engine, handle);
+  if (index == nullptr) {
+    status = kStatusBadHandle;
+    return;
+  }
+  EngineState& state = *engine.state;
+  status = CheckEntries(*index, keys, recordNumbers);
+  if (status == kStatusOk) status = CheckEmpty(state, *index);
+  if (status != kStatusOk || recordNumbers.empty()) return;
+  // 1 + leaves + branches must fit 32-bit page numbers.
+  if (recordNumbers.size() / index->layout.maxKeys > (UINT32_MAX / 2)) {
+    status = kStatusWriteFault;
+    return;
+  }
+  ForgetFile(state.cache, index->cacheId);
+  ++index->generation;
+  index->changed = true;
+  status = WriteTree(state, *index, keys, recordNumbers);
+  ForgetFile(state.cache, index->cacheId);
+  int synced = SyncIfWanted(state, index->fd);
+  if (status == kStatusOk) status = synced;
+}
+
+void SortIndexEntries(std::string& keys, std::vector<uint32_t>& recordNumbers, int keyLength) {
+  const size_t n = recordNumbers.size();
+  if (keyLength <= 0 || keys.size() != n * size_t(keyLength) || n < 2) return;
+  const size_t kl = size_t(keyLength);
+  const char* base = keys.data();
+  // Bytes every key shares at the front say nothing; the 8 after them go
+  // into one big-endian number that settles most comparisons at once.
+  size_t common = kl;
+  for (size_t i = 1; i < n && common > 0; ++i) {
+    const char* a = base;
+    const char* b = base + i * kl;
+    size_t m = 0;
+    while (m < common && a[m] == b[m]) ++m;
+    common = m;
+  }
+  struct Item {
+    uint64_t lead;
+    uint32_t record;
+    uint32_t at;
+  };
+  std::vector<Item> items(n);
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char* k = reinterpret_cast<const unsigned char*>(base + i * kl);
+    uint64_t lead = 0;
+    for (size_t b = 0; b < 8; ++b)
+      lead = (lead << 8) | (common + b < kl ? k[common + b] : 0);
+    items[i] = Item{lead, recordNumbers[i], uint32_t(i)};
+  }
+  const size_t restFrom = std::min(kl, common + 8);
+  const size_t restLength = kl - restFrom;
+  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+    if (a.lead != b.lead) return a.lead < b.lead;
+    if (restLength > 0) {
+      int c = std::memcmp(base + size_t(a.at) * kl + restFrom, base + size_t(b.at) * kl + restFrom,
+                          restLength);
+      if (c != 0) return c < 0;
+    }
+    return a.record < b.record;
+  });
+  std::string sorted(keys.size(), '\0');
+  for (size_t i = 0; i < n; ++i) {
+    std::memcpy(&sorted[i * kl], base + size_t(items[i].at) * kl, kl);
+    recordNumbers[i] = items[i].record;
+  }
+  keys.swap(sorted);
+}
+
+}  // namespace taplog

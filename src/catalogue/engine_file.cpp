@@ -1,0 +1,105 @@
+#include "catalogue/engine_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "catalogue/table_engine.h"
+
+namespace taplog {
+
+int StatusFromErrno(int error, bool writing) {
+  switch (error) {
+    case 0: return kStatusOk;
+    case ENOENT: return kStatusFileNotFound;
+    case ENOTDIR: return kStatusPathNotFound;
+    case EMFILE:
+    case ENFILE: return kStatusTooManyFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR: return kStatusAccessDenied;
+    case EROFS: return kStatusWriteProtected;
+    case EEXIST: return kStatusFileExists;
+    case ENAMETOOLONG:
+    case EINVAL: return kStatusBadFileName;
+    default: return writing ? kStatusWriteFault : kStatusReadFault;
+  }
+}
+
+int OpenFileForEngine(const std::string& name, bool create, int& fd) {
+  fd = -1;
+  if (name.empty() || name.find('\0') != std::string::npos) return kStatusBadFileName;
+  int flags = O_RDWR | O_CLOEXEC;
+  if (create) flags |= O_CREAT | O_TRUNC;
+  int result;
+  do {
+    result = ::open(name.c_str(), flags, 0644);
+  } while (result < 0 && errno == EINTR);
+  if (result < 0) return StatusFromErrno(errno, create);
+  struct stat st;
+  if (::fstat(result, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(result);
+    return kStatusAccessDenied;
+  }
+  fd = result;
+  return kStatusOk;
+}
+
+void CloseFileForEngine(int fd) {
+  if (fd >= 0) ::close(fd);
+}
+
+int FileSizeOf(int fd, uint64_t& size) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return StatusFromErrno(errno, false);
+  size = uint64_t(st.st_size);
+  return kStatusOk;
+}
+
+int ReadAt(int fd, uint64_t offset, void* data, size_t size) {
+  char* p = static_cast<char*>(data);
+  while (size > 0) {
+    ssize_t n = ::pread(fd, p, size, off_t(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return StatusFromErrno(errno, false);
+    if (n == 0) return kStatusReadFault;
+    p += n;
+    offset += uint64_t(n);
+    size -= size_t(n);
+  }
+  return kStatusOk;
+}
+
+int WriteAt(int fd, uint64_t offset, const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t n = ::pwrite(fd, p, size, off_t(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno == ENOSPC ? kStatusWriteFault : StatusFromErrno(errno, true);
+    if (n == 0) return kStatusWriteFault;
+    p += n;
+    offset += uint64_t(n);
+    size -= size_t(n);
+  }
+  return kStatusOk;
+}
+
+int TruncateAt(int fd, uint64_t size) {
+  int result;
+  do {
+    result = ::ftruncate(fd, off_t(size));
+  } while (result != 0 && errno == EINTR);
+  return result == 0 ? kStatusOk : StatusFromErrno(errno, true);
+}
+
+int SyncData(int fd) {
+  int result;
+  do {
+    result = ::fdatasync(fd);
+  } while (result != 0 && errno == EINTR);
+  return result == 0 ? kStatusOk : StatusFromErrno(errno, true);
+}
+
+}  // namespace taplog

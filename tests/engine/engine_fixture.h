@@ -1,0 +1,53 @@
+// Helpers for the engine's tests: catalogue-shaped tables and indexes made
+// through the engine, record images, keys, and running the peer tools.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "catalogue/table_engine.h"
+#include "catalogue/tape_record.h"
+
+namespace taplog::testing {
+
+// The three catalogue indexes: file suffix number, expression, key length.
+struct IndexSpec {
+  int number;
+  const char* expression;
+  int keyLength;
+};
+extern const IndexSpec kCatalogueIndexes[3];
+
+struct CatalogueHandles {
+  int table = 0;
+  int index[3] = {0, 0, 0};
+};
+
+// Creates BASE.DBF (the 27 catalogue fields) and BASE1..3.NDX in the current
+// folder and leaves them open. Fails the test on any status.
+CatalogueHandles CreateCatalogue(TableEngine& engine, const std::string& base);
+// Opens an existing catalogue.
+CatalogueHandles OpenCatalogue(TableEngine& engine, const std::string& base);
+void CloseCatalogue(TableEngine& engine, CatalogueHandles& handles);
+
+// A live record whose key fields are set (blank-padded) from the arguments.
+TapeRecord MakeRecord(const std::string& tapeNo, const std::string& title,
+                      const std::string& start, const std::string& cabinet,
+                      const std::string& shelf);
+// The key of record for index 0, 1, 2 (NumberKey, TitleKey, CabinetKey).
+std::string CatalogueKey(const TapeRecord& record, int which);
+
+// Appends the record and its three keys; gives the new record number.
+uint32_t AddCatalogueRecord(TableEngine& engine, const CatalogueHandles& handles,
+                            const TapeRecord& record);
+
+// Runs a shell command, collecting stdout and stderr; gives the exit code.
+int RunCommand(const std::string& command, std::string& output);
+bool PerlXBaseInstalled();
+std::string SharedTool(const std::string& name);
+
+// A key of the given length: text, blank-padded or cut.
+std::string PadKey(const std::string& text, int length);
+
+}  // namespace taplog::testing
