@@ -59,12 +59,25 @@ inline bool HasPullDown(int menu) {
 }
 
 // Rows 2 to 25 full of varied characters and attributes.
+inline int BackdropChar(int row, int column) { return 'a' + (row * 7 + column) % 26; }
+inline int BackdropAttr(int row, int column) { return (row * 3 + column) % 128; }
+
 inline void PaintBackdrop(Console& con) {
   for (int r = 2; r <= kScreenRows; ++r) {
     for (int c = 1; c <= kScreenColumns; ++c) {
       Cell& cell = CellAt(con, r, c);
-      cell.ch = static_cast<uint8_t>('a' + (r * 7 + c) % 26);
-      cell.attr = static_cast<uint8_t>((r * 3 + c) % 128);
+      cell.ch = static_cast<uint8_t>(BackdropChar(r, c));
+      cell.attr = static_cast<uint8_t>(BackdropAttr(r, c));
+    }
+  }
+}
+
+// The cells of the rectangle show the backdrop untouched.
+inline void ExpectBackdrop(const Console& con, int top, int left, int bottom, int right,
+                           const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+  for (int r = top; r <= bottom; ++r) {
+    for (int c = left; c <= right; ++c) {
+      ExpectCell(con, r, c, BackdropChar(r, c), BackdropAttr(r, c), file, line);
     }
   }
 }
