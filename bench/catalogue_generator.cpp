@@ -121,7 +121,7 @@ uint32_t TapeNumber(const CatalogueShape& shape, uint32_t index) {
 // Rank skewed towards 0: a few entries are picked often, most rarely.
 uint32_t SkewedPick(uint64_t random, uint32_t count) {
   double u = static_cast<double>(random % 1000003) / 1000003.0;
-  return static_cast<uint32_t>(u * u * u * count) % count;
+  return static_cast<uint32_t>(u * u * count) % count;
 }
 
 std::string Title(uint64_t h, uint32_t tape) {

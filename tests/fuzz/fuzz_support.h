@@ -17,7 +17,8 @@
 namespace taplog::fuzz {
 
 inline const std::string& TempFolder() {
-  static const std::string folder = [] {
+  // Never destroyed, so the removal at exit can still read it.
+  static const std::string* folder = [] {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") +
                           "/taplog-fuzz-XXXXXX";
@@ -29,9 +30,9 @@ inline const std::string& TempFolder() {
       std::error_code ignored;
       std::filesystem::remove_all(TempFolder(), ignored);
     });
-    return pattern;
+    return new std::string(pattern);
   }();
-  return folder;
+  return *folder;
 }
 
 inline std::string TempPath(const char* name) { return TempFolder() + "/" + name; }

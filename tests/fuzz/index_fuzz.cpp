@@ -106,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = fuzz::TempPath("FUZZ.NDX");
   fuzz::WriteBytes(path, data, size);
   TableEngine engine;
+  SetSyncWrites(engine, false);  // the file is a throwaway copy
   Opened index = Open(engine, path);
   if (index.handle == 0) return 0;
   Explore(engine, index, path);

@@ -203,6 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   static const int kKeyLengths[] = {50, 45, 22, 4, 1, 100};
   Run run;
+  SetSyncWrites(run.engine, false);  // the file is throwaway
   run.path = fuzz::TempPath("MODEL.NDX");
   run.keyLength = kKeyLengths[data[0] % 6];
   int created = Open(run, kCreateIndex);

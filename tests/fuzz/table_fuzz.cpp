@@ -55,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = fuzz::TempPath("FUZZ.DBF");
   fuzz::WriteBytes(path, data, size);
   TableEngine engine;
+  SetSyncWrites(engine, false);  // the files are throwaway copies
   int handle = 0, status = 0;
   OpenTable(engine, handle, status, path, 3, kOpenExisting);
   if (status != kStatusOk) {
