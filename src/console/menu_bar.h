@@ -24,6 +24,13 @@
 // the main screen as a lone Alt press and release: outside selection mode it
 // enters selection mode with View highlighted, in selection mode it leaves it
 // and hands back Esc in place of the F10. F10 never reaches the caller.
+// A key that comes while Alt is down (or together with it) marks the press as
+// used, so its release leaves the bar (handing back Esc when nothing else is
+// waiting) instead of entering selection mode.
+//
+// Row 24: the bar and the pull-down write help lines there and never restore
+// it; the caller repaints its status row after a choice or when selection
+// mode ends.
 #pragma once
 
 #include <array>
