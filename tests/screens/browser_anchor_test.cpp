@@ -164,6 +164,27 @@ TEST_F(BrowserAnchor, ErasingEveryRecordEmptiesTheListAndTheStatusRowSaysSo) {
   ExpectText(con, 24, 56, "Press ALT for main Menu ", Attr(15, 1));
 }
 
+TEST_F(BrowserAnchor, WorkingBoxCoversItsCornerAndGoesWithoutATrace) {
+  Start(NumberedRecords(12));
+  const std::vector<Cell> before = con.cells;
+  WorkingBoxOn(*app);
+  ExpectCell(con, 11, 32, 201, Attr(3, 1));
+  ExpectCell(con, 13, 42, 188, Attr(3, 1));
+  ExpectText(con, 12, 33, " Working ", Attr(15, 1));
+  ExpectAttr(con, 14, 34, Attr(8, 0), 11);
+  ExpectAttr(con, 12, 43, Attr(8, 0), 2);
+  // Beside the box, the row goes on as it was.
+  const int beside = 10 * kScreenColumns + 42;
+  EXPECT_EQ(con.cells[beside].ch, before[beside].ch);
+  EXPECT_EQ(con.cells[beside].attr, before[beside].attr);
+  WorkingBoxOff(*app);
+  bool same = true;
+  for (size_t i = 0; i < before.size(); ++i) {
+    same = same && before[i].ch == con.cells[i].ch && before[i].attr == con.cells[i].attr;
+  }
+  EXPECT_TRUE(same);
+}
+
 TEST_F(BrowserAnchor, ScrollingPastAnEntryThatIsGone) {
   Start(NumberedRecords(23));
   for (int i = 0; i < 19; ++i) Key(kKeyDown);

@@ -134,7 +134,8 @@ TEST_F(MainScreen, ColourScreenCellForCell) {
     int column, count, attr;
   };
   for (Run r : {Run{2, 2, Attr(14, 0)}, Run{4, 10, Attr(6, 0)}, Run{14, 1, Attr(14, 0)},
-                Run{15, 5, Attr(14, 0)}, Run{21, 4, Attr(9, 0)}, Run{26, 12, Attr(3, 0)},
+                Run{15, 5, Attr(14, 0)}, Run{20, 1, Attr(14, 0)}, Run{21, 4, Attr(9, 0)},
+                Run{25, 1, Attr(14, 0)}, Run{26, 12, Attr(3, 0)},
                 Run{38, 1, Attr(14, 0)}, Run{39, 5, Attr(12, 0)}, Run{44, 1, Attr(14, 0)},
                 Run{45, 35, Attr(15, 0)}}) {
     for (int row : {4, 22}) ExpectAttr(con, row, r.column, r.attr, r.count);
@@ -178,6 +179,39 @@ TEST_F(MainScreen, QuitKeysCloseTheCatalogueAndClearTheScreen) {
     for (int row = 1; row <= 25; ++row) ExpectRow(program.screen(), row, "");
     EXPECT_FALSE(FileThere("SAMPLE.RUN")) << "the catalogue was not closed cleanly";
   }
+}
+
+TEST_F(MainScreen, DecliningTheFirstRunQuestionEndsWithoutCreatingFiles) {
+  driver = std::make_unique<ProgramDriver>(RunTaplog);
+  d().Type("d").Type("n");
+  EXPECT_EQ(d().WaitEnd(), 0);
+  EXPECT_TRUE(ScreenContains(screen(), "No!"));
+  EXPECT_FALSE(FileThere("SAMPLE.DBF"));
+  EXPECT_FALSE(FileThere("SAMPLE.CFG"));
+}
+
+TEST_F(MainScreen, FirstRunCreatesAnEmptyCatalogueAndShowsTheEmptyList) {
+  WriteConfigurationFile("TAPLOG", true);
+  driver = std::make_unique<ProgramDriver>(RunTaplog);
+  d().Press(kKeyEnter);
+  ASSERT_TRUE(d().WaitIdle());
+  EXPECT_TRUE(ScreenContains(screen(), "Create Database Files? (Y/N) : "));
+  d().Type("y");
+  ASSERT_TRUE(d().WaitIdle());
+  EXPECT_TRUE(FileThere("TAPLOG.DBF"));
+  ExpectText(screen(), 24, 56, "Press ALT for main Menu ", Attr(15, 1));
+  ExpectCell(screen(), 23, 1, 195, Attr(0, 1));
+}
+
+TEST_F(MainScreen, ATableThatIsNoTableEndsOnTheFatalScreen) {
+  WriteConfigurationFile("SAMPLE", true);
+  CreateCatalogue("SAMPLE", NumberedRecords(2));
+  WriteWholeFile("SAMPLE.DBF", std::string(2000, 'x'));
+  driver = std::make_unique<ProgramDriver>(RunTaplog);
+  d().Type("d");
+  EXPECT_EQ(d().WaitEnd(), 1);
+  EXPECT_TRUE(ScreenContains(screen(), " Fatal DBF error ")) << ScreenText(screen());
+  EXPECT_TRUE(ScreenContains(screen(), "Can't open database file: SAMPLE.DBF"));
 }
 
 TEST_F(MainScreen, AltQWithAltHeldQuitsToo) {
