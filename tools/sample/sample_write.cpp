@@ -1,0 +1,155 @@
+// Writing the demonstration catalogue: the table and its three indexes
+// through the table engine, the configuration through its own writer.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "catalogue/catalogue_layout.h"
+#include "catalogue/record_storage.h"
+#include "catalogue/table_engine.h"
+#include "console/files.h"
+#include "sample/sample_builder.h"
+
+namespace taplog::sample {
+namespace {
+
+constexpr int kDbaseThree = 3;
+
+struct OutputNames {
+  std::string base;  // directory and base name, without extension
+  std::string table;
+  std::string indexes[kIndexCount];
+  std::string configuration;
+};
+
+OutputNames NamesIn(const std::string& directory) {
+  OutputNames names;
+  names.base = (directory.empty() ? "" : directory + "/") + kSampleBaseName;
+  names.table = names.base + ".DBF";
+  for (int i = 0; i < kIndexCount; ++i)
+    names.indexes[i] = names.base + std::to_string(i + 1) + ".NDX";
+  names.configuration = ConfigurationFileName(names.base);
+  return names;
+}
+
+void RemoveOutput(const OutputNames& names) {
+  std::remove(names.table.c_str());
+  for (const std::string& index : names.indexes) std::remove(index.c_str());
+  std::remove(names.configuration.c_str());
+}
+
+// False with the file's name and the engine's message when status is not 0.
+bool EngineOk(int status, const std::string& file, const std::string& doing,
+              std::string& error) {
+  if (status == kStatusOk) return true;
+  std::string text;
+  ErrorText(status, text);
+  error = file + ": " + doing + ": " + text + " (engine status " + std::to_string(status) + ")";
+  return false;
+}
+
+bool CreateIndexes(TableEngine& engine, const OutputNames& names, int (&handles)[kIndexCount],
+                   std::string& error) {
+  for (int i = 0; i < kIndexCount; ++i) {
+    int status = 0, unique = 0, keyType = 0;
+    std::string expression = kIndexSpecs[i].expression;
+    int keyLength = kIndexSpecs[i].keyLength;
+    OpenIndex(engine, handles[i], status, names.indexes[i], kDbaseThree, unique, expression,
+              keyLength, keyType, kCreateIndex);
+    if (!EngineOk(status, names.indexes[i], "cannot create", error)) return false;
+  }
+  return true;
+}
+
+bool CreateTable(TableEngine& engine, const OutputNames& names, int& table, std::string& error) {
+  int status = 0;
+  OpenTable(engine, table, status, names.table, kDbaseThree, kCreateTable);
+  if (!EngineOk(status, names.table, "cannot create", error)) return false;
+  for (const FieldSpec& field : kFields) {
+    int number = 0;
+    DefineField(engine, table, status, number, field.name, "C", field.width, 0);
+    if (!EngineOk(status, names.table, std::string("field ") + field.name, error)) return false;
+  }
+  EndDefinition(engine, table, status);
+  return EngineOk(status, names.table, "cannot finish the field list", error);
+}
+
+// Appends the record in stored form and adds its three keys, as the
+// program's own Add does.
+bool AppendRecord(TableEngine& engine, const OutputNames& names, int table,
+                  const int (&indexes)[kIndexCount], TapeRecord record, std::string& error) {
+  NormaliseRecord(record);
+  int status = 0;
+  uint32_t number = 0;
+  WriteRecord(engine, table, status, number, record.Image());
+  if (!EngineOk(status, names.table, "cannot append a record", error)) return false;
+  for (int i = 0; i < kIndexCount; ++i) {
+    AddKey(engine, indexes[i], status, IndexKey(record, i), number);
+    if (!EngineOk(status, names.indexes[i], "cannot add a key", error)) return false;
+  }
+  return true;
+}
+
+bool CloseAll(TableEngine& engine, const OutputNames& names, int& table,
+              int (&indexes)[kIndexCount], std::string& error) {
+  int status = 0;
+  for (int i = 0; i < kIndexCount; ++i) {
+    CloseIndex(engine, indexes[i], status);
+    if (!EngineOk(status, names.indexes[i], "cannot close", error)) return false;
+  }
+  CloseTable(engine, table, status, kCloseStopOnError);
+  return EngineOk(status, names.table, "cannot close", error);
+}
+
+bool WriteCatalogueFiles(const SampleCatalogue& sample, const OutputNames& names,
+                         std::string& error) {
+  TableEngine engine;  // closes whatever a failure leaves open
+  int indexes[kIndexCount] = {0, 0, 0};
+  int table = 0;
+  if (!CreateIndexes(engine, names, indexes, error)) return false;
+  if (!CreateTable(engine, names, table, error)) return false;
+  for (const TapeRecord& record : sample.records)
+    if (!AppendRecord(engine, names, table, indexes, record, error)) return false;
+  return CloseAll(engine, names, table, indexes, error);
+}
+
+bool WriteConfigurationFile(const SampleCatalogue& sample, const OutputNames& names,
+                            std::string& error) {
+  FileState fs;
+  CreateEmptyFile(fs, names.configuration);
+  Settings settings = sample.settings;
+  if (FileError(fs) || !SaveConfiguration(names.base, settings, sample.tables)) {
+    error = names.configuration + ": cannot be written";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteSampleCatalogue(const SampleCatalogue& sample, const std::string& directory,
+                          std::string& error) {
+  const OutputNames names = NamesIn(directory);
+  if (WriteCatalogueFiles(sample, names, error) && WriteConfigurationFile(sample, names, error))
+    return true;
+  RemoveOutput(names);
+  return false;
+}
+
+bool BuildSampleCatalogue(const std::string& textPath, const std::string& directory,
+                          SampleCatalogue& sample, std::string& error) {
+  std::ifstream in(textPath, std::ios::binary);
+  if (!in) {
+    error = textPath + ": cannot be read";
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (!ParseSampleCatalogue(text.str(), sample, error)) {
+    error = textPath + ":" + error;
+    return false;
+  }
+  return WriteSampleCatalogue(sample, directory, error);
+}
+
+}  // namespace taplog::sample
