@@ -135,8 +135,11 @@ void MainLoopPass(App& app) {
   if (app.browser.redraw) RedrawPage(app);
   // The status row after the refill, so that it tells at once whether the
   // page just filled is empty.
-  if (app.menu.selectionMode) {
-    app.statusRepaint = true;  // the menu's help line holds row 24
+  // While the bar is in selection mode, and while Alt is held (the bar then
+  // shows the help line too, and a key typed with Alt may end it without
+  // choosing a menu), row 24 belongs to the bar: paint it once that is over.
+  if (app.menu.selectionMode || app.menuBar.altLatch) {
+    app.statusRepaint = true;
   } else if (app.statusRepaint) {
     PaintStatusRow(app);
     app.statusRepaint = false;

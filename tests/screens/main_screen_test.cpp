@@ -241,5 +241,15 @@ TEST_F(MainScreen, StatusRowComesBackAfterAMenuHelpLine) {
   ExpectText(screen(), 24, 2, StatusText(), Attr(15, 1));
 }
 
+TEST_F(MainScreen, StatusRowComesBackAfterAltWithAKeyThatIsNoMenu) {
+  StartSample(NumberedRecords(3));
+  d().AltDown();
+  ASSERT_TRUE(d().WaitIdle());
+  EXPECT_TRUE(ScreenContains(screen(), "View: PRESS the ENTER key"));
+  d().Press(kKeyAltZ).AltUp();
+  ASSERT_TRUE(d().WaitIdle());
+  ExpectText(screen(), 24, 2, StatusText(), Attr(15, 1));
+}
+
 }  // namespace
 }  // namespace taplog::testing
