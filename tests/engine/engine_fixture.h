@@ -47,6 +47,14 @@ int RunCommand(const std::string& command, std::string& output);
 bool PerlXBaseInstalled();
 std::string SharedTool(const std::string& name);
 
+// Walks an index file's tree with the format unit and gives "" when it is
+// sound, else the first problem: every page reached once and every page
+// reached, leaves at one depth, entries in (key, record) order, each branch
+// key the highest key below it, every branch with two children or more, no
+// empty leaf but an empty root, page count = file size / 512. entries gets
+// the number of entries.
+std::string CheckIndexFile(const std::string& path, size_t* entries = nullptr);
+
 // A key of the given length: text, blank-padded or cut.
 std::string PadKey(const std::string& text, int length);
 

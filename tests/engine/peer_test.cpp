@@ -21,16 +21,22 @@ struct PeerTest : ::testing::Test {
   int status = -1;
 
   void SetUp() override {
-    if (!PerlXBaseInstalled()) GTEST_SKIP() << "perl XBase (libdbd-xbase-perl) not installed";
+    if (!PerlXBaseInstalled()) {
+      GTEST_SKIP() << "perl XBase (libdbd-xbase-perl) not installed";
+    }
     SetSyncWrites(engine, false);
   }
   // Runs check-catalogue on BASE in the current folder.
-  void ExpectCatalogueOk(const std::string& extra = "") {
+  // Runs check-catalogue on BASE in the current folder. The engine's own
+  // files draw no notes either (exact branch keys, no stray or empty pages).
+  void ExpectCatalogueOk(bool notesAllowed = false) {
     std::string output;
-    int rc = RunCommand(SharedTool("check-catalogue") + " " + dir.path() + " BASE " + extra,
-                        output);
+    int rc = RunCommand(SharedTool("check-catalogue") + " " + dir.path() + " BASE", output);
     EXPECT_EQ(rc, 0) << output;
     EXPECT_EQ(output.find("FAIL"), std::string::npos) << output;
+    if (!notesAllowed) {
+      EXPECT_EQ(output.find("note"), std::string::npos) << output;
+    }
   }
   TapeRecord Numbered(int i) {
     // Many duplicates in every key; a code page byte in some titles.
@@ -145,7 +151,7 @@ TEST_F(PeerTest, ForeignTableReadAndIndexed) {
   BuildAll(engine, h);
   for (int& index : h.index) CloseIndex(engine, index, status);
   CloseTable(engine, h.table, status, kCloseNoRewrite);
-  ExpectCatalogueOk();
+  ExpectCatalogueOk(true);  // the peer's year byte draws a note
 }
 
 }  // namespace
