@@ -1,0 +1,305 @@
+#include "console/terminal_backend.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <exception>
+#include <thread>
+
+#include "console/program_end.h"
+
+namespace taplog {
+namespace {
+
+constexpr int kProbeTimeoutMs = 1000;
+constexpr double kTicksPerSecond = 18.2;
+
+std::string TooSmallMessage(int columns, int rows) {
+  std::string text = "Please make the window at least 80 x 25 (it is " +
+                     std::to_string(columns) + " x " + std::to_string(rows) + ").";
+  if (static_cast<int>(text.size()) > columns) text.resize(std::max(columns, 0));
+  return "\x1b[0m\x1b[2J\x1b[H" + text;
+}
+
+}  // namespace
+
+TerminalBackend::TerminalBackend() : start_(std::chrono::steady_clock::now()) {}
+
+TerminalBackend::~TerminalBackend() { Close(); }
+
+bool TerminalBackend::Open(std::string& error) {
+  if (!OpenTerminalSession(session_, error)) return false;
+  renderer_.linuxConsole = session_.modes.linuxConsole;
+  if (!session_.modes.linuxConsole) Probe();
+  EnterProgramScreen(session_);
+  InvalidateRenderer(renderer_);
+  return true;
+}
+
+void TerminalBackend::Close() { CloseTerminalSession(session_); }
+
+int64_t TerminalBackend::NowMs() const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now() - start_)
+      .count();
+}
+
+// Asks for the kitty keyboard flags and xterm's metaSendsEscape, then for
+// the device attributes; replies come in order, so DA1's ends the probe.
+void TerminalBackend::Probe() {
+  WriteTerminal(session_, "\x1b[?u\x1b[?1036$p\x1b[c");
+  int64_t deadline = NowMs() + kProbeTimeoutMs;
+  bool answered = false;
+  std::vector<DecodedInput> decoded, keys;
+  while (!answered && NowMs() < deadline) {
+    pollfd p{session_.fd, POLLIN, 0};
+    int n = poll(&p, 1, static_cast<int>(deadline - NowMs()));
+    if (n <= 0) continue;
+    char buffer[256];
+    ssize_t got = read(session_.fd, buffer, sizeof buffer);
+    if (got <= 0) break;
+    decoded.clear();
+    DecodeBytes(decoder_, std::string(buffer, static_cast<size_t>(got)), NowMs(), decoded);
+    for (const DecodedInput& d : decoded) {
+      if (d.kind == DecodedInput::Kind::kKittyFlags) session_.modes.kitty = true;
+      if (d.kind == DecodedInput::Kind::kModeReport && d.mode == 1036) {
+        session_.modes.metaWasReset = d.value == 2;
+      }
+      if (d.kind == DecodedInput::Kind::kDeviceAttributes) answered = true;
+      if (d.kind == DecodedInput::Kind::kKey) keys.push_back(d);
+    }
+  }
+  TakeDecoded(keys);
+}
+
+// --- output ---
+
+void TerminalBackend::Present(const Console& con) {
+  frame_.cells = con.cells;
+  frame_.cursorRow = con.cursorRow;
+  frame_.cursorColumn = con.cursorColumn;
+  frame_.cursorVisible = con.cursorVisible;
+  frame_.cursorStart = con.cursorStart;
+  frame_.cursorEnd = con.cursorEnd;
+  haveFrame_ = true;
+  HandleSignals();
+  Draw();
+}
+
+void TerminalBackend::Draw() {
+  if (!haveFrame_ || endingSignal_ != 0 || TerminationSignal() != 0) return;
+  int columns, rows;
+  TerminalSize(session_, columns, rows);
+  if (columns < kScreenColumns || rows < kScreenRows) WaitForUsableSize(columns, rows);
+  if (TerminationSignal() != 0) return;
+  WriteTerminal(session_, RenderFrame(renderer_, frame_));
+}
+
+void TerminalBackend::Redraw() {
+  InvalidateRenderer(renderer_);
+  Draw();
+}
+
+// Shows the request for a larger window until the terminal is large enough,
+// the program is asked to end, or the terminal is gone.
+void TerminalBackend::WaitForUsableSize(int columns, int rows) {
+  WriteTerminal(session_, TooSmallMessage(columns, rows));
+  InvalidateRenderer(renderer_);
+  while (columns < kScreenColumns || rows < kScreenRows) {
+    pollfd p[2] = {{session_.fd, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
+    if (poll(p, WakeFd() >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) return;
+    if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      char buffer[256];
+      ssize_t got = read(session_.fd, buffer, sizeof buffer);  // typed blind: dropped
+      if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) return;
+    }
+    DrainWakeFd();
+    if (TerminationSignal() != 0) return;
+    if (TakeContinued()) ReenterAfterStop(session_);
+    int newColumns, newRows;
+    TerminalSize(session_, newColumns, newRows);
+    if (TakeResized() || newColumns != columns || newRows != rows) {
+      columns = newColumns;
+      rows = newRows;
+      if (columns < kScreenColumns || rows < kScreenRows) {
+        WriteTerminal(session_, TooSmallMessage(columns, rows));
+      }
+    }
+  }
+  decoder_.held.clear();
+}
+
+// --- signals ---
+
+void TerminalBackend::HandleSignals() {
+  DrainWakeFd();
+  if (int sig = TerminationSignal()) {
+    endingSignal_ = sig;
+    return;
+  }
+  bool redraw = false;
+  if (TakeContinued()) {
+    ReenterAfterStop(session_);
+    redraw = true;
+  }
+  if (TakeResized()) redraw = true;
+  if (redraw) Redraw();
+}
+
+// --- input ---
+
+void TerminalBackend::TakeDecoded(const std::vector<DecodedInput>& decoded) {
+  using Kind = DecodedInput::Kind;
+  auto altEvent = [&](InputEvent::Kind kind) { keyboard.pending.push_back({kind, 0, false}); };
+  for (const DecodedInput& d : decoded) {
+    unsigned side = d.value == kKittyRightAlt ? 2u : 1u;
+    switch (d.kind) {
+      case Kind::kKey:
+        if (!session_.modes.kitty) {
+          keyboard.pending.push_back({InputEvent::Kind::kKey, d.key, d.alt});
+          break;
+        }
+        // The key's modifiers tell the truth if an Alt press or release
+        // went astray (another window had the focus).
+        if (d.alt && altKeysDown_ == 0) {
+          altKeysDown_ = 1;
+          altEvent(InputEvent::Kind::kAltDown);
+        } else if (!d.alt && altKeysDown_ != 0) {
+          altKeysDown_ = 0;
+          altEvent(InputEvent::Kind::kAltUp);
+        }
+        keyboard.pending.push_back({InputEvent::Kind::kKey, d.key, false});
+        break;
+      case Kind::kAltPress:
+        if (altKeysDown_ == 0) altEvent(InputEvent::Kind::kAltDown);
+        altKeysDown_ |= side;
+        break;
+      case Kind::kAltRelease:
+        if (altKeysDown_ == 0) break;
+        altKeysDown_ &= ~side;
+        if (altKeysDown_ == 0) altEvent(InputEvent::Kind::kAltUp);
+        break;
+      case Kind::kFocusOut:
+        if (altKeysDown_ != 0) altEvent(InputEvent::Kind::kAltUp);
+        altKeysDown_ = 0;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// Reads what the terminal has sent; false when the terminal is gone.
+bool TerminalBackend::ReadBytes() {
+  std::vector<DecodedInput> decoded;
+  for (;;) {
+    char buffer[512];
+    ssize_t got = read(session_.fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno == EAGAIN) break;
+    if (got <= 0) {
+      // With VMIN 0 an empty read means no bytes; a hung-up terminal
+      // reports itself through poll() and an error.
+      if (got == 0) break;
+      return false;
+    }
+    DecodeBytes(decoder_, std::string(buffer, static_cast<size_t>(got)), NowMs(), decoded);
+    if (got < static_cast<ssize_t>(sizeof buffer)) break;
+  }
+  TakeDecoded(decoded);
+  return true;
+}
+
+void TerminalBackend::Expire() {
+  std::vector<DecodedInput> decoded;
+  ExpireDecoder(decoder_, NowMs(), decoded);
+  TakeDecoded(decoded);
+}
+
+void TerminalBackend::CollectInput() {
+  HandleSignals();
+  if (endingSignal_ != 0) throw ProgramEnd{128 + endingSignal_};
+  if (!ReadBytes()) {
+    endingSignal_ = SIGHUP;
+    throw ProgramEnd{128 + SIGHUP};
+  }
+  Expire();
+}
+
+void TerminalBackend::AwaitInput(int timeoutMs) {
+  CollectInput();
+  int64_t until = timeoutMs < 0 ? -1 : NowMs() + timeoutMs;
+  while (keyboard.pending.empty()) {
+    int64_t now = NowMs();
+    if (until >= 0 && now >= until) return;
+    int64_t wait = until < 0 ? -1 : until - now;
+    int64_t deadline = DecoderDeadline(decoder_);
+    if (deadline >= 0) wait = wait < 0 ? std::max<int64_t>(0, deadline - now)
+                                       : std::min(wait, std::max<int64_t>(0, deadline - now));
+    pollfd p[2] = {{session_.fd, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
+    int n = poll(p, WakeFd() >= 0 ? 2 : 1, static_cast<int>(wait));
+    if (n < 0 && errno != EINTR) {
+      endingSignal_ = SIGHUP;
+      throw ProgramEnd{128 + SIGHUP};
+    }
+    if (n > 0 && (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(p[0].revents & POLLIN)) {
+      endingSignal_ = SIGHUP;
+      throw ProgramEnd{128 + SIGHUP};
+    }
+    CollectInput();
+  }
+}
+
+// --- clock and speaker ---
+
+int64_t TerminalBackend::Ticks() {
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  return static_cast<int64_t>(seconds * kTicksPerSecond);
+}
+
+void TerminalBackend::WaitUntilTick(int64_t tick) {
+  auto at = start_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                         std::chrono::duration<double>(tick / kTicksPerSecond));
+  std::this_thread::sleep_until(at);
+}
+
+void TerminalBackend::Sound(int /*tune*/) { WriteTerminal(session_, "\a"); }
+
+// --- the program on the terminal ---
+
+int RunOnTerminal(const std::function<int(Console&)>& program) {
+  TerminalBackend terminal;
+  std::string error;
+  if (!terminal.Open(error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  int code = 1;
+  std::string failure;
+  {
+    Console con;
+    AttachBackend(con, terminal);
+    try {
+      code = program(con);
+    } catch (const ProgramEnd& end) {
+      code = end.exitCode;
+    } catch (const std::exception& e) {
+      failure = e.what();
+    } catch (...) {
+      failure = "an unexpected error";
+    }
+  }
+  terminal.Close();
+  if (!failure.empty()) std::fprintf(stderr, "taplog stopped: %s\n", failure.c_str());
+  if (int sig = terminal.EndingSignal()) {
+    signal(sig, SIG_DFL);
+    raise(sig);
+  }
+  return code;
+}
+
+}  // namespace taplog

@@ -1,0 +1,80 @@
+// The console on the real terminal: the 80 x 25 grid at the terminal's top
+// left, keys from the terminal's bytes, the bell for the speaker, a steady
+// clock for the ticks.
+//
+// Open probes the terminal (not on the Linux console) for the kitty keyboard
+// protocol and xterm's metaSendsEscape, ending with a DA1 query that every
+// terminal answers; keys typed meanwhile are kept. With the kitty protocol
+// the Alt keys' own presses and releases become Alt events; elsewhere a key
+// that came with Alt carries the mark (the console then counts Alt as held
+// while that key is handled).
+//
+// A terminal smaller than 80 x 25 shows a one-line request for a larger
+// window instead of the screen, and the program waits (keys typed meanwhile
+// are dropped) until it is large enough; after a resize or a stop and
+// resume the screen is drawn whole again. A terminating signal (SIGINT,
+// SIGTERM, SIGHUP) or the loss of the terminal ends the program through
+// ProgramEnd (exit code 128 + signal) at its next console call; the terminal
+// is restored by then.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/backend.h"
+#include "console/key_decoder.h"
+#include "console/renderer.h"
+#include "console/terminal_session.h"
+
+namespace taplog {
+
+class TerminalBackend : public ConsoleBackend {
+ public:
+  TerminalBackend();
+  ~TerminalBackend() override;
+
+  // Takes the terminal. False, with a message, when there is none.
+  bool Open(std::string& error);
+  // Gives it back as it was. Also done by the destructor.
+  void Close();
+  // The signal that ended the program (0 none), for the exit status.
+  int EndingSignal() const { return endingSignal_; }
+
+  void Present(const Console& con) override;
+  void CollectInput() override;
+  void AwaitInput(int timeoutMs) override;
+  int64_t Ticks() override;
+  void WaitUntilTick(int64_t tick) override;
+  void Sound(int tune) override;
+
+ private:
+  int64_t NowMs() const;
+  void Probe();
+  void HandleSignals();
+  void Redraw();
+  void Draw();
+  void WaitForUsableSize(int columns, int rows);
+  bool ReadBytes();
+  void TakeDecoded(const std::vector<DecodedInput>& decoded);
+  void Expire();
+
+  TerminalSession session_;
+  KeyDecoder decoder_;
+  Renderer renderer_;
+  Console frame_;            // the screen last presented, for redraws
+  bool haveFrame_ = false;
+  unsigned altKeysDown_ = 0;  // kitty: bit 0 left Alt, bit 1 right Alt
+  int endingSignal_ = 0;
+  std::chrono::steady_clock::time_point start_;
+};
+
+// Runs program on the terminal console and gives back its exit code: takes
+// the terminal, runs, and restores the terminal whatever happened (a normal
+// end, ProgramEnd, any other exception, which is reported on stderr). When a
+// signal ended the program, the process then dies of that signal, so its
+// parent sees the right status. No terminal: a message on stderr, exit code 1.
+int RunOnTerminal(const std::function<int(Console&)>& program);
+
+}  // namespace taplog
