@@ -168,8 +168,8 @@ void SetCost(TapeRecord& record, const TextLine& line) {
   const bool fits = AllDigits(units) && units.size() <= 4 &&
                     (point == std::string::npos || (AllDigits(cents) && cents.size() <= 2));
   if (!fits) Refuse(line, "COST is a number below 10000 with up to two decimals, e.g. 19.95");
-  const std::string text = std::to_string(std::stoi(units)) + "." + (cents + "00").substr(0, 2);
-  record.Set(COST, std::string(7 - text.size(), ' ') + text);
+  // The form's own formatting; the number text begins with its sign position.
+  record.Set(COST, FormatNumber(" " + v, "####.##"));
 }
 
 bool TwoDigitsIn(const std::string& text, size_t at, int low, int high) {

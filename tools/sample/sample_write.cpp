@@ -104,6 +104,9 @@ bool CloseAll(TableEngine& engine, const OutputNames& names, int& table,
 bool WriteCatalogueFiles(const SampleCatalogue& sample, const OutputNames& names,
                          std::string& error) {
   TableEngine engine;  // closes whatever a failure leaves open
+  // Fresh files made by the build: a build stopped half way fails and runs
+  // again, so nothing is gained by forcing every write to the disk.
+  SetSyncWrites(engine, false);
   int indexes[kIndexCount] = {0, 0, 0};
   int table = 0;
   if (!CreateIndexes(engine, names, indexes, error)) return false;
