@@ -242,6 +242,7 @@ void FatalDatabaseError(Console& con, TableEngine& engine, CatalogueFiles& files
   CloseTable(engine, files.tableHandle, ignored,
              files.creatingTable ? kCloseNoRewrite : files.fatalCloseMode);
   files.tableHandle = 0;
+  EndRun(files.run, !files.run.armed);
   Flush(con);
   EndProgram(kFatalExitCode);
 }
@@ -251,6 +252,7 @@ void FatalDosError(Console& con, CatalogueFiles& files, const std::string& messa
   PrintLine(con, " Fatal DOS error ");
   PrintLine(con, message);
   PrintLine(con, FileErrorText(FileErrorCode(files.fileState)));
+  EndRun(files.run, !files.run.armed);
   Flush(con);
   EndProgram(kFatalExitCode);
 }

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 
 #include "catalogue/record_storage.h"
 
@@ -82,6 +83,26 @@ void RemoveTemporaryFiles(const CatalogueFiles& files) {
   for (const std::string& name : files.indexTempNames) std::remove(name.c_str());
 }
 
+namespace {
+
+// Bytes after the counted records and their end-of-file byte are an append
+// that died before the record count was written: the record was never
+// reported stored. Cutting them keeps a later re-index, which counts every
+// whole record in the file, from bringing it back.
+void CutUnconfirmedRecords(Console& con, TableEngine& engine, CatalogueFiles& files,
+                           uint32_t count) {
+  std::error_code error;
+  const uintmax_t size = std::filesystem::file_size(files.tableName, error);
+  const uintmax_t end = kTableHeaderLength + uintmax_t(count) * kRecordLength + 1;
+  if (error || size <= end) return;
+  int status = 0;
+  TruncateTable(engine, files.tableHandle, status, count);
+  if (status != kStatusOk)
+    FatalDatabaseError(con, engine, files, "Failed to access: " + files.tableName, status);
+}
+
+}  // namespace
+
 void RebuildIndexesFromTable(Console& con, TableEngine& engine, CatalogueFiles& files) {
   OpenTableFile(con, engine, files);
   MarkCatalogueChanging(con, files);
@@ -100,6 +121,7 @@ void RebuildIndexesFromTable(Console& con, TableEngine& engine, CatalogueFiles& 
     record.SetImage(buffer);
     if (!record.Deleted()) GatherKeys(entries, record, recordNumber);
   }
+  CutUnconfirmedRecords(con, engine, files, count);
   CloseTableFile(con, engine, files);
   WriteIndexTemps(con, engine, files, entries);
   CommitIndexTemps(con, files);

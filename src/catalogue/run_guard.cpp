@@ -30,7 +30,8 @@ bool StillNamed(int fd, const std::string& path) {
 
 }  // namespace
 
-RunGuard::~RunGuard() { EndRun(*this, false); }
+// A run that never armed the marker changed nothing: its file can go.
+RunGuard::~RunGuard() { EndRun(*this, !armed); }
 
 bool RunLockHeld(const RunGuard& guard) { return guard.fd >= 0; }
 

@@ -23,7 +23,7 @@ enum RunLockResult { kRunLockTaken, kRunLockInUse, kRunLockFailed };
 
 struct RunGuard {
   RunGuard() = default;
-  ~RunGuard();  // releases the lock (the file stays, as after a dead run)
+  ~RunGuard();  // releases the lock; the file stays when armed, as after a dead run
   RunGuard(const RunGuard&) = delete;
   RunGuard& operator=(const RunGuard&) = delete;
 

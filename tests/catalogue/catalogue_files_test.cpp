@@ -1,0 +1,288 @@
+#include "catalogue/catalogue_files.h"
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "catalogue_fixture.h"
+
+namespace taplog {
+namespace {
+
+using namespace taplog::testing;
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kDialog = {
+    "",
+    "",
+    "One or more database files are missing.",
+    "FIRST TIME INSTALLATION ASSUMED.",
+};
+
+TEST(FirstRun, AnyKeyButYesSaysNoAndLeavesNoFile) {
+  for (int key : {int('n'), int('N'), 27, 13, int('x'), -59}) {
+    SCOPED_TRACE(key);
+    TempDir dir;
+    Program p({key});
+    EXPECT_EQ(Start(p), 0);
+    std::vector<std::string> rows = ScreenRows(p.con, 6);
+    EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 4), kDialog);
+    EXPECT_EQ(rows[4], "Create Database Files? (Y/N) : No!");
+    EXPECT_TRUE(FolderSnapshot().empty());
+  }
+}
+
+TEST(FirstRun, YesCreatesFourEmptyFilesTheCheckerAccepts) {
+  for (int key : {int('y'), int('Y')}) {
+    TempDir dir;
+    Program p({key});
+    ASSERT_EQ(Start(p), -1);
+    EXPECT_EQ(RowTrimmed(p.con, 5), "Create Database Files? (Y/N) : Yes ...");
+    EXPECT_EQ(RecordCount(p.engine, p.files.tableHandle), 0u);
+    for (int i = 0; i < kIndexCount; ++i) {
+      EXPECT_NE(p.files.indexHandles[i], 0);
+      EXPECT_EQ(p.files.keyLengths[i], kIndexSpecs[i].keyLength);
+    }
+    Quit(p);
+    auto files = FolderSnapshot();
+    EXPECT_EQ(files.size(), 4u);  // the run marker went with the clean close
+    EXPECT_EQ(files["TAPLOG.DBF"].size(), 898u);
+    for (const char* name : {"TAPLOG1.NDX", "TAPLOG2.NDX", "TAPLOG3.NDX"})
+      EXPECT_EQ(files[name].size(), 1024u) << name;
+    if (key == 'Y' && HavePerlXBase()) ExpectCheckerAccepts(dir.path());
+  }
+}
+
+TEST(FirstRun, AllFilesPresentAsksNothing) {
+  TempDir dir;
+  {
+    Program p;
+    CreateCatalogue(p);
+    Add(p, MakeRecord("1", "ALIEN"));
+    Quit(p);
+  }
+  Program p;  // no keys: a question would run out of them
+  ASSERT_EQ(Start(p), -1);
+  EXPECT_EQ(RecordCount(p.engine, p.files.tableHandle), 1u);
+  EXPECT_EQ(RowTrimmed(p.con, 1), "");
+  Quit(p);
+  // A closed catalogue is exactly header, records and the end-of-file byte.
+  EXPECT_EQ(fs::file_size("TAPLOG.DBF"), 897u + 553u + 1u);
+}
+
+TEST(FatalScreen, MissingFirstIndexIsStatusTwoLineByLine) {
+  TempDir dir;
+  {
+    Program p;
+    CreateCatalogue(p);
+    Quit(p);
+  }
+  fs::remove("TAPLOG1.NDX");
+  Program p;
+  EXPECT_EQ(ExitCodeOf([&] { OpenDatabaseFiles(p.con, p.engine, p.files); }), 1);
+  const std::vector<std::string> expected = {
+      " Fatal DBF error",
+      "Can't Open database INDEX file: TAPLOG1.NDX",
+      "Table engine error 2",
+      "File not found",
+      "",
+  };
+  EXPECT_EQ(ScreenRows(p.con, 5), expected);
+  EXPECT_EQ(RowText(p.con, 1).substr(0, 17), " Fatal DBF error ");
+  for (int i = 0; i < kIndexCount; ++i) EXPECT_EQ(p.files.indexHandles[i], 0);
+  EXPECT_EQ(p.files.tableHandle, 0);
+}
+
+// A catalogue of three records, closed.
+void MakeSmallCatalogue() {
+  Program p;
+  CreateCatalogue(p);
+  Add(p, MakeRecord("1", "ALIEN"));
+  Add(p, MakeRecord("2", "BRAZIL"));
+  Add(p, MakeRecord("3", "CASABLANCA"));
+  Quit(p);
+}
+
+void PatchFile(const std::string& name, std::size_t at, const std::string& bytes) {
+  std::string content = ReadWholeFile(name);
+  content.replace(at, bytes.size(), bytes);
+  WriteWholeFile(name, content);
+}
+
+// Makes index number index (0-2) of the catalogue with the given expression
+// and key length.
+void ReplaceIndex(int index, const std::string& expression, int keyLength) {
+  TableEngine engine;
+  int handle = 0, status = 0, unique = 0, keyType = 0;
+  std::string expr = expression;
+  OpenIndex(engine, handle, status, "TAPLOG" + std::to_string(index + 1) + ".NDX", 3, unique,
+            expr, keyLength, keyType, kCreateIndex);
+  ASSERT_EQ(status, 0);
+  CloseIndex(engine, handle, status);
+}
+
+TEST(FatalScreen, FilesThatAreNotTheCatalogueEndTheProgramUnchanged) {
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;
+    std::string message;
+    std::vector<int> statuses;  // the one shown must be one of these
+  } cases[] = {
+      {"a text file as the table", [] { WriteWholeFile("TAPLOG.DBF", "not a table\r\n"); },
+       "Can't open database file: TAPLOG.DBF", {kStatusNotDbf}},
+      {"an empty table file", [] { WriteWholeFile("TAPLOG.DBF", ""); },
+       "Can't open database file: TAPLOG.DBF", {kStatusNotDbf}},
+      {"a table with a memo version byte", [] { PatchFile("TAPLOG.DBF", 0, "\x83"); },
+       "Can't open database file: TAPLOG.DBF", {kStatusNotDbf}},
+      {"a field renamed", [] { PatchFile("TAPLOG.DBF", 32 + 32 * 5, "OROGIN"); },
+       "Can't open database file: TAPLOG.DBF", {kStatusFieldNotFound}},
+      {"two widths swapped",
+       [] { PatchFile("TAPLOG.DBF", 32 + 16, "\x23"); PatchFile("TAPLOG.DBF", 64 + 16, "\x0A"); },
+       "Can't open database file: TAPLOG.DBF", {kStatusFieldNotFound}},
+      {"a truncated table",
+       [] { fs::resize_file("TAPLOG.DBF", fs::file_size("TAPLOG.DBF") - 300); },
+       "Can't open database file: TAPLOG.DBF", {kStatusNotDbf}},
+      {"a garbage index", [] { WriteWholeFile("TAPLOG2.NDX", std::string(1024, '\x5A')); },
+       "Can't Open database INDEX file: TAPLOG2.NDX", {kStatusNotNdx, kStatusIndexCorrupt}},
+      {"an index cut short", [] { WriteWholeFile("TAPLOG3.NDX", std::string(100, '\0')); },
+       "Can't Open database INDEX file: TAPLOG3.NDX", {kStatusNotNdx, kStatusIndexCorrupt}},
+      {"the title index as index 1",
+       [] { fs::copy_file("TAPLOG2.NDX", "TAPLOG1.NDX", fs::copy_options::overwrite_existing); },
+       "Can't Open database INDEX file: TAPLOG1.NDX", {kStatusNotNdx}},
+      {"index 3 with key length 24", [] { ReplaceIndex(2, "CABINET+SHELF+TAPENO", 24); },
+       "Can't Open database INDEX file: TAPLOG3.NDX", {kStatusBadKeyLength}},
+      {"index 2 on another expression", [] { ReplaceIndex(1, "TITLE+START", 45); },
+       "Can't Open database INDEX file: TAPLOG2.NDX", {kStatusNotNdx}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    MakeSmallCatalogue();
+    c.spoil();
+    const auto before = FolderSnapshot();
+    Program p;
+    ASSERT_EQ(Start(p), 1);
+    EXPECT_EQ(RowTrimmed(p.con, 1), " Fatal DBF error");
+    EXPECT_EQ(RowTrimmed(p.con, 2), c.message);
+    const std::string statusRow = RowTrimmed(p.con, 3);
+    bool known = false;
+    for (int status : c.statuses) {
+      if (statusRow != "Table engine error " + std::to_string(status)) continue;
+      known = true;
+      std::string text;
+      ErrorText(status, text);
+      EXPECT_EQ(RowTrimmed(p.con, 4), text);
+    }
+    EXPECT_TRUE(known) << statusRow;
+    auto after = FolderSnapshot();
+    EXPECT_EQ(after, before);
+    // A second start fails the same way: no repair was armed by the first.
+    Program again;
+    EXPECT_EQ(Start(again), 1);
+    EXPECT_EQ(RowTrimmed(again.con, 3), statusRow);
+  }
+}
+
+TEST(StartUp, MissingIndexesAreRebuiltFromTheKeptTable) {
+  for (const std::vector<int>& missing : std::vector<std::vector<int>>{{1}, {0, 2}, {0, 1, 2}}) {
+    TempDir dir;
+    MakeSmallCatalogue();
+    const std::string table = ReadWholeFile("TAPLOG.DBF");
+    for (int i : missing) fs::remove("TAPLOG" + std::to_string(i + 1) + ".NDX");
+    Program p;  // no keys: the first-run question is not asked
+    ASSERT_EQ(Start(p), -1);
+    EXPECT_EQ(RowTrimmed(p.con, 1),
+              "Index files missing: rebuilding the three indexes from TAPLOG.DBF ...");
+    EXPECT_EQ(RowTrimmed(p.con, 2), "");
+    EXPECT_EQ(RecordCount(p.engine, p.files.tableHandle), 3u);
+    ExpectIndexesMatchTable(p);
+    Quit(p);
+    EXPECT_EQ(ReadWholeFile("TAPLOG.DBF"), table);
+  }
+}
+
+TEST(StartUp, AMissingTableGetsTheDialogAndFreshIndexes) {
+  TempDir dir;
+  MakeSmallCatalogue();
+  fs::remove("TAPLOG.DBF");
+  Program p({'Y'});
+  ASSERT_EQ(Start(p), -1);
+  EXPECT_EQ(RowTrimmed(p.con, 3), "One or more database files are missing.");
+  EXPECT_EQ(RecordCount(p.engine, p.files.tableHandle), 0u);
+  ExpectIndexesMatchTable(p);
+}
+
+TEST(StartUp, AnUncleanCloseRebuildsTheIndexes) {
+  TempDir dir;
+  {
+    Program p;
+    CreateCatalogue(p);
+    Add(p, MakeRecord("1", "ALIEN"));
+    Add(p, MakeRecord("2", "BRAZIL"));
+    // Put index 2 out of step, then die without closing.
+    int status = 0;
+    DeleteKey(p.engine, p.files.indexHandles[1], status, TitleKey(p.current), 2);
+    ASSERT_EQ(status, 0);
+  }
+  Program p;
+  ASSERT_EQ(Start(p), -1);
+  EXPECT_EQ(RowTrimmed(p.con, 1),
+            "TAPLOG.DBF was not closed properly: rebuilding its three indexes ...");
+  ExpectIndexesMatchTable(p);
+  EXPECT_EQ(WalkIndex(p, 1).size(), 2u);
+  Quit(p);
+  Program next;  // closed cleanly: nothing to say
+  ASSERT_EQ(Start(next), -1);
+  EXPECT_EQ(RowTrimmed(next.con, 1), "");
+}
+
+TEST(StartUp, LeftoversOfADeadReindexAreRemoved) {
+  TempDir dir;
+  MakeSmallCatalogue();
+  const auto before = FolderSnapshot();
+  for (const char* name : {"TAPLOG.TMP", "TAPLOG1.TMP", "TAPLOG2.TMP", "TAPLOG3.TMP"})
+    WriteWholeFile(name, "half written");
+  Program p;
+  ASSERT_EQ(Start(p), -1);
+  Quit(p);
+  EXPECT_EQ(FolderSnapshot(), before);
+}
+
+TEST(StartUp, ASecondProgramOnTheCatalogueEndsWithoutTouchingIt) {
+  TempDir dir;
+  Program first;
+  CreateCatalogue(first);
+  Add(first, MakeRecord("1", "ALIEN"));
+  const auto before = FolderSnapshot();
+  const auto runTime = fs::last_write_time("TAPLOG.RUN");
+
+  Program second;
+  EXPECT_EQ(Start(second), 1);
+  EXPECT_EQ(RowTrimmed(second.con, 1),
+            "Catalogue TAPLOG is open in another TAPLOG program (TAPLOG.RUN is locked).");
+  EXPECT_EQ(FolderSnapshot(), before);
+  EXPECT_EQ(fs::last_write_time("TAPLOG.RUN"), runTime);
+
+  // The first goes on undisturbed and closes cleanly; then the catalogue is
+  // free, and not taken for one that died.
+  Add(first, MakeRecord("2", "BRAZIL"));
+  Quit(first);
+  Program third;
+  ASSERT_EQ(Start(third), -1);
+  EXPECT_EQ(RowTrimmed(third.con, 1), "");
+  EXPECT_EQ(RecordCount(third.engine, third.files.tableHandle), 2u);
+}
+
+TEST(StartUp, TheDemonstrationCatalogueIsApart) {
+  TempDir dir;
+  Program own;
+  CreateCatalogue(own);
+  Program demo({'Y'});
+  NameCatalogueFiles(demo.files, "SAMPLE");
+  ASSERT_EQ(Start(demo), -1);
+  EXPECT_TRUE(fs::exists("SAMPLE.DBF"));
+  EXPECT_TRUE(fs::exists("SAMPLE3.NDX"));
+}
+
+}  // namespace
+}  // namespace taplog

@@ -1,0 +1,254 @@
+// A child process adds, changes and erases records and compacts the
+// catalogue through the catalogue layer, telling the parent through a pipe
+// what it is about to do and what it finished; the parent kills it with
+// SIGKILL at random moments. Every restart must find every finished change,
+// no record twice, and indexes in step with the table. Now and then a
+// restart is itself killed during its repair.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "catalogue/reindex.h"
+#include "catalogue_fixture.h"
+
+namespace taplog {
+namespace {
+
+using namespace taplog::testing;
+
+constexpr int kIterations = 40;
+constexpr int kChildOperations = 4000;
+
+int IdOf(const TapeRecord& r) {
+  const std::string d = r.Get(DESC1);
+  return d.compare(0, 3, "ID ") == 0 ? std::atoi(d.c_str() + 3) : -1;
+}
+int VersionOf(const TapeRecord& r) { return std::atoi(r.Get(DESC2).c_str() + 2); }
+
+void Tell(int fd, const std::string& line) {
+  const std::string text = line + "\n";
+  if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) _exit(4);
+}
+
+bool ReadStored(Program& p, uint32_t number, TapeRecord& record) {
+  std::string buffer(kRecordLength, ' ');
+  int status = 0;
+  ReadRecord(p.engine, p.files.tableHandle, status, number, buffer);
+  record.SetImage(buffer);
+  return status == 0;
+}
+
+// The child's view: live record numbers by id.
+std::map<int, uint32_t> LiveRecords(Program& p) {
+  std::map<int, uint32_t> where;
+  TapeRecord r;
+  const uint32_t count = RecordCount(p.engine, p.files.tableHandle);
+  for (uint32_t n = 1; n <= count; ++n)
+    if (ReadStored(p, n, r) && !r.Deleted() && IdOf(r) >= 0) where[IdOf(r)] = n;
+  return where;
+}
+
+[[noreturn]] void ChildRun(int fd, uint32_t seed, int nextId) {
+  Program p;
+  if (Start(p) != -1) _exit(3);
+  std::mt19937 random(seed);
+  auto pick = [&](int n) { return int(random() % n); };
+  std::map<int, uint32_t> where = LiveRecords(p);
+  auto anyLive = [&] {
+    auto it = where.begin();
+    std::advance(it, pick(int(where.size())));
+    return *it;
+  };
+  auto fill = [&](TapeRecord& r) {
+    r.Set(TAPENO, std::to_string(pick(30)));
+    r.Set(TITLE, std::string("T") + char('A' + pick(5)));
+    r.Set(START, std::to_string(pick(3)));
+    r.Set(CABINET, std::string(1, char('A' + pick(3))));
+    r.Set(SHELF, std::to_string(pick(4)));
+  };
+  const int exitCode = ExitCodeOf([&] {
+    for (int step = 0; step < kChildOperations; ++step) {
+      const int what = where.size() < 20 ? 0 : pick(1000);
+      if (what < 400) {
+        const int id = nextId++;
+        p.current.Blank();
+        fill(p.current);
+        p.current.Set(DESC1, "ID " + std::to_string(id));
+        p.current.Set(DESC2, "V 0");
+        Tell(fd, "a " + std::to_string(id));
+        where[id] = AddRecord(p.con, p.engine, p.files, p.current);
+        Tell(fd, "A " + std::to_string(id));
+      } else if (what < 650) {
+        auto [id, number] = anyLive();
+        ReadStored(p, number, p.previous);
+        p.current = p.previous;
+        if (pick(2)) fill(p.current);  // else outside the keys only
+        const int version = VersionOf(p.previous) + 1;
+        p.current.Set(DESC2, "V " + std::to_string(version));
+        const std::string change = std::to_string(id) + " " + std::to_string(version);
+        Tell(fd, "c " + change);
+        RewriteRecord(p.con, p.engine, p.files, p.current, p.previous, number);
+        Tell(fd, "C " + change);
+      } else if (what < 995) {
+        auto [id, number] = anyLive();
+        ReadStored(p, number, p.current);
+        Tell(fd, "e " + std::to_string(id));
+        EraseRecord(p.con, p.engine, p.files, p.current, number);
+        where.erase(id);
+        Tell(fd, "E " + std::to_string(id));
+      } else {
+        Tell(fd, "r");
+        RebuildDatabase(p.con, p.engine, p.files, p.current, kReindexTop, kReindexLeft);
+        where = LiveRecords(p);
+        Tell(fd, "R");
+      }
+    }
+    CloseDatabaseFiles(p.con, p.engine, p.files);
+  });
+  _exit(exitCode == -1 ? 0 : 10 + exitCode);
+}
+
+// What the parent knows: the finished changes, and the one under way when
+// the child died.
+struct Model {
+  struct Entry {
+    bool live = true;
+    int version = 0;
+  };
+  std::map<int, Entry> confirmed;
+  std::optional<std::pair<char, std::pair<int, int>>> pending;  // op, (id, version)
+  int nextId = 0;
+
+  void Apply(const std::string& line) {
+    std::istringstream in(line);
+    char op = 0;
+    int id = -1, version = 0;
+    in >> op >> id >> version;
+    switch (op) {
+      case 'a': case 'c': case 'e': case 'r':
+        pending = {op, {id, version}};
+        if (op == 'a') nextId = std::max(nextId, id + 1);
+        return;
+      case 'A': confirmed[id] = Entry{}; break;
+      case 'C': confirmed[id].version = version; break;
+      case 'E': confirmed[id].live = false; break;
+    }
+    pending.reset();
+  }
+};
+
+// Checks the reopened catalogue against the model, then settles the change
+// that was under way from what the catalogue shows.
+void CheckAgainst(Program& p, Model& model) {
+  std::map<int, std::vector<int>> versions;  // live records by id
+  for (const TapeRecord& r : ReadTable(p))
+    if (!r.Deleted()) versions[IdOf(r)].push_back(VersionOf(r));
+  const char op = model.pending ? model.pending->first : 0;
+  const int pendingId = model.pending ? model.pending->second.first : -1;
+  const int pendingVersion = model.pending ? model.pending->second.second : 0;
+  for (auto& [id, entry] : model.confirmed) {
+    auto found = versions.find(id);
+    const bool live = found != versions.end();
+    if (op == 'e' && id == pendingId) {
+      entry.live = live;
+    } else {
+      EXPECT_EQ(live, entry.live) << "record ID " << id;
+    }
+    if (!live || !entry.live) continue;
+    ASSERT_EQ(found->second.size(), 1u) << "record ID " << id << " is there twice";
+    const int version = found->second[0];
+    if (op == 'c' && id == pendingId && version == pendingVersion) {
+      entry.version = version;
+    } else {
+      EXPECT_EQ(version, entry.version) << "record ID " << id;
+    }
+  }
+  for (const auto& [id, list] : versions) {
+    if (model.confirmed.count(id)) continue;
+    EXPECT_TRUE(op == 'a' && id == pendingId) << "record ID " << id << " was never added";
+    EXPECT_EQ(list.size(), 1u) << "record ID " << id;
+    model.confirmed[id] = Model::Entry{};
+  }
+  model.pending.reset();
+  ExpectIndexesMatchTable(p);
+}
+
+void KillAtRandom(pid_t child, std::mt19937& random, int maxMicroseconds) {
+  // The pause only spreads the moments of death; nothing waits on it.
+  std::this_thread::sleep_for(std::chrono::microseconds(random() % maxMicroseconds));
+  kill(child, SIGKILL);
+}
+
+TEST(KillTest, NothingConfirmedIsLostWhenTheProgramDiesAtAnyMoment) {
+  TempDir dir;
+  {
+    Program p;
+    CreateCatalogue(p);
+    Quit(p);
+  }
+  std::mt19937 random(20240517);
+  Model model;
+  int killedDuringReindex = 0;
+  for (int iteration = 0; iteration < kIterations; ++iteration) {
+    SCOPED_TRACE("iteration " + std::to_string(iteration));
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const uint32_t seed = random();
+    std::fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+      close(pipeFds[0]);
+      ChildRun(pipeFds[1], seed, model.nextId);
+    }
+    close(pipeFds[1]);
+    FILE* reports = fdopen(pipeFds[0], "r");
+    const int linesBeforeKill = 1 + int(random() % 3000);
+    char line[64];
+    int lines = 0;
+    while (lines < linesBeforeKill && std::fgets(line, sizeof line, reports)) {
+      model.Apply(line);
+      ++lines;
+    }
+    KillAtRandom(child, random, 3000);
+    while (std::fgets(line, sizeof line, reports)) model.Apply(line);
+    std::fclose(reports);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+        << "the child ended with " << status;
+    if (model.pending && model.pending->first == 'r') ++killedDuringReindex;
+
+    if (iteration % 4 == 1) {  // a restart that dies during its own repair
+      pid_t restart = fork();
+      if (restart == 0) {
+        Program p;
+        _exit(Start(p) == -1 ? 0 : 1);
+      }
+      KillAtRandom(restart, random, 2000);
+      waitpid(restart, &status, 0);
+    }
+
+    Program p;
+    ASSERT_EQ(Start(p), -1) << RowText(p.con, 1) << RowText(p.con, 2) << RowText(p.con, 3);
+    CheckAgainst(p, model);
+    Quit(p);
+    if (HasFatalFailure()) return;
+    if ((iteration % 15 == 14 || iteration == kIterations - 1) && HavePerlXBase())
+      ExpectCheckerAccepts(dir.path());
+  }
+  EXPECT_GT(model.confirmed.size(), 100u);
+  RecordProperty("killed_during_reindex", killedDuringReindex);
+}
+
+}  // namespace
+}  // namespace taplog
