@@ -107,12 +107,14 @@ TEST_F(SampleCatalogueTest, EveryCodeIsValidAndEveryOneIsUsed) {
     EXPECT_GT(Trim(CategoryName(sample.tables, r.Code(CATEGORY))).size(), 3u) << title;
     EXPECT_GT(Trim(OriginName(sample.tables, r.Code(ORIGIN))).size(), 3u) << title;
     EXPECT_GT(RatingEntryOf(r.Code(RATE)), 0) << title;
-    EXPECT_GT(SpeedEntryOf(sample.tables, r.Code(SPEED)), 0) << title;
+    // Standard play has no speed code: it keeps the blank of a new record.
+    const char speed = r.Code(SPEED);
+    EXPECT_TRUE(speed == ' ' || SpeedEntryOf(sample.tables, speed) > 0) << title;
     const std::string cost = r.Get(COST);
     EXPECT_EQ(cost, FormatNumber(" " + Trim(cost), "####.##")) << title;
   }
   EXPECT_EQ(CodesOf(RATE), (std::set<char>{'G', 'P', '3', 'R', 'X', 'N'}));
-  EXPECT_EQ(CodesOf(SPEED), (std::set<char>{'E', 'L', 'S'}));
+  EXPECT_EQ(CodesOf(SPEED), (std::set<char>{' ', 'E', 'L', 'S'}));
   // Every category and origin with a descriptive name has recordings.
   const std::set<char> categories = CodesOf(CATEGORY), origins = CodesOf(ORIGIN);
   for (char code = 'A'; code <= 'Z'; ++code) {
