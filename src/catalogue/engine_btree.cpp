@@ -34,6 +34,13 @@ int MaxDepth(const OpenIndexFile& index) {
   return depth + 1;
 }
 
+// A page met twice on the way down means the pages form a loop.
+bool OnPath(const TreePath& path, uint32_t page) {
+  for (const TreeStep& step : path)
+    if (step.page == page) return true;
+  return false;
+}
+
 bool AtOrAfter(const uint8_t* key, uint32_t record, const KeyTarget& t) {
   int c = std::memcmp(key, t.key, t.length);
   if (c != 0) return c > 0;
@@ -141,6 +148,7 @@ int Descend(EngineState& state, OpenIndexFile& index, const KeyTarget& t, TreePa
   uint32_t page = index.header.rootPage;
   PageBuffer buf;
   for (int depth = 0; depth < maxDepth; ++depth) {
+    if (OnPath(path, page)) return kStatusIndexCorrupt;
     ENGINE_TRY(ReadIndexPage(state, index, page, buf.bytes));
     uint32_t n = NodeCount(buf.bytes);
     if (!IsBranch(buf.bytes, index.layout)) {
@@ -173,7 +181,7 @@ int DescendEdge(EngineState& state, OpenIndexFile& index, uint32_t page, bool le
                 TreePath& path, PageBuffer& buf) {
   const size_t maxDepth = size_t(MaxDepth(index));
   for (;;) {
-    if (path.size() >= maxDepth || page == 0) return kStatusIndexCorrupt;
+    if (path.size() >= maxDepth || page == 0 || OnPath(path, page)) return kStatusIndexCorrupt;
     ENGINE_TRY(ReadIndexPage(state, index, page, buf.bytes));
     uint32_t n = NodeCount(buf.bytes);
     if (!IsBranch(buf.bytes, index.layout)) {
@@ -505,8 +513,8 @@ int ReadIndexPage(EngineState& state, OpenIndexFile& index, uint32_t page, uint8
     ++state.counters.pageReads;
     StorePage(state.cache, index.cacheId, page, out);
   }
-  if (NodeCount(out) > uint32_t(index.layout.maxKeys)) return kStatusIndexCorrupt;
-  return kStatusOk;
+  return ndx::NodeLooksSound(out, index.layout, index.header.pageCount) ? kStatusOk
+                                                                        : kStatusIndexCorrupt;
 }
 
 int WriteIndexPage(EngineState& state, OpenIndexFile& index, uint32_t page,

@@ -99,6 +99,21 @@ bool IsBranch(const uint8_t* page, const Layout& layout) {
   return NodeCount(page) > 0 && EntryChild(page, layout, 0) != 0;
 }
 
+bool NodeLooksSound(const uint8_t* page, const Layout& layout, uint32_t pageCount) {
+  uint32_t count = NodeCount(page);
+  if (count > uint32_t(layout.maxKeys)) return false;
+  if (!IsBranch(page, layout)) {
+    for (uint32_t i = 0; i < count; ++i)
+      if (EntryChild(page, layout, i) != 0 || EntryRecord(page, layout, i) == 0) return false;
+    return true;
+  }
+  for (uint32_t i = 0; i <= count; ++i) {
+    uint32_t child = EntryChild(page, layout, i);
+    if (child == 0 || child >= pageCount) return false;
+  }
+  return true;
+}
+
 Node DecodeNode(const uint8_t* page, const Layout& layout) {
   Node node;
   uint32_t count = NodeCount(page);

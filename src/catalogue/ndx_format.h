@@ -95,6 +95,11 @@ uint32_t EntryRecord(const uint8_t* page, const Layout& layout, uint32_t i);
 const uint8_t* EntryKey(const uint8_t* page, const Layout& layout, uint32_t i);
 bool IsBranch(const uint8_t* page, const Layout& layout);
 
+// Whether a node page can be read safely: at most maxKeys keys; in a leaf no
+// child pointers and record numbers from 1; in a branch every child pointer
+// (the trailing one too) inside 1 .. pageCount - 1.
+bool NodeLooksSound(const uint8_t* page, const Layout& layout, uint32_t pageCount);
+
 // A node taken apart. A leaf holds count entries (records, keys); a branch
 // holds count keys and count + 1 children, the last one the trailing child.
 // keys are count keys side by side, keyLength each.

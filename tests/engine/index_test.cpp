@@ -23,6 +23,8 @@ struct IndexTest : ::testing::Test {
   int status = -1;
   int keyLength = 6;
 
+  void SetUp() override { SetSyncWrites(engine, false); }
+
   int Create(const std::string& name, int length, const std::string& expression = "CODE") {
     int handle = 0, unique = 0, keyType = 0;
     keyLength = length;
