@@ -18,27 +18,8 @@ bool Exists(CatalogueFiles& files, const std::string& name) {
   return FileExists(files.fileState, name) == -1;
 }
 
-// Takes the run lock unless it is held; another program on the catalogue
-// ends this one before anything is touched.
-void BeginRun(Console& con, CatalogueFiles& files, bool& uncleanLastRun) {
-  uncleanLastRun = false;
-  if (RunLockHeld(files.run)) return;
-  int error = 0;
-  switch (TakeRunLock(files.run, files.runName, uncleanLastRun, error)) {
-    case kRunLockTaken:
-      return;
-    case kRunLockInUse:
-      PrintLine(con, "Catalogue " + files.baseName + " is open in another TAPLOG program (" +
-                         files.runName + " is locked).");
-      Flush(con);
-      EndProgram(kFatalExitCode);
-    case kRunLockFailed:
-      files.fileState.errorNumber = FileErrorNumberFor(error);
-      FatalDosError(con, files, "Can't lock the catalogue: " + files.runName);
-  }
-}
-
-void CreateTableFile(Console& con, TableEngine& engine, CatalogueFiles& files) {
+void CreateTableFile(
+Console& con, TableEngine& engine, CatalogueFiles& files) {
   // Built under the temporary name and renamed when whole, so a run that
   // dies half way never leaves a table that is no table.
   int status = 0;
@@ -82,12 +63,32 @@ void NameCatalogueFiles(CatalogueFiles& files, const std::string& baseName) {
   }
 }
 
-void CheckDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& files) {
+void ClaimCatalogue(Console& con, CatalogueFiles& files) {
+  if (RunLockHeld(files.run)) return;
   bool uncleanLastRun = false;
-  BeginRun(con, files, uncleanLastRun);
+  int error = 0;
+  switch (TakeRunLock(files.run, files.runName, uncleanLastRun, error)) {
+    case kRunLockTaken:
+      files.lastRunUnclean = uncleanLastRun;
+      files.indexesNeedRebuild |= uncleanLastRun;
+      return;
+    case kRunLockInUse:
+      PrintLine(con, "Catalogue " + files.baseName + " is open in another TAPLOG program (" +
+                         files.runName + " is locked).");
+      Flush(con);
+      EndProgram(kFatalExitCode);
+    case kRunLockFailed:
+      files.fileState.errorNumber = FileErrorNumberFor(error);
+      FatalDosError(con, files, "Can't lock the catalogue: " + files.runName);
+  }
+}
+
+void CheckDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& files) {
+  ClaimCatalogue(con, files);
   if (!Exists(files, files.tableName)) {
     CreateDatabaseFiles(con, engine, files);
     RemoveTemporaryFiles(files);
+    files.indexesNeedRebuild = false;  // all four are new
     return;
   }
   RemoveTemporaryFiles(files);
@@ -96,10 +97,10 @@ void CheckDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& files
   if (indexMissing) {
     PrintLine(con, "Index files missing: rebuilding the three indexes from " + files.tableName +
                        " ...");
-  } else if (uncleanLastRun) {
+  } else if (files.lastRunUnclean) {
     PrintLine(con, files.tableName + " was not closed properly: rebuilding its three indexes ...");
   }
-  files.indexesNeedRebuild = indexMissing || uncleanLastRun;
+  files.indexesNeedRebuild |= indexMissing;
 }
 
 void CreateDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& files) {
@@ -139,9 +140,7 @@ void CreateIndexFiles(Console& con, TableEngine& engine, CatalogueFiles& files) 
 }
 
 void OpenDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& files) {
-  bool uncleanLastRun = false;
-  BeginRun(con, files, uncleanLastRun);
-  files.indexesNeedRebuild |= uncleanLastRun;
+  ClaimCatalogue(con, files);
   if (files.indexesNeedRebuild) {
     RebuildIndexesFromTable(con, engine, files);
     files.indexesNeedRebuild = false;

@@ -55,7 +55,8 @@ struct CatalogueFiles {
   int fatalCloseMode = kCloseStopOnError; // closing on the fatal screen
 
   bool creatingTable = false;     // the fatal screen then closes without header rewrite
-  bool indexesNeedRebuild = false;  // set by the check, done by the opening
+  bool lastRunUnclean = false;    // the run marker was found armed
+  bool indexesNeedRebuild = false;  // set by the claim and the check, done by the opening
   RunGuard run;
   FileState fileState;  // error number of the last raw file operation
 };
@@ -63,11 +64,18 @@ struct CatalogueFiles {
 // Forms the file names from the base name.
 void NameCatalogueFiles(CatalogueFiles& files, const std::string& baseName);
 
-// Takes the run lock, notes an unclean last run, removes leftover temporary
-// files, then tests the four files: a missing table runs CreateDatabaseFiles
+// Takes the run lock unless this run holds it: another program holding the
+// catalogue prints one line and ends this one (exit code 1) before any file
+// is touched. Notes a run that died with the catalogue open. The start-up
+// may call it as soon as the base name is known, so that nothing at all
+// (the configuration file included) is written beside a running program;
+// the check and the opening call it anyway.
+void ClaimCatalogue(Console& con, CatalogueFiles& files);
+
+// Claims the catalogue, removes leftover temporary files, then tests the
+// four files: a missing table runs CreateDatabaseFiles
 // (the first-run dialog); missing indexes beside an existing table, or a
 // dead last run, print one line and leave indexesNeedRebuild set.
-// Another program holding the catalogue: one line, then the program ends.
 void CheckDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& files);
 
 // The first-run dialog at the cursor, then the creation of the four files,

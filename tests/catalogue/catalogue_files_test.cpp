@@ -121,6 +121,20 @@ void ReplaceIndex(int index, const std::string& expression, int keyLength) {
   CloseIndex(engine, handle, status);
 }
 
+// A sound dBASE III table of one 20-character field NAME and no records.
+std::string OtherTable() {
+  std::string h(65, '\0');
+  h[0] = 0x03;
+  h[1] = 126, h[2] = 1, h[3] = 1;
+  h[8] = 65;
+  h[10] = 21;
+  h.replace(32, 4, "NAME");
+  h[32 + 11] = 'C';
+  h[32 + 16] = 20;
+  h[64] = 0x0D;
+  return h + "\x1A";
+}
+
 TEST(FatalScreen, FilesThatAreNotTheCatalogueEndTheProgramUnchanged) {
   struct Case {
     const char* what;
@@ -132,6 +146,8 @@ TEST(FatalScreen, FilesThatAreNotTheCatalogueEndTheProgramUnchanged) {
        "Can't open database file: TAPLOG.DBF", {kStatusNotDbf}},
       {"an empty table file", [] { WriteWholeFile("TAPLOG.DBF", ""); },
        "Can't open database file: TAPLOG.DBF", {kStatusNotDbf}},
+      {"another dBASE III table", [] { WriteWholeFile("TAPLOG.DBF", OtherTable()); },
+       "Can't open database file: TAPLOG.DBF", {kStatusBadRecordLength}},
       {"a table with a memo version byte", [] { PatchFile("TAPLOG.DBF", 0, "\x83"); },
        "Can't open database file: TAPLOG.DBF", {kStatusNotDbf}},
       {"a field renamed", [] { PatchFile("TAPLOG.DBF", 32 + 32 * 5, "OROGIN"); },
@@ -224,7 +240,8 @@ TEST(StartUp, AnUncleanCloseRebuildsTheIndexes) {
     DeleteKey(p.engine, p.files.indexHandles[1], status, TitleKey(p.current), 2);
     ASSERT_EQ(status, 0);
   }
-  Program p;
+  Program p;  // the start-up claims the catalogue before anything else
+  ASSERT_EQ(ExitCodeOf([&] { ClaimCatalogue(p.con, p.files); }), -1);
   ASSERT_EQ(Start(p), -1);
   EXPECT_EQ(RowTrimmed(p.con, 1),
             "TAPLOG.DBF was not closed properly: rebuilding its three indexes ...");

@@ -224,7 +224,8 @@ TEST(KillTest, NothingConfirmedIsLostWhenTheProgramDiesAtAnyMoment) {
     std::fclose(reports);
     int status = 0;
     waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+    ASSERT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ||
+                (WIFEXITED(status) && WEXITSTATUS(status) == 0))
         << "the child ended with " << status;
     if (model.pending && model.pending->first == 'r') ++killedDuringReindex;
 
