@@ -335,6 +335,21 @@ TEST_F(TableTest, RecordNumbersBeyondSixteenBits) {
   EXPECT_EQ(RecordCount(engine, t), 70001u);
 }
 
+TEST(TableEngineObject, ClosesWhatIsStillOpenWhenItGoes) {
+  TempDir dir;
+  {
+    TableEngine engine;
+    testing::CatalogueHandles h = testing::CreateCatalogue(engine, "BASE");
+    testing::AddCatalogueRecord(engine, h, testing::MakeRecord("1", "T", "0", "A", "1"));
+    std::string bytes = ReadWholeFile("BASE.DBF");
+    bytes += "JUNK";
+    WriteWholeFile("BASE.DBF", bytes);  // as if an append had been cut short
+  }
+  std::string bytes = ReadWholeFile("BASE.DBF");
+  EXPECT_EQ(bytes.size(), 897u + 553 + 1);
+  EXPECT_EQ(uint8_t(bytes.back()), 0x1A);
+}
+
 TEST(ErrorText, MessagesAndUnknownCodes) {
   struct Case {
     int code;
