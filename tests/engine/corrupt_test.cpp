@@ -115,6 +115,8 @@ TEST_F(CorruptTest, IndexHeadersThatAreNotSound) {
       {"numeric key type", [](std::string& s) { Put16(s, 16, 1); }, kStatusNotNdx},
       {"entry size not rounded", [](std::string& s) { Put16(s, 18, 108 + 2); }, kStatusNotNdx},
       {"entry size in 32 bits", [](std::string& s) { Put16(s, 20, 1); }, kStatusOk},
+      {"file longer than its page count (a page written ahead)",
+       [](std::string& s) { s += std::string(512, '\x55'); }, kStatusOk},
       {"keys per page wrong", [](std::string& s) { Put16(s, 14, 5); }, kStatusNotNdx},
       {"root page 0", [](std::string& s) { Put32(s, 0, 0); }, kStatusNotNdx},
       {"root page beyond the page count", [](std::string& s) { Put32(s, 0, Get32(s, 4)); },
