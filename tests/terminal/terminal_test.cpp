@@ -1,0 +1,215 @@
+// The console on a real terminal: programs run in tmux at 80 x 25 (or
+// smaller), keys are typed with send-keys, and the screen and the terminal's
+// state are read back. Skipped where tmux is missing.
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+#include "tmux_session.h"
+
+namespace taplog {
+namespace {
+
+constexpr const char* kDemoTitle = "TAPLOG terminal demo";
+
+class TerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  }
+
+  // A session running the demo, drawn.
+  void StartDemo(int columns = 80, int rows = 25) {
+    tmux_ = std::make_unique<TmuxSession>(columns, rows, folder_.path());
+    ASSERT_TRUE(tmux_->started()) << "tmux did not start a shell";
+    tmux_->StartProgram(TERMINAL_DEMO);
+    if (columns >= 80 && rows >= 25) {
+      ASSERT_TRUE(tmux_->WaitFor(kDemoTitle)) << tmux_->Screen();
+    }
+  }
+
+  // Types one key and waits for the demo to echo it as key number count.
+  void ExpectKey(const std::vector<std::string>& keys, int expectedCode, int& count) {
+    tmux_->SendKeys(keys);
+    std::string echo = "key #" + std::to_string(++count) + ": " + std::to_string(expectedCode) + " ";
+    EXPECT_TRUE(tmux_->WaitFor(echo, 5000)) << keys[0] << " should give " << expectedCode
+                                            << "\n" << tmux_->Screen();
+  }
+
+  // The program has ended with status rc and left the terminal as it was.
+  void ExpectEndedAndRestored(int rc) {
+    EXPECT_TRUE(tmux_->WaitFor("rc=" + std::to_string(rc))) << tmux_->Screen();
+    EXPECT_EQ(tmux_->Show("#{alternate_on} #{cursor_flag}"), "0 1");
+    // Line editing, echo and the signal keys are back: the settings as stty
+    // shows them, counted, so an "-icanon" does not pass.
+    tmux_->SendText("stty -a | tr ' ' '\\n' | grep -c -x -e icanon -e echo -e isig | sed 's/^/modes=/'");
+    tmux_->SendKeys({"Enter"});
+    EXPECT_TRUE(tmux_->WaitFor("modes=3")) << tmux_->Screen();
+  }
+
+  taplog::testing::TempDir folder_;
+  std::unique_ptr<TmuxSession> tmux_;
+};
+
+TEST_F(TerminalTest, DrawsGlyphsAndColours) {
+  StartDemo();
+  std::string screen = tmux_->Screen();
+  EXPECT_NE(screen.find("\xE2\x95\x94"), std::string::npos) << "double frame corner";
+  EXPECT_NE(screen.find("glyphs: \xE2\x98\xBA\xE2\x98\xBB\xE2\x99\xA5"), std::string::npos)
+      << "codes 1-3 as their glyphs";
+  EXPECT_NE(screen.find("half: \xC2\xBD shade: \xE2\x96\x91\xE2\x96\x92\xE2\x96\x93"),
+            std::string::npos);
+  EXPECT_EQ(tmux_->Show("#{alternate_on} #{cursor_flag}"), "1 0");
+  std::string colours = tmux_->ScreenWithColours();
+  EXPECT_NE(colours.find("\x1b[5m"), std::string::npos) << "blink";
+  EXPECT_NE(colours.find("93m"), std::string::npos) << "bright yellow as SGR 93";
+  EXPECT_EQ(colours.find("\x1b[1m"), std::string::npos) << "no bold";
+}
+
+TEST_F(TerminalTest, KeysReachTheProgramAsKeyCodes) {
+  StartDemo();
+  int count = 0;
+  struct Case {
+    std::vector<std::string> keys;
+    int code;
+  } cases[] = {
+      {{"Up"}, -72},       {{"Down"}, -80},      {{"Left"}, -75},      {{"Right"}, -77},
+      {{"Home"}, -71},     {{"End"}, -79},       {{"PPage"}, -73},     {{"NPage"}, -81},
+      {{"IC"}, -82},       {{"DC"}, -83},        {{"BTab"}, -15},      {{"F1"}, -59},
+      {{"F4"}, -62},       {{"F10"}, -68},       {{"C-Home"}, -119},   {{"C-End"}, -117},
+      {{"C-Left"}, -115},  {{"C-Right"}, -116},  {{"C-PPage"}, -132},  {{"C-NPage"}, -118},
+      {{"M-x"}, -45},      {{"M-c"}, -46},       {{"M-1"}, -120},      {{"Enter"}, 13},
+      {{"Tab"}, 9},        {{"BSpace"}, 8},      {{"C-y"}, 25},        {{"C-n"}, 14},
+      {{"C-p"}, 16},       {{"C-j"}, 10},        {{"Escape"}, 27},     {{"a"}, 97},
+  };
+  for (const Case& c : cases) ExpectKey(c.keys, c.code, count);
+
+  // Ctrl-Enter as kitty / tmux extended keys and xterm's modifyOtherKeys send it.
+  tmux_->SendHex("1b 5b 31 33 3b 35 75");
+  EXPECT_TRUE(tmux_->WaitFor("key #" + std::to_string(++count) + ": 10 ")) << tmux_->Screen();
+  tmux_->SendHex("1b 5b 32 37 3b 35 3b 31 33 7e");
+  EXPECT_TRUE(tmux_->WaitFor("key #" + std::to_string(++count) + ": 10 ")) << tmux_->Screen();
+  // UTF-8 text comes back as code page 437.
+  tmux_->SendText("\xC2\xBD");
+  EXPECT_TRUE(tmux_->WaitFor("key #" + std::to_string(++count) + ": 171 ")) << tmux_->Screen();
+}
+
+TEST_F(TerminalTest, AltPressesWhereTheTerminalReportsThem) {
+  StartDemo();
+  // A lone Alt press and release as the kitty keyboard protocol reports it.
+  tmux_->SendHex("1b 5b 35 37 34 34 33 75 1b 5b 35 37 34 34 33 3b 33 3a 33 75");
+  EXPECT_TRUE(tmux_->WaitFor("Alt presses: 1")) << tmux_->Screen();
+  // Elsewhere a key that came with Alt counts as Alt held while it is handled.
+  int count = 0;
+  ExpectKey({"M-o"}, -24, count);
+  EXPECT_TRUE(tmux_->WaitFor("Alt presses: 2")) << tmux_->Screen();
+}
+
+TEST_F(TerminalTest, WaitKeyAndTheBell) {
+  StartDemo();
+  int count = 0;
+  ExpectKey({"b"}, 'b', count);  // the alert tune: a bell, then on
+  ExpectKey({"w"}, 'w', count);
+  EXPECT_TRUE(tmux_->WaitFor("waiting"));
+  EXPECT_TRUE(tmux_->WaitForShow("#{cursor_flag} #{cursor_y} #{cursor_x}", "1 7 10"));
+  ExpectKey({"F2"}, -60, count);
+}
+
+TEST_F(TerminalTest, QuitRestoresTheTerminal) {
+  StartDemo();
+  tmux_->SendKeys({"q"});
+  ExpectEndedAndRestored(0);
+}
+
+struct Ending {
+  const char* name;
+  int signal;  // sent to the program, or 0 to type key
+  const char* key;
+  int rc;
+};
+
+class TerminalEndingTest : public TerminalTest, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(TerminalEndingTest, RestoresTheTerminal) {
+  StartDemo();
+  const Ending& e = GetParam();
+  if (e.signal != 0) {
+    int pid = tmux_->ProgramPid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, e.signal), 0);
+  } else {
+    tmux_->SendKeys({e.key});
+  }
+  ExpectEndedAndRestored(e.rc);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, TerminalEndingTest,
+                         ::testing::Values(Ending{"EndProgram", 0, "x", 3},
+                                           Ending{"Crash", 0, "c", 128 + SIGSEGV},
+                                           Ending{"Sigterm", SIGTERM, "", 128 + SIGTERM},
+                                           Ending{"Sigint", SIGINT, "", 128 + SIGINT},
+                                           Ending{"Sighup", SIGHUP, "", 128 + SIGHUP}),
+                         [](const ::testing::TestParamInfo<Ending>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_F(TerminalTest, SmallTerminalAsksForALargerWindow) {
+  StartDemo(70, 20);
+  EXPECT_TRUE(tmux_->WaitFor("at least 80 x 25 (it is 70 x 20)")) << tmux_->Screen();
+  EXPECT_EQ(tmux_->Screen().find(kDemoTitle), std::string::npos);
+  tmux_->Resize(80, 25);
+  EXPECT_TRUE(tmux_->WaitFor(kDemoTitle)) << tmux_->Screen();
+  EXPECT_TRUE(tmux_->WaitFor("pid ")) << "drawn whole:\n" << tmux_->Screen();
+  int count = 0;
+  ExpectKey({"Up"}, -72, count);
+}
+
+TEST_F(TerminalTest, ShrinkingAndGrowingRedrawsTheScreen) {
+  StartDemo();
+  tmux_->Resize(60, 20);
+  EXPECT_TRUE(tmux_->WaitFor("at least 80 x 25 (it is 60 x 20)")) << tmux_->Screen();
+  tmux_->Resize(100, 30);
+  EXPECT_TRUE(tmux_->WaitFor(kDemoTitle)) << tmux_->Screen();
+  EXPECT_TRUE(tmux_->WaitFor("glyphs: ")) << tmux_->Screen();
+  int count = 0;
+  ExpectKey({"Down"}, -80, count);
+}
+
+TEST_F(TerminalTest, SuspendAndResume) {
+  tmux_ = std::make_unique<TmuxSession>(80, 25, folder_.path());
+  ASSERT_TRUE(tmux_->started());
+  tmux_->StartJob(TERMINAL_DEMO);
+  ASSERT_TRUE(tmux_->WaitFor(kDemoTitle)) << tmux_->Screen();
+  int pid = tmux_->ProgramPid();
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(kill(pid, SIGTSTP), 0);
+  EXPECT_TRUE(tmux_->WaitForShow("#{alternate_on} #{cursor_flag}", "0 1")) << tmux_->Screen();
+  EXPECT_TRUE(tmux_->WaitFor("Stopped")) << tmux_->Screen();
+  tmux_->SendText("fg");
+  tmux_->SendKeys({"Enter"});
+  EXPECT_TRUE(tmux_->WaitForShow("#{alternate_on}", "1"));
+  EXPECT_TRUE(tmux_->WaitFor(kDemoTitle)) << tmux_->Screen();
+  int count = 0;
+  ExpectKey({"Up"}, -72, count);
+  tmux_->SendKeys({"q"});
+  EXPECT_TRUE(tmux_->WaitForShow("#{alternate_on}", "0"));
+  tmux_->SendText("echo rc=$?");
+  tmux_->SendKeys({"Enter"});
+  ExpectEndedAndRestored(0);
+}
+
+TEST_F(TerminalTest, TaplogStartsAndGivesTheTerminalBack) {
+  tmux_ = std::make_unique<TmuxSession>(80, 25, folder_.path());
+  ASSERT_TRUE(tmux_->started());
+  tmux_->StartProgram(TAPLOG_PROGRAM);
+  ASSERT_TRUE(tmux_->WaitForShow("#{alternate_on}", "1")) << tmux_->Screen();
+  EXPECT_TRUE(tmux_->WaitFor("TAPLOG")) << tmux_->Screen();
+  int pid = tmux_->ProgramPid();
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  ExpectEndedAndRestored(128 + SIGTERM);
+}
+
+}  // namespace
+}  // namespace taplog
