@@ -75,8 +75,11 @@ void StampHeader(std::string& header, uint32_t recordCount) {
 struct Compaction {
   Console& con;
   CatalogueFiles& files;
+  std::string openMessage, readMessage, writeMessage;
   int in = -1;
   int out = -1;
+  std::string header = std::string(kTableHeaderLength, '\0');
+  uint64_t total = 0;  // whole records in the old file
 };
 
 [[noreturn]] void Abandon(Compaction& job, const std::string& message) {
@@ -89,6 +92,40 @@ struct Compaction {
 
 void CheckStream(Compaction& job, const std::string& message) {
   if (FileError(job.files.fileState)) Abandon(job, message);
+}
+
+// Opens the old table and starts the new one with a copy of its header.
+void OpenStreams(Compaction& job) {
+  FileState& fs = job.files.fileState;
+  OpenFileForReading(fs, job.files.tableName, job.in);
+  CheckStream(job, job.openMessage);
+  job.total = WholeRecords(FileSize(fs, job.in));
+  ReadBlock(fs, job.in, job.header);
+  CheckStream(job, job.readMessage);
+  CreateEmptyFile(fs, job.files.tableTempName);
+  CheckStream(job, job.writeMessage);
+  OpenFile(fs, job.files.tableTempName, job.out);
+  CheckStream(job, job.writeMessage);
+  WriteText(fs, job.out, job.header);  // the record count is set at the end
+  CheckStream(job, job.writeMessage);
+}
+
+// Ends the new table with the end-of-file byte and a header counting kept.
+void FinishNewTable(Compaction& job, uint32_t kept) {
+  FileState& fs = job.files.fileState;
+  WriteText(fs, job.out, std::string(1, kEndOfFile));
+  CheckStream(job, job.writeMessage);
+  StampHeader(job.header, kept);
+  SeekFile(fs, job.out, 0);
+  CheckStream(job, job.writeMessage);
+  WriteText(fs, job.out, job.header);
+  CheckStream(job, job.writeMessage);
+  CloseFile(fs, job.in);
+  job.in = -1;
+  CloseFile(fs, job.out);
+  job.out = -1;
+  CheckStream(job, job.writeMessage);
+  SyncFile(job.files.tableTempName);
 }
 
 std::string ProgressText(uint64_t toCome) {
@@ -115,46 +152,25 @@ void CompressAndReindex(Console& con, TableEngine& engine, CatalogueFiles& files
   RestoreArea(con, 5, 20, 20, 63, saved);
 }
 
-uint32_t RebuildDatabase(Console& con, TableEngine& engine, CatalogueFiles& files,
-                         TapeRecord& current, int top, int left, const ReindexColours& colours) {
-  FileState& fs = files.fileState;
-  const std::string readMessage = "Read " + files.baseName + ".DBF as DOS stream during ReIndex.";
-  const std::string openMessage = "Open " + files.baseName + ".DBF as DOS stream during ReIndex.";
-  const std::string writeMessage = "Write " + files.tableTempName + " during ReIndex.";
+namespace {
 
-  MarkCatalogueChanging(con, files);
-  CloseIndexFiles(con, engine, files);
-  CloseTableFile(con, engine, files);
-
-  Compaction job{con, files};
-  OpenFileForReading(fs, files.tableName, job.in);
-  CheckStream(job, openMessage);
-  const uint64_t total = WholeRecords(FileSize(fs, job.in));
-  std::string header(kTableHeaderLength, '\0');
-  ReadBlock(fs, job.in, header);
-  CheckStream(job, readMessage);
-
-  CreateEmptyFile(fs, files.tableTempName);
-  CheckStream(job, writeMessage);
-  OpenFile(fs, files.tableTempName, job.out);
-  CheckStream(job, writeMessage);
-  WriteText(fs, job.out, header);  // the record count is set at the end
-  CheckStream(job, writeMessage);
-
-  PrintAt(con, "Working", top + 7, left + 18, colours.heading);
-  IndexEntries entries;
-  ReserveEntries(entries, static_cast<uint32_t>(total));
+// Copies the live records in their order, gathering their keys under their
+// new numbers and counting down the records still to come. Gives the number
+// kept; current holds the last of them.
+uint32_t CopyLiveRecords(Compaction& job, IndexEntries& entries, TapeRecord& current, int top,
+                         int left, const ReindexColours& colours) {
+  FileState& fs = job.files.fileState;
   uint32_t kept = 0;
   std::string chunk;
   std::string keptBytes;
-  for (uint64_t next = 1; next <= total;) {
-    const uint64_t count = std::min(kChunkRecords, total - next + 1);
+  for (uint64_t next = 1; next <= job.total;) {
+    const uint64_t count = std::min(kChunkRecords, job.total - next + 1);
     chunk.assign(count * kRecordLength, '\0');
     ReadBlock(fs, job.in, chunk);
-    CheckStream(job, readMessage);
+    CheckStream(job, job.readMessage);
     keptBytes.clear();
     for (uint64_t i = 0; i < count; ++i, ++next) {
-      PrintAt(con, ProgressText(total - next), top + 8, left + 12, colours.text);
+      PrintAt(job.con, ProgressText(job.total - next), top + 8, left + 12, colours.text);
       const char* image = chunk.data() + i * kRecordLength;
       if (image[0] == '*') continue;
       ++kept;
@@ -163,25 +179,30 @@ uint32_t RebuildDatabase(Console& con, TableEngine& engine, CatalogueFiles& file
       GatherKeys(entries, current, kept);
     }
     if (!keptBytes.empty()) WriteText(fs, job.out, keptBytes);
-    CheckStream(job, writeMessage);
-    Flush(con);
+    CheckStream(job, job.writeMessage);
+    Flush(job.con);
   }
-  WriteText(fs, job.out, std::string(1, kEndOfFile));
-  CheckStream(job, writeMessage);
-  StampHeader(header, kept);
-  SeekFile(fs, job.out, 0);
-  CheckStream(job, writeMessage);
-  WriteText(fs, job.out, header);
-  CheckStream(job, writeMessage);
-  CloseFile(fs, job.in);
-  job.in = -1;
-  CloseFile(fs, job.out);
-  job.out = -1;
-  CheckStream(job, writeMessage);
-  SyncFile(files.tableTempName);
+  return kept;
+}
 
+}  // namespace
+
+uint32_t RebuildDatabase(Console& con, TableEngine& engine, CatalogueFiles& files,
+                         TapeRecord& current, int top, int left, const ReindexColours& colours) {
+  const std::string stream = files.baseName + ".DBF as DOS stream during ReIndex.";
+  Compaction job{con, files, "Open " + stream, "Read " + stream,
+                 "Write " + files.tableTempName + " during ReIndex."};
+  MarkCatalogueChanging(con, files);
+  CloseIndexFiles(con, engine, files);
+  CloseTableFile(con, engine, files);
+  OpenStreams(job);
+  PrintAt(con, "Working", top + 7, left + 18, colours.heading);
+  IndexEntries entries;
+  ReserveEntries(entries, static_cast<uint32_t>(job.total));
+  const uint32_t kept = CopyLiveRecords(job, entries, current, top, left, colours);
+  FinishNewTable(job, kept);
   WriteIndexTemps(con, engine, files, entries);
-  CommitFile(con, files, files.tableTempName, files.tableName);
+  CommitFile(con, files, files.tableTempName, files.tableName);  // the commit
   CommitIndexTemps(con, files);
   OpenDatabaseFiles(con, engine, files);
   return kept;
