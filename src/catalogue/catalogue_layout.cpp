@@ -56,7 +56,7 @@ int CheckTableLayout(const std::string& header, uint64_t fileSize) {
     return kStatusBadRecordLength;
   if (header.size() < static_cast<std::size_t>(kTableHeaderLength)) return kStatusNotDbf;
   for (int field = 0; field < kFieldCount; ++field)
-    if (!FieldMatches(header, field)) return kStatusFieldNotFound;
+    if (!FieldMatches(header, field)) return kStatusNotCatalogueField;
   if (header[kTableHeaderLength - 1] != kHeaderEnd) return kStatusNotDbf;
   const uint64_t needed =
       kTableHeaderLength + static_cast<uint64_t>(HeaderRecordCount(header)) * kRecordLength;

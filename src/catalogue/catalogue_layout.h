@@ -33,7 +33,7 @@ struct IndexSpec {
 // Index 1 (number order), 2 (title order), 3 (storage-place order).
 extern const IndexSpec kIndexSpecs[kIndexCount];
 
-constexpr int kStatusFieldNotFound = 119;
+constexpr int kStatusNotCatalogueField = 119;
 
 // header: the first bytes of the table file (up to 897; fewer when the file
 // is shorter); fileSize: the file's length in bytes.
