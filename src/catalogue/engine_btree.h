@@ -62,10 +62,32 @@ int InsertEntry(EngineState& state, OpenIndexFile& index, const std::string& key
 int RemoveEntry(EngineState& state, OpenIndexFile& index, const std::string& key,
                 uint32_t record);
 
-// Page access for the bulk build and the tests of the engine.
+// Page access, through the page cache; a page number outside the file or a
+// page that cannot be read safely gives 155.
 int ReadIndexPage(EngineState& state, OpenIndexFile& index, uint32_t page, uint8_t* out);
 int WriteIndexPage(EngineState& state, OpenIndexFile& index, uint32_t page, const uint8_t* data);
 // Writes root page and page count (header bytes 0-7).
 int WriteIndexCounts(EngineState& state, OpenIndexFile& index);
+
+// Shared by the walking and the changing halves of the tree code.
+#define ENGINE_TRY(expr)                      \
+  do {                                        \
+    int status_ = (expr);                     \
+    if (status_ != kStatusOk) return status_; \
+  } while (0)
+
+struct PageBuffer {
+  uint8_t bytes[ndx::kPageSize];
+};
+// The most levels a tree of the index's page count can have.
+int MaxDepth(const OpenIndexFile& index);
+int ReadNode(EngineState& state, OpenIndexFile& index, uint32_t page, ndx::Node& node);
+int WriteNode(EngineState& state, OpenIndexFile& index, uint32_t page, const ndx::Node& node);
+// Down to the leaf where the target belongs; the leaf step's slot is the
+// first entry at or after the target in that leaf (it may be the count).
+int Descend(EngineState& state, OpenIndexFile& index, const KeyTarget& target, TreePath& path);
+// The entry at the path's leaf slot, or the next one when the slot is past
+// the end of the leaf.
+int SettleForward(EngineState& state, OpenIndexFile& index, TreePath& path, IndexEntry& entry);
 
 }  // namespace taplog
