@@ -73,7 +73,7 @@ void TerminalBackend::Probe() {
       if (d.kind == DecodedInput::Kind::kKey) keys.push_back(d);
     }
   }
-  TakeDecoded(keys);
+  AddInputEvents(keys, session_.modes.kitty, altKeysDown_, keyboard.pending);
 }
 
 // --- output ---
@@ -152,40 +152,39 @@ void TerminalBackend::HandleSignals() {
 
 // --- input ---
 
-void TerminalBackend::TakeDecoded(const std::vector<DecodedInput>& decoded) {
+void AddInputEvents(const std::vector<DecodedInput>& decoded, bool kitty, unsigned& altKeysDown,
+                    std::deque<InputEvent>& pending) {
   using Kind = DecodedInput::Kind;
-  auto altEvent = [&](InputEvent::Kind kind) { keyboard.pending.push_back({kind, 0, false}); };
+  auto altEvent = [&](InputEvent::Kind kind) { pending.push_back({kind, 0, false}); };
   for (const DecodedInput& d : decoded) {
     unsigned side = d.value == kKittyRightAlt ? 2u : 1u;
     switch (d.kind) {
       case Kind::kKey:
-        if (!session_.modes.kitty) {
-          keyboard.pending.push_back({InputEvent::Kind::kKey, d.key, d.alt});
+        if (!kitty) {
+          pending.push_back({InputEvent::Kind::kKey, d.key, d.alt});
           break;
         }
-        // The key's modifiers tell the truth if an Alt press or release
-        // went astray (another window had the focus).
-        if (d.alt && altKeysDown_ == 0) {
-          altKeysDown_ = 1;
+        if (d.alt && altKeysDown == 0) {
+          altKeysDown = 1;
           altEvent(InputEvent::Kind::kAltDown);
-        } else if (!d.alt && altKeysDown_ != 0) {
-          altKeysDown_ = 0;
+        } else if (!d.alt && altKeysDown != 0) {
+          altKeysDown = 0;
           altEvent(InputEvent::Kind::kAltUp);
         }
-        keyboard.pending.push_back({InputEvent::Kind::kKey, d.key, false});
+        pending.push_back({InputEvent::Kind::kKey, d.key, false});
         break;
       case Kind::kAltPress:
-        if (altKeysDown_ == 0) altEvent(InputEvent::Kind::kAltDown);
-        altKeysDown_ |= side;
+        if (altKeysDown == 0) altEvent(InputEvent::Kind::kAltDown);
+        altKeysDown |= side;
         break;
       case Kind::kAltRelease:
-        if (altKeysDown_ == 0) break;
-        altKeysDown_ &= ~side;
-        if (altKeysDown_ == 0) altEvent(InputEvent::Kind::kAltUp);
+        if (altKeysDown == 0) break;
+        altKeysDown &= ~side;
+        if (altKeysDown == 0) altEvent(InputEvent::Kind::kAltUp);
         break;
       case Kind::kFocusOut:
-        if (altKeysDown_ != 0) altEvent(InputEvent::Kind::kAltUp);
-        altKeysDown_ = 0;
+        if (altKeysDown != 0) altEvent(InputEvent::Kind::kAltUp);
+        altKeysDown = 0;
         break;
       default:
         break;
@@ -210,14 +209,14 @@ bool TerminalBackend::ReadBytes() {
     DecodeBytes(decoder_, std::string(buffer, static_cast<size_t>(got)), NowMs(), decoded);
     if (got < static_cast<ssize_t>(sizeof buffer)) break;
   }
-  TakeDecoded(decoded);
+  AddInputEvents(decoded, session_.modes.kitty, altKeysDown_, keyboard.pending);
   return true;
 }
 
 void TerminalBackend::Expire() {
   std::vector<DecodedInput> decoded;
   ExpireDecoder(decoder_, NowMs(), decoded);
-  TakeDecoded(decoded);
+  AddInputEvents(decoded, session_.modes.kitty, altKeysDown_, keyboard.pending);
 }
 
 void TerminalBackend::CollectInput() {

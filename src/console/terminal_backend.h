@@ -30,6 +30,15 @@
 
 namespace taplog {
 
+// Turns decoded terminal input into the console's input events, appended to
+// pending. Alt presses and releases become Alt events, the two Alt keys
+// counting as one (altKeysDown: bit 0 left, bit 1 right), and leaving the
+// window releases Alt. With kitty set the terminal reports the Alt keys, so
+// a key's own Alt mark only corrects a press or release that went astray;
+// without it the key keeps its mark for the console.
+void AddInputEvents(const std::vector<DecodedInput>& decoded, bool kitty, unsigned& altKeysDown,
+                    std::deque<InputEvent>& pending);
+
 class TerminalBackend : public ConsoleBackend {
  public:
   TerminalBackend();
@@ -57,7 +66,6 @@ class TerminalBackend : public ConsoleBackend {
   void Draw();
   void WaitForUsableSize(int columns, int rows);
   bool ReadBytes();
-  void TakeDecoded(const std::vector<DecodedInput>& decoded);
   void Expire();
 
   TerminalSession session_;
