@@ -25,7 +25,8 @@ namespace {
 using namespace taplog::testing;
 
 // One message on the pipe: 'I' (about to write image to record, 0 = append)
-// or 'D' (done; record is the number written). Small enough to be written
+// or 'D' (done; record is the number written); 'T' (about to cut the table
+// to record records) or 'C' (cut done). Small enough to be written
 // atomically.
 struct Message {
   char kind;
@@ -82,6 +83,17 @@ void RebuildIndexes(TableEngine& engine, CatalogueHandles& h, const std::vector<
   RebuildIndexes(engine, h, all);
   std::mt19937 random(seed);
   for (int op = 0;; ++op) {
+    if (all.size() > 3 && random() % 100 == 0) {
+      // Now and then drop the last records, as the re-index does.
+      uint32_t keep = uint32_t(all.size() - 1 - random() % 3);
+      Send(fd, 'T', keep, "");
+      TruncateTable(engine, h.table, status, keep);
+      if (status != 0) _exit(7);
+      Send(fd, 'C', keep, "");
+      all.resize(keep);
+      RebuildIndexes(engine, h, all);
+      continue;
+    }
     int kind = int(random() % 10);
     uint32_t target = all.empty() || kind < 5 ? 0 : 1 + uint32_t(random() % all.size());
     TapeRecord now = MakeRecord(std::to_string(random() % 500), "TITLE " + std::to_string(op),
@@ -113,12 +125,19 @@ struct Parent {
   std::optional<Message> underWay;
 
   void Take(const Message& m) {
-    if (m.kind == 'I') {
+    if (m.kind == 'I' || m.kind == 'T') {
       underWay = m;
+    } else if (m.kind == 'C') {
+      confirmed.erase(confirmed.upper_bound(m.record), confirmed.end());
+      underWay.reset();
     } else {
       confirmed[m.record] = std::string(m.image, kRecordLength);
       underWay.reset();
     }
+  }
+  // Records a cut under way may have taken.
+  bool MayBeCut(uint32_t record) const {
+    return underWay && underWay->kind == 'T' && record > underWay->record;
   }
 };
 
@@ -131,7 +150,7 @@ TEST(CrashTest, KilledAtRandomMomentsLosesNothingConfirmed) {
   }
   Parent parent;
   std::mt19937 random(2024);
-  const int kKills = 40;
+  const int kKills = 60;
   for (int round = 0; round < kKills; ++round) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
@@ -162,12 +181,19 @@ TEST(CrashTest, KilledAtRandomMomentsLosesNothingConfirmed) {
     OpenTable(engine, t, status, "CAT.DBF", 3, kOpenExisting);
     ASSERT_EQ(status, 0) << "round " << round;
     uint32_t count = RecordCount(engine, t);
+    if (parent.underWay && parent.underWay->kind == 'T' && count == parent.underWay->record) {
+      Message cut = *parent.underWay;
+      cut.kind = 'C';
+      parent.Take(cut);  // the cut under way did land
+    }
     for (auto& [number, image] : parent.confirmed) {
+      if (parent.MayBeCut(number) && number > count) continue;
       ASSERT_LE(number, count) << "round " << round;
       std::string stored;
       ReadRecord(engine, t, status, number, stored);
       ASSERT_EQ(status, 0);
-      bool underWay = parent.underWay && parent.underWay->record == number &&
+      bool underWay = parent.underWay && parent.underWay->kind == 'I' &&
+                      parent.underWay->record == number &&
                       stored == std::string(parent.underWay->image, kRecordLength);
       ASSERT_TRUE(stored == image || underWay) << "round " << round << " record " << number;
       if (underWay) image = stored;  // the change under way did land
