@@ -129,6 +129,8 @@ struct Ending {
   int rc;
 };
 
+void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
+
 class TerminalEndingTest : public TerminalTest, public ::testing::WithParamInterface<Ending> {};
 
 TEST_P(TerminalEndingTest, RestoresTheTerminal) {
