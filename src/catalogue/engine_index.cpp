@@ -55,8 +55,8 @@ void Remember(OpenIndexFile& index, const TreePath& path, const IndexEntry& entr
   c.generation = index.generation;
 }
 
-// NEXT (forward) or PRIOR from the remembered entry.
-int MoveFromCursor(EngineState& state, OpenIndexFile& index, bool forward, TreePath& path,
+// The entry after (forward) or before the remembered one.
+int StepFromCursor(EngineState& state, OpenIndexFile& index, bool forward, TreePath& path,
                    IndexEntry& entry) {
   const IndexCursor& c = index.cursor;
   if (c.generation == index.generation) {
@@ -84,6 +84,24 @@ int MoveFromCursor(EngineState& state, OpenIndexFile& index, bool forward, TreeP
   if (status == kStatusEndOfIndex) return SeekLast(state, index, path, entry);
   if (status != kStatusOk) return status;
   return StepPrior(state, index, path, entry);
+}
+
+// Whether entry comes after (forward) or before the remembered one.
+bool BeyondCursor(const IndexCursor& c, const IndexEntry& entry, bool forward) {
+  int order = entry.key.compare(c.key);
+  if (order == 0) order = entry.record < c.record ? -1 : entry.record > c.record ? 1 : 0;
+  return forward ? order > 0 : order < 0;
+}
+
+// NEXT (forward) or PRIOR from the remembered entry. In a sound tree each
+// step moves on in (key, record number) order; a step that does not (pages
+// out of order in a damaged file) gives 155, so that a walk always ends.
+int MoveFromCursor(EngineState& state, OpenIndexFile& index, bool forward, TreePath& path,
+                   IndexEntry& entry) {
+  int status = StepFromCursor(state, index, forward, path, entry);
+  if (status == kStatusOk && !BeyondCursor(index.cursor, entry, forward))
+    return kStatusIndexCorrupt;
+  return status;
 }
 
 }  // namespace

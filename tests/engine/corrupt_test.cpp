@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 
 #include "catalogue/table_engine.h"
 #include "engine_fixture.h"
@@ -168,6 +169,13 @@ TEST_F(CorruptTest, DamagedTreesGiveIndexCorrupt) {
       {"trailing child pointing at the root",
        [&](std::string& s) { Put32(s, rootAt + 4 + Get32(s, rootAt) * 108, root); }, 0},
       {"more keys than a page holds", [&](std::string& s) { Put32(s, childAt, 1000); }, 0},
+      {"leaf entries out of order",
+       [&](std::string& s) {
+         size_t leaf = size_t(FirstLeaf(s)) * 512;
+         std::swap_ranges(s.begin() + leaf + 4, s.begin() + leaf + 4 + 108,
+                          s.begin() + leaf + 4 + 2 * 108);
+       },
+       0},
       {"leaf entry pointing back at the root",
        [&](std::string& s) { Put32(s, size_t(FirstLeaf(s)) * 512 + 4, root); }, 0},
   };
@@ -217,6 +225,35 @@ TEST_F(CorruptTest, DamagedTreesGiveIndexCorrupt) {
     for (uint32_t r = 1; r <= 300; r += 7) {
       DeleteKey(engine, h, status, PadKey(std::to_string(r), 100), r);
       AddKey(engine, h, status, PadKey(std::to_string(r) + "x", 100), r);
+    }
+    CloseIndex(engine, h, status);
+  }
+}
+
+// Files the fuzzers found troublesome once: every walk ends within the
+// entries the file has room for.
+TEST_F(CorruptTest, FuzzFindingsWalkToAnEnd) {
+  std::string folder = std::string(TAPLOG_SOURCE_DIR) + "/tests/fuzz/crashers";
+  std::string list;
+  RunCommand("ls " + folder + "/*.ndx 2>/dev/null", list);
+  std::istringstream names(list);
+  for (std::string path; std::getline(names, path);) {
+    std::string bytes = ReadWholeFile(path);
+    WriteWholeFile("FOUND.NDX", bytes);
+    int h = 0, unique, type, length;
+    std::string expression;
+    OpenIndex(engine, h, status, "FOUND.NDX", 3, unique, expression, length, type,
+              kOpenIndexExisting);
+    if (status != 0) continue;
+    size_t room = bytes.size() / 512 * 512 / 12 + 1;  // entries of at least 12 bytes
+    for (int from : {FIRST, LAST}) {
+      std::string key;
+      uint32_t record = 0;
+      size_t steps = 0;
+      PositionIndex(engine, h, status, key, record, from);
+      while (status == 0 && steps++ <= room)
+        PositionIndex(engine, h, status, key, record, from == FIRST ? NEXT : PRIOR);
+      EXPECT_NE(status, 0) << path;
     }
     CloseIndex(engine, h, status);
   }
