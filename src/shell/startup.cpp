@@ -77,6 +77,11 @@ void StartUp(App& app) {
   PrintLine(con, kLoadingTitleLine);
   PrintLine(con, Rule());
 
+  // The catalogue is claimed before anything is read or written, so a second
+  // program on the same catalogue stops before it touches the settings too.
+  NameCatalogueFiles(app.files, app.baseName);
+  ClaimCatalogue(con, app.files);
+
   LoadBuiltInCodeTables(app.codes);
   app.settings.PrinterPort = 1;
   LoadConfiguration(con, app.baseName, app.settings, app.codes);
@@ -84,7 +89,6 @@ void StartUp(App& app) {
   SetUpMenuBar(app.menuBar, MenuColoursFrom(app.colours));
   BuildBrowserColours(app);
 
-  NameCatalogueFiles(app.files, app.baseName);
   CheckDatabaseFiles(con, app.engine, app.files);
   OpenDatabaseFiles(con, app.engine, app.files);
 

@@ -251,5 +251,34 @@ TEST_F(MainScreen, StatusRowComesBackAfterAltWithAKeyThatIsNoMenu) {
   ExpectText(screen(), 24, 2, StatusText(), Attr(15, 1));
 }
 
+TEST_F(MainScreen, ASecondProgramOnAnOpenCatalogueSaysSoAndTouchesNothing) {
+  StartSample(NumberedRecords(2));
+  const std::string tableBefore = ReadWholeFile("SAMPLE.DBF");
+  const std::string settingsBefore = ReadWholeFile("SAMPLE.CFG");
+
+  ProgramDriver second(RunTaplog);
+  second.Type("d");
+  EXPECT_EQ(second.WaitEnd(), 1);
+  EXPECT_TRUE(ScreenContains(second.screen(), "is open in another TAPLOG program"))
+      << ScreenText(second.screen());
+  EXPECT_EQ(ReadWholeFile("SAMPLE.DBF"), tableBefore);
+  EXPECT_EQ(ReadWholeFile("SAMPLE.CFG"), settingsBefore);
+
+  // The first program goes on undisturbed and quits normally.
+  d().Type("q");
+  EXPECT_EQ(d().WaitEnd(), 0);
+}
+
+TEST_F(MainScreen, ASecondProgramDoesNotRunTheSettingsDialogOfAnOpenCatalogue) {
+  // The first program is still at its own first-run settings dialog.
+  driver = std::make_unique<ProgramDriver>(RunTaplog);
+  d().Type("d");
+  ASSERT_TRUE(d().WaitIdle());
+  ProgramDriver second(RunTaplog);
+  second.Type("d");
+  EXPECT_EQ(second.WaitEnd(), 1);
+  EXPECT_FALSE(FileThere("SAMPLE.CFG"));
+}
+
 }  // namespace
 }  // namespace taplog::testing
