@@ -88,12 +88,14 @@ TEST(ProgramDriver, PollingWithoutWaitingIsBusyNotIdle) {
 
 TEST(ProgramDriver, AScriptedKeyStopsABusyPoll) {
   ProgramDriver d([](Console& con) {
+    WaitKey(con);
     int records = 0;
     while (ReadKey(con) == kNoKey) ++records;
     return records;
   });
-  d.Type("s");
-  EXPECT_EQ(d.WaitEnd(), 0);  // typed at the first look
+  d.WaitIdle();
+  d.Type("gs");               // "g" starts it; "s" is typed at its first look
+  EXPECT_EQ(d.WaitEnd(), 0);
 }
 
 TEST(ProgramDriver, AltEventsAndTheClock) {
