@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/keys.h"
+#include "catalogue/reindex.h"
 #include "console/program_end.h"
 #include "shell/app.h"
 
@@ -77,10 +78,26 @@ void OrderByItem(App& app, int item) {
 // The commands of the menus. Add, Change, Erase, Search, the printouts, the
 // re-index, the configuration screen, the statistics and the documents have
 // no screens yet and do nothing.
+void ReindexItem(App& app) {
+  ReindexColours colours;
+  colours.box = Colour(app.colours, 3, 1);
+  colours.heading = Colour(app.colours, 14, 1);
+  colours.text = Colour(app.colours, 15, 1);
+  colours.shadow = Colour(app.colours, 8, 0);
+  colours.input = Colour(app.colours, 0, 7);
+  CompressAndReindex(app.con, app.engine, app.files, app.currentRecord, colours);
+  app.browser.refill = true;
+}
+
+void DynamicsItem(App& app, int item) {
+  if (item == 1) ReindexItem(app);
+}
+
 void Dispatch(App& app, int menu, int item) {
   switch (menu) {
     case kMenuView: ViewCommand(app); break;
     case kMenuOrderBy: OrderByItem(app, item); break;
+    case kMenuDynamics: DynamicsItem(app, item); break;
     case kMenuQuit: Quit(app);
     default: break;
   }

@@ -4,6 +4,7 @@
 
 #include "catalogue/catalogue_files.h"
 #include "catalogue/record_storage.h"
+#include "catalogue/table_engine.h"
 #include "config/configuration.h"
 #include "console/console.h"
 #include "console/memory_backend.h"
@@ -65,6 +66,26 @@ void CreateCatalogue(const std::string& base, const std::vector<TapeRecord>& rec
   CheckDatabaseFiles(con, engine, files);
   OpenDatabaseFiles(con, engine, files);
   for (TapeRecord record : records) AddRecord(con, engine, files, record);
+  CloseDatabaseFiles(con, engine, files);
+}
+
+void EraseCatalogueRecords(const std::string& base, const std::vector<uint32_t>& numbers) {
+  MemoryBackend backend;
+  Console con;
+  AttachBackend(con, backend);
+  TableEngine engine;
+  CatalogueFiles files;
+  NameCatalogueFiles(files, base);
+  CheckDatabaseFiles(con, engine, files);
+  OpenDatabaseFiles(con, engine, files);
+  for (uint32_t n : numbers) {
+    std::string image(kRecordLength, ' ');
+    int status = 0;
+    ReadRecord(engine, files.tableHandle, status, n, image);
+    TapeRecord record;
+    record.SetImage(image);
+    EraseRecord(con, engine, files, record, n);
+  }
   CloseDatabaseFiles(con, engine, files);
 }
 

@@ -36,6 +36,10 @@ void WriteConfigurationFile(const std::string& base, bool colourOn, const CodeTa
 // numbers 1, 2, ...). Leaves no run marker behind.
 void CreateCatalogue(const std::string& base, const std::vector<TapeRecord>& records);
 
+// Erases the records with these numbers through the storage layer (flag
+// and keys), as the erase screen does.
+void EraseCatalogueRecords(const std::string& base, const std::vector<uint32_t>& numbers);
+
 // n records titled "Title 01" ... with tape numbers 1 ... n.
 std::vector<TapeRecord> NumberedRecords(int n);
 

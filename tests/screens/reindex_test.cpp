@@ -1,0 +1,49 @@
+// The re-index reached from the Dynamics menu of the running program.
+#include <sys/stat.h>
+
+#include "screen_helpers.h"
+
+namespace taplog::testing {
+namespace {
+
+long FileBytes(const char* name) {
+  struct stat st {};
+  return stat(name, &st) == 0 ? long(st.st_size) : -1;
+}
+
+class Reindex : public ProgramTest {};
+
+TEST_F(Reindex, DynamicsReIndexDropsErasedRecordsAndTheListShowsTheRest) {
+  WriteConfigurationFile("SAMPLE", true);
+  CreateCatalogue("SAMPLE", NumberedRecords(4));
+  EraseCatalogueRecords("SAMPLE", {2});
+  driver = std::make_unique<ProgramDriver>(RunTaplog);
+  d().Type("d");
+  ASSERT_TRUE(d().WaitIdle());
+  EXPECT_EQ(TitleOnRow(2), "Title 03");  // the erased record is out of the indexes
+
+  d().Type("d").Press(kKeyEnter);  // Dynamics, ReIndex Database
+  ASSERT_TRUE(d().WaitIdle());
+  ExpectText(screen(), 18, 21, "    Begin ReIndexing Now? (Yes/No):     ", Attr(14, 1));
+  d().Type("y");
+  ASSERT_TRUE(d().WaitIdle());
+  EXPECT_EQ(TitleOnRow(1), "Title 01");
+  EXPECT_EQ(TitleOnRow(2), "Title 03");
+  EXPECT_EQ(TitleOnRow(3), "Title 04");
+  EXPECT_TRUE(RowBlank(4));
+
+  d().Type("q");
+  EXPECT_EQ(d().WaitEnd(), 0);
+  EXPECT_EQ(FileBytes("SAMPLE.DBF"), 897 + 3 * 553 + 1);
+}
+
+TEST_F(Reindex, AnyOtherAnswerLeavesTheCatalogueAndTheScreenAsTheyWere) {
+  StartSample(NumberedRecords(3));
+  const std::vector<Cell> before = screen().cells;
+  d().Type("d").Press(kKeyEnter).Type("n");
+  ASSERT_TRUE(d().WaitIdle());
+  EXPECT_TRUE(SameCells(screen().cells, before)) << ScreenText(screen());
+}
+
+}  // namespace
+}  // namespace taplog::testing
