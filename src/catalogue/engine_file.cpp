@@ -102,4 +102,15 @@ int SyncData(int fd) {
   return result == 0 ? kStatusOk : StatusFromErrno(errno, true);
 }
 
+int SyncFolderOf(const std::string& fileName) {
+  size_t slash = fileName.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : fileName.substr(0, slash + 1);
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return StatusFromErrno(errno, false);
+  int result = ::fsync(fd);
+  int error = errno;
+  ::close(fd);
+  return result == 0 ? kStatusOk : StatusFromErrno(error, true);
+}
+
 }  // namespace taplog

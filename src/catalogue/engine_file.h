@@ -42,5 +42,7 @@ int ReadAt(int fd, uint64_t offset, void* data, size_t size);
 int WriteAt(int fd, uint64_t offset, const void* data, size_t size);
 int TruncateAt(int fd, uint64_t size);
 int SyncData(int fd);
+// fsync of the folder holding fileName, so that a new file's name lasts too.
+int SyncFolderOf(const std::string& fileName);
 
 }  // namespace taplog

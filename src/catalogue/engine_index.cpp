@@ -123,7 +123,7 @@ void OpenIndex(TableEngine& engine, int& handle, int& status, const std::string&
   index->name = fileName;
   if (mode == kCreateIndex) {
     status = CreateIndexFile(*index, uniqueFlag, keyExpression, keyLength, keyType);
-    if (status == kStatusOk) status = SyncIfWanted(state, index->fd);
+    if (status == kStatusOk) status = SyncNewFile(state, index->fd, index->name);
   } else {
     status = OpenIndexFileFor(*index);
   }
@@ -157,7 +157,7 @@ void CloseIndex(TableEngine& engine, int& handle, int& status) {
     uint64_t wanted = uint64_t(index->header.pageCount) * ndx::kPageSize;
     status = FileSizeOf(index->fd, size);
     if (status == kStatusOk && size > wanted) status = TruncateAt(index->fd, wanted);
-    if (status == kStatusOk) status = SyncIfWanted(state, index->fd);
+    if (status == kStatusOk) status = SyncNewFile(state, index->fd, index->name);
   }
   ForgetFile(state.cache, index->cacheId);
   CloseFileForEngine(index->fd);

@@ -67,5 +67,7 @@ int NewHandle(EngineState& state);
 void ReleaseHandle(EngineState& state, int handle);
 // fdatasync when the engine is set to, counting it.
 int SyncIfWanted(EngineState& state, int fd);
+// After a file was created: its data and the folder entry, when set to.
+int SyncNewFile(EngineState& state, int fd, const std::string& name);
 
 }  // namespace taplog

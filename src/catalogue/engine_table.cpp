@@ -202,7 +202,7 @@ void EndDefinition(TableEngine& engine, int handle, int& status) {
   bytes += char(dbf::kEndOfFile);
   status = WriteAt(table->fd, 0, bytes.data(), bytes.size());
   if (status == kStatusOk) status = TruncateAt(table->fd, bytes.size());
-  if (status == kStatusOk) status = SyncIfWanted(*engine.state, table->fd);
+  if (status == kStatusOk) status = SyncNewFile(*engine.state, table->fd, table->name);
   if (status != kStatusOk) return;
   table->defining = false;
   table->changed = false;

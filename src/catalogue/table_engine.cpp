@@ -53,6 +53,12 @@ int SyncIfWanted(EngineState& state, int fd) {
   return SyncData(fd);
 }
 
+int SyncNewFile(EngineState& state, int fd, const std::string& name) {
+  int status = SyncIfWanted(state, fd);
+  if (status != kStatusOk || !state.syncWrites) return status;
+  return SyncFolderOf(name);
+}
+
 void SetSyncWrites(TableEngine& engine, bool on) { engine.state->syncWrites = on; }
 
 void SetPageCacheSize(TableEngine& engine, std::size_t pages) {
