@@ -24,7 +24,8 @@ TEST_F(Reindex, DynamicsReIndexDropsErasedRecordsAndTheListShowsTheRest) {
 
   d().Type("d").Press(kKeyEnter);  // Dynamics, ReIndex Database
   ASSERT_TRUE(d().WaitIdle());
-  ExpectText(screen(), 18, 21, "    Begin ReIndexing Now? (Yes/No):     ", Attr(14, 1));
+  ExpectText(screen(), 18, 21, "    Begin ReIndexing Now? (Yes/No):", Attr(14, 1));
+  ExpectCell(screen(), 18, 57, ' ', 112);
   d().Type("y");
   ASSERT_TRUE(d().WaitIdle());
   EXPECT_EQ(TitleOnRow(1), "Title 01");
