@@ -10,6 +10,7 @@
 #include <exception>
 #include <thread>
 
+#include "console/cp437.h"
 #include "console/program_end.h"
 
 namespace taplog {
@@ -270,6 +271,26 @@ void TerminalBackend::Sound(int /*tune*/) { WriteTerminal(session_, "\a"); }
 
 // --- the program on the terminal ---
 
+std::string ScreenAsText(const std::vector<Cell>& cells) {
+  std::vector<std::string> rows;
+  for (int row = 0; row < kScreenRows; ++row) {
+    std::string line;
+    int lastNonBlank = -1;
+    for (int column = 0; column < kScreenColumns; ++column) {
+      const unsigned char ch = cells[row * kScreenColumns + column].ch;
+      if (ch != ' ' && ch != 0) lastNonBlank = column;
+    }
+    for (int column = 0; column <= lastNonBlank; ++column) {
+      line += Cp437Glyph(cells[row * kScreenColumns + column].ch);
+    }
+    rows.push_back(line);
+  }
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  std::string text;
+  for (const std::string& line : rows) text += line + "\n";
+  return text;
+}
+
 int RunOnTerminal(const std::function<int(Console&)>& program) {
   TerminalBackend terminal;
   std::string error;
@@ -279,6 +300,7 @@ int RunOnTerminal(const std::function<int(Console&)>& program) {
   }
   int code = 1;
   std::string failure;
+  std::vector<Cell> lastScreen;
   {
     Console con;
     AttachBackend(con, terminal);
@@ -291,8 +313,16 @@ int RunOnTerminal(const std::function<int(Console&)>& program) {
     } catch (...) {
       failure = "an unexpected error";
     }
+    lastScreen = con.cells;
   }
   terminal.Close();
+  // A program that ends on a message (a fatal screen, a declined question)
+  // leaves it on the screen it goes back to, as a text-mode program would;
+  // Quit clears the screen first, so it leaves nothing.
+  if (!terminal.EndingSignal()) {
+    const std::string text = ScreenAsText(lastScreen);
+    if (!text.empty()) (void)!write(STDOUT_FILENO, text.data(), text.size());
+  }
   if (!failure.empty()) std::fprintf(stderr, "taplog stopped: %s\n", failure.c_str());
   if (int sig = terminal.EndingSignal()) {
     signal(sig, SIG_DFL);

@@ -85,4 +85,10 @@ class TerminalBackend : public ConsoleBackend {
 // parent sees the right status. No terminal: a message on stderr, exit code 1.
 int RunOnTerminal(const std::function<int(Console&)>& program);
 
+// The screen's characters as UTF-8 lines, each without its trailing blanks,
+// up to the last row that holds anything ("" for a blank screen). What a
+// program leaves on the screen when it ends is printed this way on the
+// terminal's own screen.
+std::string ScreenAsText(const std::vector<Cell>& cells);
+
 }  // namespace taplog
