@@ -37,8 +37,10 @@
 // must:
 //   re-index   pread every record, cut the keys into three arrays of
 //              fixed-width entries, std::sort each, write each index file
-//              (dense leaf pages holding the sorted entries, then as many
-//              branch pages as a bulk-built index has) with write()
+//              with write() in 1 MB pieces: a header page, dense leaf pages
+//              holding the sorted entries, then as many (zero-filled) branch
+//              pages as a bulk-built index has, so the file is as big as the
+//              engine's
 //   refill     std::lower_bound on (key, record number), then 20 x (pread of
 //              the record + step to the next entry)
 //   walk       the title array in order, pread of each record, same test
@@ -143,13 +145,6 @@ struct Catalogue {
   int index[kIndexCount] = {0, 0, 0};
 };
 
-// The engine's fdatasync switch (on by default in the engine). Gives whether
-// the engine has one.
-bool SetEngineSync(TableEngine& engine, bool on) {
-  SetSyncWrites(engine, on);
-  return true;
-}
-
 void CreateIndexes(Catalogue& cat, const char* const names[kIndexCount]) {
   for (int i = 0; i < kIndexCount; ++i) {
     int status = 0, unique = 0, keyLength = kKeyLengths[i], keyType = 0;
@@ -226,7 +221,7 @@ void AddPrepared(Catalogue& cat, const Prepared& p) {
 
 void StepLoad(const CatalogueShape& shape) {
   Catalogue cat;
-  bool sync = SetEngineSync(cat.engine, false);
+  SetSyncWrites(cat.engine, false);  // on by default in the engine
   CreateCatalogue(cat);
   constexpr uint32_t kBatch = 1000;
   std::vector<Prepared> batch(kBatch);
@@ -243,12 +238,11 @@ void StepLoad(const CatalogueShape& shape) {
   seconds += Since(start);
   Emit("load_s", seconds);
   Emit("load_us", seconds * 1e6 / shape.records);
-  Emit("sync_switch", sync ? 1 : 0);
 }
 
 void StepReindex() {
   Catalogue cat;
-  SetEngineSync(cat.engine, false);
+  SetSyncWrites(cat.engine, false);
   auto start = Clock::now();
   int status = 0;
   OpenTable(cat.engine, cat.table, status, kTableName, 3, kOpenExisting);
@@ -388,17 +382,16 @@ double EngineErases(Catalogue& cat, const CatalogueShape& shape) {
 
 void StepOperations(const CatalogueShape& shape) {
   Catalogue cat;
-  SetEngineSync(cat.engine, false);
+  SetSyncWrites(cat.engine, false);
   OpenCatalogue(cat);
   Emit("refill_us", EngineRefills(cat, shape));
   EngineWalk(cat);
   int singles = SingleOpCount(shape.records);
   Emit("add_us", EngineAdds(cat, shape, shape.records, singles));
   Emit("erase_us", EngineErases(cat, shape));
-  if (SetEngineSync(cat.engine, true)) {
-    Emit("add_sync_us", EngineAdds(cat, shape, shape.records + singles, kSyncedAdds));
-    SetEngineSync(cat.engine, false);
-  }
+  SetSyncWrites(cat.engine, true);
+  Emit("add_sync_us", EngineAdds(cat, shape, shape.records + singles, kSyncedAdds));
+  SetSyncWrites(cat.engine, false);
   CloseCatalogue(cat);
 }
 
@@ -745,11 +738,9 @@ void MemoryRow(const char* what, double megabytes, double limit, const char* tar
   Row("", what, text, "", 0, target, megabytes <= limit);
 }
 
-void PrintReport(const std::vector<SizeReport>& reports, bool syncSwitch) {
-  std::printf("\nTable engine vs. limit proxy (fdatasync %s; proxy: sorted in-memory arrays, "
-              "one pread/pwrite per record)\n",
-              syncSwitch ? "switched off for all rows but 'sync on'"
-                         : "setting: engine has no switch, as built");
+void PrintReport(const std::vector<SizeReport>& reports) {
+  std::printf("\nTable engine vs. limit proxy (engine fdatasync OFF except the 'sync on' row; "
+              "proxy: sorted in-memory arrays, one pread/pwrite per record, no fsync)\n");
   std::printf("%-9s %-34s %11s %11s %6s  %-9s %s\n", "records", "measure", "engine", "proxy",
               "ratio", "target", "");
   std::printf("%s\n", std::string(92, '-').c_str());
@@ -816,7 +807,6 @@ int Main(int argc, char** argv) {
   const char* tmp = std::getenv("TMPDIR");
   std::string base = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/taplog-bench-XXXXXX";
   std::vector<SizeReport> reports;
-  bool syncSwitch = false;
   for (uint32_t n : sizes) {
     std::vector<char> name(base.begin(), base.end());
     name.push_back('\0');
@@ -838,7 +828,6 @@ int Main(int argc, char** argv) {
     report.loadPeak = load.peakMegabytes;
     report.reindexPeak = reindex.peakMegabytes;
     report.opsPeak = ops.peakMegabytes;
-    syncSwitch = report.engine["sync_switch"] != 0;
     reports.push_back(report);
     if (keep) {
       std::fprintf(stderr, "engine_bench: kept %s\n", folder.c_str());
@@ -846,7 +835,7 @@ int Main(int argc, char** argv) {
       std::filesystem::remove_all(folder);
     }
   }
-  PrintReport(reports, syncSwitch);
+  PrintReport(reports);
   std::fflush(stdout);
   return 0;
 }

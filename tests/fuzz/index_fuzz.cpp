@@ -45,7 +45,11 @@ Entries Walk(TableEngine& engine, const Opened& index, int start, int step, uint
   uint64_t steps = 0;
   PositionIndex(engine, index.handle, status, key, number, start);
   while (status == kStatusOk) {
-    if (++steps > bound) fuzz::Broken("walk returned more entries than the file holds", status);
+    if (++steps > bound) {
+      fuzz::Broken(step == NEXT ? "forward walk returned more entries than the file holds"
+                                : "backward walk returned more entries than the file holds",
+                   status);
+    }
     if (sample.size() < 16 || steps % 97 == 0) sample.emplace_back(key, number);
     PositionIndex(engine, index.handle, status, key, number, step);
   }

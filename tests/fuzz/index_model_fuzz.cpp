@@ -170,11 +170,14 @@ void Operate(Run& run, uint8_t op, uint8_t a, uint8_t b) {
       run.model.erase(gone);
       return;
     }
-    case 6: {  // delete an entry that is not there
+    case 6: {  // delete an entry that is (most likely) not there
       uint32_t record = run.nextRecord + b;
+      bool there = run.model.erase(Entry(key, record)) != 0;
       DeleteKey(run.engine, run.handle, status, key, record);
-      if (status != kStatusKeyNotFound) Disagree(run, "DeleteKey of a missing entry not 122",
-                                                 status);
+      if (status != (there ? kStatusOk : kStatusKeyNotFound)) {
+        Disagree(run, there ? "DeleteKey missed an entry that is there"
+                            : "DeleteKey of a missing entry not 122", status);
+      }
       return;
     }
     case 7:
