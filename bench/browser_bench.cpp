@@ -1,0 +1,568 @@
+// Record browser benchmark: what the user waits for on the main screen of a
+// large catalogue, in microseconds per action (median and 90th percentile
+// over many repetitions at random places).
+//
+//   browser_bench                 a catalogue of 1,000,000 records
+//   browser_bench 250000          another size (k and M suffixes allowed)
+//   browser_bench --keep 1M       leave the generated folders in $TMPDIR
+//
+// Each catalogue is generated (catalogue_generator.h) into a fresh folder
+// under $TMPDIR (or /tmp) as the demonstration catalogue SAMPLE: the records
+// appended one by one, the three indexes bulk-built from the sorted keys,
+// and a SAMPLE.CFG, so the start-up asks no question. The engine's fdatasync
+// is off while building only; the program under measurement runs with its
+// own engine as it always does.
+//
+// What is measured (the OS file cache is warm, the files were just written,
+// except on the "cold" row):
+//   start-up      the whole program (RunTaplog) on the in-memory console,
+//                 typed "d": from the call until it first waits for a key
+//                 with the main screen painted (the page filled, the status
+//                 row and the highlight bar shown); then "q" ends it, which
+//                 closes the catalogue cleanly. At 1,000 records too, for
+//                 comparison, and once more with the catalogue's pages
+//                 dropped from the OS file cache (posix_fadvise) before
+//                 each run. Target below 50 ms.
+//   refill        RefillPage in each order from the entry of a random
+//                 record, filling forward or backward at random
+//   scroll        ScrollDown (ScrollUp) on a page refilled at a random place:
+//                 brings in the entry after row 20 (before row 1)
+//   redraw        RedrawPage and the highlight bar: the painting the next
+//                 pass of the main loop does after a scroll or a refill
+//   OrderBy       ChangeOrder (PositionIndex FIRST on the new order) and
+//                 RefillPage, from a random page in another order; and the
+//                 same through the main loop: the keys "o" and the item's
+//                 letter, then the passes until the page is painted again
+// The operations are called on an App set up by StartUp, as the main loop
+// calls them.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "catalogue/catalogue_files.h"
+#include "catalogue/catalogue_layout.h"
+#include "catalogue/record_storage.h"
+#include "catalogue/table_engine.h"
+#include "catalogue/tape_record.h"
+#include "catalogue_generator.h"
+#include "config/configuration.h"
+#include "console/console.h"
+#include "console/memory_backend.h"
+#include "console/program_end.h"
+#include "records/code_tables.h"
+#include "shell/app.h"
+#include "shell/browser.h"
+#include "shell/main_loop.h"
+#include "shell/program.h"
+#include "shell/startup.h"
+
+namespace taplog::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char* const kBaseName = "SAMPLE";
+constexpr uint64_t kSeed = 20240611;
+constexpr double kStartUpTargetUs = 50000;
+
+struct BenchFailure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+void Check(int status, const std::string& what) {
+  if (status != kStatusOk) {
+    throw BenchFailure(what + ": table engine status " + std::to_string(status));
+  }
+}
+
+double MicrosecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+// ------------------------------------------------------------ the catalogue
+
+// The demonstration catalogue of the given size in the current folder.
+void BuildCatalogue(uint32_t records) {
+  CatalogueFiles names;
+  NameCatalogueFiles(names, kBaseName);
+  TableEngine engine;
+  SetSyncWrites(engine, false);
+
+  int status = 0;
+  int table = 0;
+  OpenTable(engine, table, status, names.tableName, 3, kCreateTable);
+  Check(status, "create " + names.tableName);
+  for (const FieldSpec& field : kFields) {
+    int fieldNumber = 0;
+    DefineField(engine, table, status, fieldNumber, field.name, "C", field.width, 0);
+    Check(status, std::string("define ") + field.name);
+  }
+  EndDefinition(engine, table, status);
+  Check(status, "end definition");
+
+  std::string keys[kIndexCount];
+  std::vector<uint32_t> numbers[kIndexCount];
+  for (int i = 0; i < kIndexCount; ++i) {
+    keys[i].reserve(static_cast<size_t>(records) * kIndexSpecs[i].keyLength);
+    numbers[i].reserve(records);
+  }
+  const CatalogueShape shape{records, kSeed};
+  TapeRecord record;
+  for (uint32_t index = 0; index < records; ++index) {
+    GenerateRecord(shape, index, record);
+    NormaliseRecord(record);
+    uint32_t number = 0;
+    WriteRecord(engine, table, status, number, record.Image());
+    Check(status, "append record");
+    for (int i = 0; i < kIndexCount; ++i) {
+      keys[i] += IndexKey(record, i);
+      numbers[i].push_back(number);
+    }
+  }
+  CloseTable(engine, table, status, kCloseStopOnError);
+  Check(status, "close " + names.tableName);
+
+  for (int i = 0; i < kIndexCount; ++i) {
+    int handle = 0, unique = 0, keyType = 0;
+    int keyLength = kIndexSpecs[i].keyLength;
+    std::string expression = kIndexSpecs[i].expression;
+    OpenIndex(engine, handle, status, names.indexNames[i], 3, unique, expression, keyLength,
+              keyType, kCreateIndex);
+    Check(status, "create " + names.indexNames[i]);
+    SortIndexEntries(keys[i], numbers[i], keyLength);
+    BuildIndex(engine, handle, status, keys[i], numbers[i]);
+    Check(status, "build " + names.indexNames[i]);
+    CloseIndex(engine, handle, status);
+    Check(status, "close " + names.indexNames[i]);
+    std::string().swap(keys[i]);
+    std::vector<uint32_t>().swap(numbers[i]);
+  }
+
+  // SaveConfiguration replaces an existing file only.
+  const std::string configName = ConfigurationFileName(kBaseName);
+  std::ofstream(configName, std::ios::binary).close();
+  Settings settings;
+  settings.ColourOn = true;
+  CodeTables codes;
+  LoadBuiltInCodeTables(codes);
+  if (!SaveConfiguration(kBaseName, settings, codes)) {
+    throw BenchFailure("cannot write " + configName);
+  }
+}
+
+// A fresh folder under $TMPDIR (or /tmp).
+std::string MakeFolder(uint32_t records) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") +
+                        "/taplog-browser-bench-" + std::to_string(records) + "-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  if (mkdtemp(name.data()) == nullptr) throw BenchFailure("mkdtemp " + pattern + " failed");
+  return name.data();
+}
+
+void ChangeFolder(const std::string& folder) {
+  if (chdir(folder.c_str()) != 0) throw BenchFailure("cannot enter " + folder);
+}
+
+// --------------------------------------------------------------- statistics
+
+struct Row {
+  std::string what;
+  std::vector<double> us;
+  double target = 0;  // 0: none
+};
+
+double Percentile(std::vector<double> values, double fraction) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  size_t at = static_cast<size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
+  return values[std::min(at, values.size() - 1)];
+}
+
+void PrintTable(uint32_t records, const std::vector<Row>& rows) {
+  std::printf("\nRecord browser on a catalogue of %u records (us per action)\n", records);
+  std::printf("%-52s %10s %10s %6s  %s\n", "action", "median", "p90", "reps", "target");
+  for (const Row& row : rows) {
+    const double median = Percentile(row.us, 0.5);
+    const double p90 = Percentile(row.us, 0.9);
+    std::string target;
+    if (row.target > 0) {
+      char text[64];
+      std::snprintf(text, sizeof text, "< %.0f us: %s", row.target,
+                    p90 < row.target ? "met" : "MISSED");
+      target = text;
+    }
+    std::printf("%-52s %10.1f %10.1f %6zu  %s\n", row.what.c_str(), median, p90, row.us.size(),
+                target.c_str());
+  }
+  std::fflush(stdout);
+}
+
+// ----------------------------------------------------------------- start-up
+
+std::string ShownText(const MemoryBackend& backend, int row, int column, int length) {
+  std::string text;
+  for (int c = column; c < column + length; ++c) {
+    text += static_cast<char>(backend.shown[(row - 1) * kScreenColumns + (c - 1)].ch);
+  }
+  return text;
+}
+
+// The main screen as the program shows it while it waits: the key summary
+// on row 24, a record on row 3 under the highlight bar.
+bool MainScreenShown(const MemoryBackend& backend) {
+  const bool status = ShownText(backend, 24, 2, 16) == " Cursor arrows (";
+  const bool bar = backend.shown[2 * kScreenColumns + 1].attr == kHighlightAttribute;
+  const bool record = ShownText(backend, 3, 2, 35) != std::string(35, ' ');
+  return status && bar && record;
+}
+
+// One run of the whole program on the catalogue in the current folder: the
+// time from the start to the first wait for a key on the painted main
+// screen. The program is then ended with "q", which closes the catalogue.
+double TimeStartUp() {
+  Console con;
+  MemoryBackend backend;
+  AttachBackend(con, backend);
+  backend.Type("d");
+  Clock::time_point idle{};
+  int waits = 0;
+  bool shown = false;
+  backend.whenScriptUsedUp = [&] {
+    if (++waits == 1) {
+      idle = Clock::now();
+      shown = MainScreenShown(backend);
+    }
+    if (waits > 3) throw BenchFailure("the program does not end on \"q\"");
+    backend.Type("q");
+  };
+  const Clock::time_point start = Clock::now();
+  const int exitCode = RunTaplog(con);
+  if (waits == 0) throw BenchFailure("the program ended before it waited for a key");
+  if (!shown) throw BenchFailure("the first wait for a key is not on the painted main screen");
+  if (exitCode != 0) throw BenchFailure("the program ended with " + std::to_string(exitCode));
+  return std::chrono::duration<double, std::micro>(idle - start).count();
+}
+
+// Asks the kernel to drop its cached pages of the catalogue's files, so the
+// next start-up reads from the disk what it reads at all.
+void DropCachedFiles() {
+  CatalogueFiles names;
+  NameCatalogueFiles(names, kBaseName);
+  std::vector<std::string> paths = {names.tableName, ConfigurationFileName(kBaseName)};
+  for (const std::string& name : names.indexNames) paths.push_back(name);
+  for (const std::string& path : paths) {
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) throw BenchFailure("cannot open " + path);
+    fdatasync(fd);  // dirty pages stay cached otherwise
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    close(fd);
+  }
+}
+
+Row MeasureStartUp(uint32_t records, int runs, bool cold) {
+  Row row{"start-up to painted main screen, " + std::to_string(records) + " records" +
+              (cold ? ", cold" : ""),
+          {}, kStartUpTargetUs};
+  for (int run = 0; run < runs; ++run) {
+    if (cold) DropCachedFiles();
+    row.us.push_back(TimeStartUp());
+  }
+  return row;
+}
+
+// --------------------------------------------------------- browser actions
+
+// The program after its start-up, on the in-memory console, for calling the
+// browser's operations directly.
+struct Session {
+  Console con;
+  MemoryBackend backend;
+  std::unique_ptr<App> app;
+  uint32_t records = 0;
+  Random random{kSeed};
+
+  explicit Session(uint32_t recordCount) : records(recordCount) {
+    AttachBackend(con, backend);
+    backend.Type("d");
+    app = std::make_unique<App>(con);
+    StartUp(*app);
+    MainLoopPass(*app);  // the first page, as the main loop paints it
+    if (!MainScreenShown(backend)) throw BenchFailure("no main screen after the start-up");
+  }
+  ~Session() {
+    // A clean close removes the run marker.
+    try {
+      CloseDatabaseFiles(con, app->engine, app->files);
+    } catch (...) {
+    }
+  }
+
+  std::string KeyOfRecord(uint32_t recordNumber, int order) {
+    std::string buffer;
+    int status = 0;
+    ReadRecord(app->engine, app->files.tableHandle, status, recordNumber, buffer);
+    Check(status, "read record " + std::to_string(recordNumber));
+    TapeRecord record;
+    record.SetImage(buffer);
+    return IndexKey(record, order - 1);
+  }
+
+  // Record number of the first (mode FIRST) or last (LAST) entry of order.
+  uint32_t EndEntry(int order, int mode) {
+    std::string key;
+    uint32_t recordNumber = 0;
+    int status = 0;
+    PositionIndex(app->engine, app->files.indexHandles[order - 1], status, key, recordNumber,
+                  mode);
+    Check(status, "end entry");
+    return recordNumber;
+  }
+
+  // The page refilled at record recordNumber's entry in order (untimed).
+  void AnchorAt(int order, uint32_t recordNumber, bool forward) {
+    BrowserState& b = app->browser;
+    b.order = order;
+    b.anchorKey = KeyOfRecord(recordNumber, order);
+    b.anchorRecord = recordNumber;
+    b.fillForward = forward;
+    b.refill = true;
+  }
+
+  // Any record; in an order it may stand near either end.
+  uint32_t RandomRecord() { return random.Below(records) + 1; }
+  int RandomOrder() { return static_cast<int>(random.Below(3)) + 1; }
+};
+
+const char* OrderName(int order) {
+  return order == kTitleOrder ? "title" : order == kNumberOrder ? "number" : "cabinet";
+}
+
+Row MeasureRefill(Session& s, int order, int reps) {
+  Row row{std::string("refill, ") + OrderName(order) + " order, random anchor", {}, 0};
+  BrowserState& b = s.app->browser;
+  for (int rep = 0; rep < reps; ++rep) {
+    const uint32_t recordNumber = s.RandomRecord();
+    const bool forward = s.random.Below(2) == 0;
+    s.AnchorAt(order, recordNumber, forward);
+    const Clock::time_point start = Clock::now();
+    RefillPage(*s.app);
+    row.us.push_back(MicrosecondsSince(start));
+    if (b.recordNumbers[forward ? 0 : kPageRows - 1] != recordNumber || b.listEmpty) {
+      throw BenchFailure("the refill does not stand on its anchor");
+    }
+  }
+  return row;
+}
+
+Row MeasureScroll(Session& s, bool down, int reps) {
+  Row row{down ? "scroll down one line (ScrollDown), random page"
+               : "scroll up one line (ScrollUp), random page",
+          {}, 0};
+  BrowserState& b = s.app->browser;
+  for (int rep = 0; rep < reps; ++rep) {
+    // A page with an entry after row 20 (before row 1): random record
+    // numbers can stand near either end of an order.
+    do {
+      const int order = s.RandomOrder();
+      s.AnchorAt(order, s.RandomRecord(), true);
+      RefillPage(*s.app);
+      const uint32_t edge = b.recordNumbers[down ? kPageRows - 1 : 0];
+      if (edge != 0 && edge != s.EndEntry(order, down ? LAST : FIRST)) break;
+    } while (true);
+    RedrawPage(*s.app);
+    const uint32_t expected = down ? b.recordNumbers[1] : b.recordNumbers[0];
+    const Clock::time_point start = Clock::now();
+    if (down) {
+      ScrollDown(*s.app);
+    } else {
+      ScrollUp(*s.app);
+    }
+    row.us.push_back(MicrosecondsSince(start));
+    if (b.recordNumbers[down ? 0 : 1] != expected || !b.redraw) {
+      throw BenchFailure("the scroll did not move the page by one line");
+    }
+  }
+  return row;
+}
+
+Row MeasureRedraw(Session& s, int reps) {
+  Row row{"redraw page + highlight bar (after scroll/refill)", {}, 0};
+  for (int rep = 0; rep < reps; ++rep) {
+    if (rep % 50 == 0) {
+      s.AnchorAt(s.RandomOrder(), s.RandomRecord(), true);
+      RefillPage(*s.app);
+    }
+    s.app->browser.stopIndex = static_cast<int>(s.random.Below(13));
+    const Clock::time_point start = Clock::now();
+    RedrawPage(*s.app);
+    ShowHighlightBar(*s.app);
+    row.us.push_back(MicrosecondsSince(start));
+  }
+  return row;
+}
+
+// A random page in one order, then another order.
+int PrepareOrderSwitch(Session& s) {
+  const int from = s.RandomOrder();
+  s.AnchorAt(from, s.RandomRecord(), true);
+  RefillPage(*s.app);
+  RedrawPage(*s.app);
+  ShowHighlightBar(*s.app);
+  return (from + static_cast<int>(s.random.Below(2))) % 3 + 1;
+}
+
+void CheckOnFirstEntry(Session& s, int order) {
+  const BrowserState& b = s.app->browser;
+  if (b.order != order || b.refill || b.recordNumbers[0] != s.EndEntry(order, FIRST)) {
+    throw BenchFailure("the OrderBy switch did not fill the page from the new order's start");
+  }
+}
+
+Row MeasureOrderBy(Session& s, int reps) {
+  Row row{"OrderBy switch (ChangeOrder + RefillPage)", {}, 0};
+  for (int rep = 0; rep < reps; ++rep) {
+    const int to = PrepareOrderSwitch(s);
+    const Clock::time_point start = Clock::now();
+    ChangeOrder(*s.app, to);
+    RefillPage(*s.app);
+    row.us.push_back(MicrosecondsSince(start));
+    CheckOnFirstEntry(s, to);
+  }
+  return row;
+}
+
+// The keys "o" and the item's first letter through the main loop, until the
+// pass that has painted the new page and waits for the next key.
+Row MeasureOrderByKeys(Session& s, int reps) {
+  Row row{"OrderBy switch, keys o+letter through the main loop", {}, 0};
+  const char letters[] = {'n', 't', 'c'};  // items for index 1, 2, 3
+  App& app = *s.app;
+  for (int rep = 0; rep < reps; ++rep) {
+    const int to = PrepareOrderSwitch(s);
+    MainLoopPass(app);  // settles the status row and the bar before the clock starts
+    s.backend.Type(std::string(1, 'o') + letters[to - 1]);
+    const Clock::time_point start = Clock::now();
+    int passes = 0;
+    do {
+      MainLoopPass(app);
+      if (++passes > 10) throw BenchFailure("the OrderBy keys do not reach the page");
+    } while (s.backend.ScriptLeft() || app.browser.refill || app.browser.redraw ||
+             !app.browser.barShown || app.browser.order != to);
+    row.us.push_back(MicrosecondsSince(start));
+    CheckOnFirstEntry(s, to);
+  }
+  return row;
+}
+
+// ------------------------------------------------------------------- driver
+
+uint32_t ParseSize(const char* text) {
+  char* end = nullptr;
+  double value = std::strtod(text, &end);
+  if (end == text) return 0;
+  if (*end == 'k' || *end == 'K') value *= 1e3, ++end;
+  if (*end == 'm' || *end == 'M') value *= 1e6, ++end;
+  if (*end != '\0' || value < 0 || value > 4e9) return 0;
+  return static_cast<uint32_t>(value);
+}
+
+struct Folder {
+  std::string path;
+  bool keep = false;
+  ~Folder() {
+    if (path.empty()) return;
+    if (keep) {
+      std::fprintf(stderr, "browser_bench: kept %s\n", path.c_str());
+    } else {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  }
+};
+
+void Prepare(Folder& folder, uint32_t records) {
+  folder.path = MakeFolder(records);
+  ChangeFolder(folder.path);
+  std::fprintf(stderr, "browser_bench: building %u records in %s ...\n", records,
+               folder.path.c_str());
+  const Clock::time_point start = Clock::now();
+  BuildCatalogue(records);
+  std::fprintf(stderr, "browser_bench: built in %.1f s\n", MicrosecondsSince(start) / 1e6);
+}
+
+int Main(int argc, char** argv) {
+  uint32_t records = 1000000;
+  bool keep = false;
+  for (int a = 1; a < argc; ++a) {
+    if (std::strcmp(argv[a], "--keep") == 0) {
+      keep = true;
+    } else if (uint32_t n = ParseSize(argv[a]); n >= 100) {
+      records = n;
+    } else {
+      std::fprintf(stderr, "usage: browser_bench [--keep] [records] (at least 100)\n");
+      return 2;
+    }
+  }
+  const std::filesystem::path home = std::filesystem::current_path();
+  std::vector<Row> rows;
+  try {
+    constexpr uint32_t kSmall = 1000;
+    constexpr int kStartUpRuns = 100;
+    constexpr int kColdStartUpRuns = 20;
+    constexpr int kReps = 5000;
+    constexpr int kOrderByReps = 2000;
+    if (records != kSmall) {
+      Folder small{"", keep};
+      Prepare(small, kSmall);
+      rows.push_back(MeasureStartUp(kSmall, kStartUpRuns, false));
+      ChangeFolder(home.string());
+    }
+    Folder large{"", keep};
+    Prepare(large, records);
+    rows.push_back(MeasureStartUp(records, kStartUpRuns, false));
+    std::vector<Row> actions;
+    {
+      Session session(records);
+      for (int order : {kTitleOrder, kNumberOrder, kCabinetOrder}) {
+        actions.push_back(MeasureRefill(session, order, kReps));
+      }
+      actions.push_back(MeasureScroll(session, true, kReps));
+      actions.push_back(MeasureScroll(session, false, kReps));
+      actions.push_back(MeasureRedraw(session, kReps));
+      actions.push_back(MeasureOrderBy(session, kOrderByReps));
+      actions.push_back(MeasureOrderByKeys(session, kOrderByReps));
+    }
+    // After the actions, as it leaves the catalogue's pages out of the file
+    // cache.
+    rows.push_back(MeasureStartUp(records, kColdStartUpRuns, true));
+    rows.insert(rows.end(), actions.begin(), actions.end());
+    ChangeFolder(home.string());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "browser_bench: %s\n", e.what());
+    return 1;
+  } catch (const ProgramEnd& end) {
+    std::fprintf(stderr, "browser_bench: the program ended (exit code %d)\n", end.exitCode);
+    return 1;
+  }
+  PrintTable(records, rows);
+  return 0;
+}
+
+}  // namespace
+}  // namespace taplog::bench
+
+int main(int argc, char** argv) { return taplog::bench::Main(argc, argv); }
