@@ -155,7 +155,10 @@ void MainLoopPass(App& app) {
   // While the bar is in selection mode, and while Alt is held (the bar then
   // shows the help line too, and a key typed with Alt may end it without
   // choosing a menu), row 24 belongs to the bar: paint it once that is over.
-  if (app.menu.selectionMode || app.menuBar.altLatch) {
+  // A key typed with Alt keeps the bar's help line up until the bar has seen
+  // Alt go; a terminal without Alt events reports Alt only during that key,
+  // so the release is seen on the next poll.
+  if (app.menu.selectionMode || app.menuBar.altLatch || app.menuBar.typedWithAlt) {
     app.statusRepaint = true;
   } else if (app.statusRepaint) {
     PaintStatusRow(app);

@@ -251,6 +251,16 @@ TEST_F(MainScreen, StatusRowComesBackAfterAltWithAKeyThatIsNoMenu) {
   ExpectText(screen(), 24, 2, StatusText(), Attr(15, 1));
 }
 
+TEST_F(MainScreen, StatusRowComesBackAfterAnAltKeyFromATerminalWithoutAltEvents) {
+  StartSample(NumberedRecords(3));
+  // The key comes with Alt, and on the next pass Alt is gone; Left at stop 0
+  // changes nothing on screen.
+  d().PressWithAlt(kKeyAltZ).Press(kKeyLeft);
+  ASSERT_TRUE(d().WaitIdle());
+  ExpectText(screen(), 24, 2, StatusText(), Attr(15, 1));
+  ExpectText(screen(), 1, 1, MenuBarText(), Attr(0, 6));
+}
+
 TEST_F(MainScreen, ASecondProgramOnAnOpenCatalogueSaysSoAndTouchesNothing) {
   StartSample(NumberedRecords(2));
   const std::string tableBefore = ReadWholeFile("SAMPLE.DBF");
