@@ -85,22 +85,14 @@ void ClaimCatalogue(Console& con, CatalogueFiles& files) {
 
 void CheckDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& files) {
   ClaimCatalogue(con, files);
-  if (!Exists(files, files.tableName)) {
+  bool missing = !Exists(files, files.tableName);
+  for (const std::string& name : files.indexNames) missing |= !Exists(files, name);
+  if (missing) {
     CreateDatabaseFiles(con, engine, files);
-    RemoveTemporaryFiles(files);
-    files.indexesNeedRebuild = false;  // all four are new
-    return;
-  }
-  RemoveTemporaryFiles(files);
-  bool indexMissing = false;
-  for (const std::string& name : files.indexNames) indexMissing |= !Exists(files, name);
-  if (indexMissing) {
-    PrintLine(con, "Index files missing: rebuilding the three indexes from " + files.tableName +
-                       " ...");
   } else if (files.lastRunUnclean) {
     PrintLine(con, files.tableName + " was not closed properly: rebuilding its three indexes ...");
   }
-  files.indexesNeedRebuild |= indexMissing;
+  RemoveTemporaryFiles(files);
 }
 
 void CreateDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& files) {
@@ -117,8 +109,16 @@ void CreateDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& file
     EndProgram(0);
   }
   PrintLine(con, "Yes ...");
+  if (Exists(files, files.tableName)) {
+    // The records are kept: the opening builds all three indexes from them.
+    PrintLine(con, "Index files missing: rebuilding the three indexes from " + files.tableName +
+                       " ...");
+    files.indexesNeedRebuild = true;
+    return;
+  }
   CreateIndexFiles(con, engine, files);
   CreateTableFile(con, engine, files);
+  files.indexesNeedRebuild = false;  // all four are new
 }
 
 void CreateIndexFiles(Console& con, TableEngine& engine, CatalogueFiles& files) {

@@ -15,8 +15,8 @@
 //   - leftover temporary files of a dead re-index ("<base>.TMP",
 //     "<base>1.TMP" .. "<base>3.TMP") are never committed work (the rename
 //     over the real name is the commit) and are removed at the next start;
-//   - a table without some of its indexes keeps its records: the missing
-//     indexes are rebuilt from it, without the first-run question.
+//   - a table without some of its indexes keeps its records: after the
+//     first-run question the three indexes are rebuilt from it.
 #pragma once
 
 #include <cstdint>
@@ -72,15 +72,17 @@ void NameCatalogueFiles(CatalogueFiles& files, const std::string& baseName);
 // the check and the opening call it anyway.
 void ClaimCatalogue(Console& con, CatalogueFiles& files);
 
-// Claims the catalogue, removes leftover temporary files, then tests the
-// four files: a missing table runs CreateDatabaseFiles
-// (the first-run dialog); missing indexes beside an existing table, or a
-// dead last run, print one line and leave indexesNeedRebuild set.
+// Claims the catalogue, then tests the four files: any one missing runs
+// CreateDatabaseFiles (the first-run dialog); a dead last run prints one
+// line and leaves indexesNeedRebuild set. Then removes leftover temporary
+// files.
 void CheckDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& files);
 
-// The first-run dialog at the cursor, then the creation of the four files,
-// left closed. Any key but y/Y prints "No!" and ends the program (exit code
-// 0) without creating any file.
+// The first-run dialog at the cursor. Any key but y/Y prints "No!" and ends
+// the program (exit code 0) without touching any file. Otherwise the four
+// files are created, left closed; but an existing table is never replaced:
+// one line says its indexes are rebuilt, and indexesNeedRebuild is set for
+// the opening.
 void CreateDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& files);
 
 // Creates the three indexes empty (each closed again at once).

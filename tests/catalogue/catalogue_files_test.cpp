@@ -199,21 +199,38 @@ TEST(FatalScreen, FilesThatAreNotTheCatalogueEndTheProgramUnchanged) {
   }
 }
 
-TEST(StartUp, MissingIndexesAreRebuiltFromTheKeptTable) {
+TEST(StartUp, MissingIndexesAskFirstThenAreRebuiltFromTheKeptTable) {
   for (const std::vector<int>& missing : std::vector<std::vector<int>>{{1}, {0, 2}, {0, 1, 2}}) {
     TempDir dir;
     MakeSmallCatalogue();
     const std::string table = ReadWholeFile("TAPLOG.DBF");
     for (int i : missing) fs::remove("TAPLOG" + std::to_string(i + 1) + ".NDX");
-    Program p;  // no keys: the first-run question is not asked
+    Program p({'y'});
     ASSERT_EQ(Start(p), -1);
-    EXPECT_EQ(RowTrimmed(p.con, 1),
-              "Index files missing: rebuilding the three indexes from TAPLOG.DBF ...");
-    EXPECT_EQ(RowTrimmed(p.con, 2), "");
+    std::vector<std::string> rows = ScreenRows(p.con, 7);
+    EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 4), kDialog);
+    EXPECT_EQ(rows[4], "Create Database Files? (Y/N) : Yes ...");
+    EXPECT_EQ(rows[5], "Index files missing: rebuilding the three indexes from TAPLOG.DBF ...");
+    EXPECT_EQ(rows[6], "");
     EXPECT_EQ(RecordCount(p.engine, p.files.tableHandle), 3u);
     ExpectIndexesMatchTable(p);
     Quit(p);
     EXPECT_EQ(ReadWholeFile("TAPLOG.DBF"), table);
+  }
+}
+
+TEST(StartUp, MissingIndexesAndTheAnswerNoTouchNothing) {
+  for (bool unclean : {false, true}) {
+    SCOPED_TRACE(unclean ? "after a run that died" : "after a clean run");
+    TempDir dir;
+    MakeSmallCatalogue();
+    if (unclean) WriteWholeFile("TAPLOG.RUN", "1");
+    fs::remove("TAPLOG2.NDX");
+    const auto before = FolderSnapshot();
+    Program p({'n'});
+    EXPECT_EQ(Start(p), 0);
+    EXPECT_EQ(RowTrimmed(p.con, 5), "Create Database Files? (Y/N) : No!");
+    EXPECT_EQ(FolderSnapshot(), before);
   }
 }
 

@@ -178,7 +178,7 @@ TEST(Reindex, AForeignTableIsIndexedAndCompacted) {
   auto [status, output] =
       RunCommand(SharedTool("make-foreign-catalogue") + " " + dir.path() + " TAPLOG 200");
   ASSERT_EQ(status, 0) << output;
-  Program p;  // no index files yet: they are built from the table
+  Program p({'Y'});  // no index files yet: asked, then built from the table
   ASSERT_EQ(Start(p), -1);
   EXPECT_EQ(RecordCount(p.engine, p.files.tableHandle), 200u);
   ExpectIndexesMatchTable(p);
@@ -214,7 +214,7 @@ TEST(Reindex, CountsBeyondSixteenBits) {
   TempDir dir;
   const uint32_t count = 70000;
   WriteLargeTable(count);
-  Program p;
+  Program p({'Y'});  // no index files: asked, then built from the table
   ASSERT_EQ(Start(p), -1);
   EXPECT_EQ(RecordCount(p.engine, p.files.tableHandle), count);
   EXPECT_EQ(WalkIndex(p, 1).size(), count - count / 10);
