@@ -26,6 +26,16 @@ std::string TooSmallMessage(int columns, int rows) {
   return "\x1b[0m\x1b[2J\x1b[H" + text;
 }
 
+// With VMIN 0 an empty read means "no bytes" on a live terminal and "gone"
+// on a hung-up one (which may send no SIGHUP: the signal can be blocked);
+// poll() tells the two apart.
+bool HungUp(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  int n;
+  do n = poll(&p, 1, 0); while (n < 0 && errno == EINTR);
+  return n < 0 || (n > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)));
+}
+
 }  // namespace
 
 TerminalBackend::TerminalBackend() : start_(std::chrono::steady_clock::now()) {}
@@ -202,9 +212,7 @@ bool TerminalBackend::ReadBytes() {
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && errno == EAGAIN) break;
     if (got <= 0) {
-      // With VMIN 0 an empty read means no bytes; a hung-up terminal
-      // reports itself through poll() and an error.
-      if (got == 0) break;
+      if (got == 0 && !HungUp(session_.fd)) break;
       return false;
     }
     DecodeBytes(decoder_, std::string(buffer, static_cast<size_t>(got)), NowMs(), decoded);

@@ -1,0 +1,64 @@
+// The console on a terminal the test plays itself (a pseudo-terminal): a
+// terminal that never answers the start-up probe, and one that is hung up
+// without a SIGHUP.
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "pty_program.h"
+
+namespace taplog {
+namespace {
+
+constexpr const char* kDemoTitle = "TAPLOG terminal demo";
+constexpr const char* kProbe = "\x1b[?u\x1b[?1036$p\x1b[c";
+constexpr const char* kLeaveScreen = "\x1b[?1049l";
+
+std::string Shown(const std::string& bytes) {
+  std::string text;
+  for (unsigned char c : bytes) {
+    if (c == 0x1b) {
+      text += "\\e";
+    } else if (c < 32) {
+      text += "^" + std::string(1, static_cast<char>(c + 64));
+    } else {
+      text += static_cast<char>(c);
+    }
+  }
+  return text.size() > 600 ? text.substr(0, 300) + " ... " + text.substr(text.size() - 300) : text;
+}
+
+TEST(PtyTerminal, AProbeThatIsNeverAnsweredOnlyDelaysTheStart) {
+  PtyProgram demo(TERMINAL_DEMO);
+  ASSERT_TRUE(demo.started());
+  ASSERT_TRUE(demo.WaitForOutput(kProbe)) << Shown(demo.output());
+  // No reply at all: the program gives up waiting and draws its screen.
+  EXPECT_TRUE(demo.WaitForOutput(kDemoTitle, 10000)) << Shown(demo.output());
+  demo.Send("q");
+  int status = demo.WaitExit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_NE(demo.output().find(kLeaveScreen), std::string::npos);
+}
+
+TEST(PtyTerminal, AHungUpTerminalEndsTheProgramWithoutASighup) {
+  // With SIGHUP blocked only the terminal itself can tell the program that
+  // it is gone: reads give nothing and poll reports the hang-up.
+  PtyOptions options;
+  options.blockHangupSignal = true;
+  PtyProgram demo(TERMINAL_DEMO, options);
+  ASSERT_TRUE(demo.started());
+  ASSERT_TRUE(demo.WaitForOutput(kProbe));
+  demo.Send("\x1b[?62;c");  // DA1: the probe ends at once
+  ASSERT_TRUE(demo.WaitForOutput(kDemoTitle)) << Shown(demo.output());
+  demo.CloseTerminal();
+  int status = demo.WaitExit();
+  ASSERT_NE(status, -1) << "still running after the terminal was hung up";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGHUP) << status;
+}
+
+}  // namespace
+}  // namespace taplog
