@@ -28,6 +28,17 @@ bool StillNamed(int fd, const std::string& path) {
   return byFd.st_dev == byName.st_dev && byFd.st_ino == byName.st_ino;
 }
 
+// fsync of the folder holding path, so that a new file's name lasts too.
+// Best effort: some file systems refuse to sync a folder.
+void SyncFolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
 }  // namespace
 
 // A run that never armed the marker changed nothing: its file can go.
@@ -74,7 +85,10 @@ RunLockResult TakeRunLock(RunGuard& guard, const std::string& path, bool& unclea
 
 bool ArmRunMarker(RunGuard& guard) {
   if (!RunLockHeld(guard) || guard.armed) return true;
-  if (pwrite(guard.fd, "1", 1, 0) != 1) return false;
+  // The byte and the file's name must be on the disk before any change:
+  // a machine that stops half way through one must come back armed.
+  if (pwrite(guard.fd, "1", 1, 0) != 1 || fdatasync(guard.fd) != 0) return false;
+  SyncFolderOf(guard.path);
   guard.armed = true;
   return true;
 }

@@ -7,7 +7,8 @@
 //     end. A second program finds the lock taken and gets kRunLockInUse
 //     without having changed anything.
 //   - ArmRunMarker writes one byte into the file before the catalogue is
-//     first changed. A clean close (EndRun with removeFile) deletes the file
+//     first changed, and syncs it and its folder entry, so that a machine
+//     stopping in the middle of a change comes back armed. A clean close (EndRun with removeFile) deletes the file
 //     while still holding the lock. So a file that is found non-empty by the
 //     holder of the lock was left by a run that died with the catalogue
 //     open: its indexes may not agree with the table.
