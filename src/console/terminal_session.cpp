@@ -255,8 +255,8 @@ void ReenterAfterStop(TerminalSession& session) {
   tcgetattr(session.fd, &session.saved);  // the shell may have changed them meanwhile
   WithSignalsBlocked([&] { record.saved = session.saved; });
   EnterRaw(session);
-  WriteTerminal(session, EnterBytes(session.modes));
   record.active = 1;
+  WriteTerminal(session, EnterBytes(session.modes));
 }
 
 void CloseTerminalSession(TerminalSession& session) {
@@ -272,7 +272,18 @@ void CloseTerminalSession(TerminalSession& session) {
 }
 
 void WriteTerminal(const TerminalSession& session, const std::string& bytes) {
-  if (session.fd >= 0) WriteAll(session.fd, bytes.data(), bytes.size());
+  // A signal handler may give the terminal back while a write waits for the
+  // terminal to read; the rest of the frame must not land on the restored
+  // screen, so writing stops as soon as the program's modes are gone.
+  const char* data = bytes.data();
+  size_t length = bytes.size();
+  while (length > 0 && session.fd >= 0 && record.active) {
+    ssize_t n = write(session.fd, data, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    data += n;
+    length -= static_cast<size_t>(n);
+  }
 }
 
 void TerminalSize(const TerminalSession& session, int& columns, int& rows) {

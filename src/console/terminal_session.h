@@ -52,7 +52,8 @@ void ReenterAfterStop(TerminalSession& session);
 // settings), disarms the handlers and closes the terminal. Safe to repeat.
 void CloseTerminalSession(TerminalSession& session);
 
-// Writes all of bytes to the terminal.
+// Writes all of bytes to the terminal; stops early when a signal handler
+// has given the terminal back meanwhile.
 void WriteTerminal(const TerminalSession& session, const std::string& bytes);
 
 // Width and height of the terminal in cells (80 x 25 when unknown).

@@ -1,6 +1,7 @@
 // The console on a terminal the test plays itself (a pseudo-terminal): a
-// terminal that never answers the start-up probe, and one that is hung up
-// without a SIGHUP.
+// terminal that never answers the start-up probe, one that is hung up
+// without a SIGHUP, one that stops reading in the middle of a
+// frame.
 #include <signal.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -58,6 +59,25 @@ TEST(PtyTerminal, AHungUpTerminalEndsTheProgramWithoutASighup) {
   int status = demo.WaitExit();
   ASSERT_NE(status, -1) << "still running after the terminal was hung up";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGHUP) << status;
+}
+
+TEST(PtyTerminal, ASignalInTheMiddleOfAFrameLeavesNothingOnTheRestoredScreen) {
+  PtyProgram demo(TERMINAL_DEMO);
+  ASSERT_TRUE(demo.started());
+  ASSERT_TRUE(demo.WaitForOutput(kProbe));
+  demo.Send("\x1b[?62;c");
+  ASSERT_TRUE(demo.WaitForOutput(kDemoTitle)) << Shown(demo.output());
+  // Large frames while the terminal reads nothing: the program ends up
+  // waiting in write() with a frame half sent.
+  demo.Send("ffffffffffff");
+  ASSERT_TRUE(demo.WaitInSystemCall(SYS_write)) << "the frames never filled the terminal";
+  ASSERT_EQ(kill(demo.pid(), SIGTERM), 0);
+  int status = demo.WaitExit();
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  size_t leave = demo.output().rfind(kLeaveScreen);
+  ASSERT_NE(leave, std::string::npos);
+  EXPECT_EQ(Shown(demo.output().substr(leave + std::strlen(kLeaveScreen))), "")
+      << "the rest of the frame went to the restored screen";
 }
 
 }  // namespace

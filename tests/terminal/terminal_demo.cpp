@@ -2,7 +2,8 @@
 // framed screen with glyphs and colours, echoes every key code it reads, and
 // counts Alt presses. Keys: q quits (exit 0), x ends through EndProgram (3),
 // b plays the alert tune, c crashes (SIGSEGV), w shows the cursor at (8, 11)
-// and waits for one key with WaitKey.
+// and waits for one key with WaitKey, f changes every cell of the screen
+// (the largest frame there is).
 #include <signal.h>
 #include <unistd.h>
 
@@ -33,6 +34,17 @@ void DrawDemoScreen(Console& con) {
   CursorOff(con);
 }
 
+// Every cell gets another character and each cell an attribute other than
+// its neighbour's, so the next frame sends all 2000 cells with an SGR each.
+void ChangeEveryCell(Console& con, int round) {
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      int n = (row - 1) * 80 + column - 1 + round;
+      PrintAt(con, std::string(1, static_cast<char>(176 + n % 3)), row, column, n % 256);
+    }
+  }
+}
+
 void Echo(Console& con, int count, int key) {
   PrintAt(con, "key #" + std::to_string(count) + ": " + std::to_string(key) + "        ", 6, 3,
           0x1F);
@@ -40,7 +52,7 @@ void Echo(Console& con, int count, int key) {
 
 int Demo(Console& con) {
   DrawDemoScreen(con);
-  int count = 0, altPresses = 0;
+  int count = 0, altPresses = 0, rounds = 0;
   bool altWasHeld = false;
   for (;;) {
     int key = IdleReadKey(con);
@@ -56,6 +68,7 @@ int Demo(Console& con) {
     if (key == 'x') EndProgram(3);
     if (key == 'b') PlayTune(con, 6);
     if (key == 'c') raise(SIGSEGV);
+    if (key == 'f') ChangeEveryCell(con, ++rounds);
     if (key == 'w') {
       PrintAt(con, "waiting", 8, 3, 0x17);
       LocateCursor(con, 8, 11);
