@@ -130,15 +130,17 @@ void TerminalBackend::WaitForUsableSize(int columns, int rows) {
     }
     DrainWakeFd();
     if (TerminationSignal() != 0) return;
-    if (TakeContinued()) ReenterAfterStop(session_);
+    // Back from a stop the terminal shows a fresh screen: the request is
+    // written again, as after a resize.
+    bool rewrite = TakeContinued();
+    if (rewrite) ReenterAfterStop(session_);
     int newColumns, newRows;
     TerminalSize(session_, newColumns, newRows);
-    if (TakeResized() || newColumns != columns || newRows != rows) {
-      columns = newColumns;
-      rows = newRows;
-      if (columns < kScreenColumns || rows < kScreenRows) {
-        WriteTerminal(session_, TooSmallMessage(columns, rows));
-      }
+    if (TakeResized() || newColumns != columns || newRows != rows) rewrite = true;
+    columns = newColumns;
+    rows = newRows;
+    if (rewrite && (columns < kScreenColumns || rows < kScreenRows)) {
+      WriteTerminal(session_, TooSmallMessage(columns, rows));
     }
   }
   decoder_.held.clear();

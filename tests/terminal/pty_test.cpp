@@ -1,7 +1,7 @@
 // The console on a terminal the test plays itself (a pseudo-terminal): a
 // terminal that never answers the start-up probe, one that is hung up
-// without a SIGHUP, one that stops reading in the middle of a
-// frame.
+// without a SIGHUP, one that stops reading in the middle of a frame, and a
+// stop while the window is too small.
 #include <signal.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -17,7 +17,9 @@ namespace {
 
 constexpr const char* kDemoTitle = "TAPLOG terminal demo";
 constexpr const char* kProbe = "\x1b[?u\x1b[?1036$p\x1b[c";
+constexpr const char* kEnterScreen = "\x1b[?1049h";
 constexpr const char* kLeaveScreen = "\x1b[?1049l";
+constexpr const char* kTooSmall = "at least 80 x 25";
 
 std::string Shown(const std::string& bytes) {
   std::string text;
@@ -78,6 +80,28 @@ TEST(PtyTerminal, ASignalInTheMiddleOfAFrameLeavesNothingOnTheRestoredScreen) {
   ASSERT_NE(leave, std::string::npos);
   EXPECT_EQ(Shown(demo.output().substr(leave + std::strlen(kLeaveScreen))), "")
       << "the rest of the frame went to the restored screen";
+}
+
+TEST(PtyTerminal, AStopWhileTheWindowIsTooSmallShowsTheRequestAgain) {
+  PtyOptions options;
+  options.columns = 60;
+  options.rows = 20;
+  PtyProgram demo(TERMINAL_DEMO, options);
+  ASSERT_TRUE(demo.started());
+  ASSERT_TRUE(demo.WaitForOutput(kProbe));
+  demo.Send("\x1b[?62;c");
+  ASSERT_TRUE(demo.WaitForOutput(kTooSmall)) << Shown(demo.output());
+  // The program's session has no job control shell, so the stop gives the
+  // terminal back and goes on at once, as after a resume.
+  size_t before = demo.output().size();
+  ASSERT_EQ(kill(demo.pid(), SIGTSTP), 0);
+  ASSERT_TRUE(demo.WaitForOutput(kLeaveScreen, 10000, before)) << Shown(demo.output());
+  ASSERT_TRUE(demo.WaitForOutput(kEnterScreen, 10000, before)) << Shown(demo.output());
+  size_t back = demo.output().rfind(kEnterScreen);
+  EXPECT_TRUE(demo.WaitForOutput(kTooSmall, 3000, back))
+      << "after the resume: " << Shown(demo.output().substr(back));
+  demo.Resize(80, 25);
+  EXPECT_TRUE(demo.WaitForOutput(kDemoTitle, 10000, back)) << Shown(demo.output());
 }
 
 }  // namespace
