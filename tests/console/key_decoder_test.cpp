@@ -334,5 +334,42 @@ TEST(KeyDecoder, NoInputBreaksIt) {
   }
 }
 
+TEST(KeyDecoder, RandomBytesNeverBreakIt) {
+  // Random bytes, weighted towards the ones that start and fill sequences,
+  // in random reads at random times: the decoder holds on to at most one
+  // unfinished sequence, gives only key codes of the key code range, lets go
+  // of everything once its time is up, and then reads a clean key again.
+  static const std::string kParts = "\x1b\x1b\x1b[[[OOO0123456789;;;::~~uu?$ >cyAHPZ\x7f\r\n";
+  uint32_t seed = 7;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    KeyDecoder decoder;
+    std::vector<DecodedInput> events;
+    int64_t now = 0;
+    for (int read = 0, reads = 1 + static_cast<int>(next(8)); read < reads; ++read) {
+      std::string chunk;
+      for (uint32_t k = 1 + next(24); k > 0; --k) {
+        chunk += next(3) == 0 ? static_cast<char>(next(256)) : kParts[next(kParts.size())];
+      }
+      DecodeBytes(decoder, chunk, now, events);
+      ASSERT_LE(decoder.held.size(), 80u) << "round " << round;
+      now += next(3) == 0 ? 100 : static_cast<int64_t>(next(20));
+      ExpireDecoder(decoder, now, events);
+    }
+    ExpireDecoder(decoder, now + 1000, events);
+    ASSERT_TRUE(decoder.held.empty()) << "round " << round;
+    for (const DecodedInput& e : events) {
+      if (e.kind != Kind::kKey) continue;
+      ASSERT_TRUE(e.key >= -165 && e.key <= 255 && e.key != 0) << e.key << " in round " << round;
+    }
+    events.clear();
+    DecodeBytes(decoder, "\x1b[A", now + 2000, events);
+    ASSERT_EQ(Codes(Collect(events).keys), "-72") << "round " << round;
+  }
+}
+
 }  // namespace
 }  // namespace taplog
