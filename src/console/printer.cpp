@@ -21,14 +21,26 @@ struct Port {
   bool regularFile = false;
 };
 
+int OpenNoWait(const std::string& name, int flags) {
+  int fd;
+  do fd = open(name.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | flags, 0666);
+  while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
 // O_NONBLOCK keeps the open from waiting for a FIFO's reader (it fails with
-// ENXIO instead) and the writes from waiting on a busy device.
+// ENXIO instead) and the writes from waiting on a busy device. Only a port
+// file that is missing is created: a link to a device that is not there (a
+// printer unplugged) stays a link, and nothing is made in the device's place.
 Port OpenPort(int port) {
   Port p;
   const std::string name = PrinterPortFile(port);
   if (name.empty()) return p;
-  do p.fd = open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-  while (p.fd < 0 && errno == EINTR);
+  p.fd = OpenNoWait(name, 0);
+  if (p.fd < 0 && errno == ENOENT) {
+    p.fd = OpenNoWait(name, O_CREAT | O_EXCL);
+    if (p.fd < 0 && errno == EEXIST) p.fd = OpenNoWait(name, 0);  // made meanwhile
+  }
   struct stat st;
   if (p.fd >= 0 && fstat(p.fd, &st) == 0) p.regularFile = S_ISREG(st.st_mode);
   return p;

@@ -71,6 +71,17 @@ TEST(PrinterFile, AFolderInThePortsPlaceAcceptsNothing) {
   EXPECT_EQ(PrinterReady(1), 0);
 }
 
+TEST(PrinterFile, ALinkToAMissingDeviceAcceptsNothingAndCreatesNothing) {
+  // LPT1 linked to the device of a printer that is not plugged in.
+  TempDir dir;
+  ASSERT_EQ(symlink("usb-lp0", "LPT1"), 0);
+  int result = -1;
+  PrinterWrite(1, "abc", result);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(PrinterReady(1), 0);
+  EXPECT_NE(access("usb-lp0", F_OK), 0) << "the link's target was made a file";
+}
+
 TEST(PrinterFifo, WithAReaderTheBytesGoStraightThrough) {
   TempDir dir;
   ASSERT_EQ(mkfifo("LPT3", 0600), 0);
