@@ -17,6 +17,7 @@ constexpr int kPlainAttribute = 7;
 constexpr int kColourTextMode = 3;
 constexpr int kMonochromeTextMode = 7;
 constexpr int kPageBytes = 4096;
+constexpr int kCursorOffBit = 0x20;  // in the start line: the cursor is hidden
 
 // The number of text columns of the display, read on every cell access like
 // the display's own row length.
@@ -312,7 +313,10 @@ void CloseWindow(Console& con, Window& window) {
 
 // --- cursor and display ---
 
-void CursorOn(Console& con) { con.cursorVisible = true; }
+void CursorOn(Console& con) {
+  con.cursorVisible = true;
+  con.cursorStart &= ~kCursorOffBit;
+}
 
 void CursorOff(Console& con) { con.cursorVisible = false; }
 

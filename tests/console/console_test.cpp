@@ -244,6 +244,13 @@ TEST_F(ConsoleTest, CursorAndScreenInfo) {
   EXPECT_TRUE(con.cursorVisible);
   EXPECT_EQ(con.cursorStart, 0);
   EXPECT_EQ(con.cursorEnd, 7);
+  // A shape whose start line has the cursor-off bit (0x20) is a hidden
+  // cursor; CursorOn shows it with the same scan lines.
+  SetCursorShape(con, 0x20 | 6, 7);
+  CursorOn(con);
+  EXPECT_TRUE(con.cursorVisible);
+  EXPECT_EQ(con.cursorStart, 6);
+  EXPECT_EQ(con.cursorEnd, 7);
 
   int mode, page, pageBytes, rows, columns;
   ScreenInfo(con, mode, page, pageBytes, rows, columns);
