@@ -38,7 +38,10 @@ Console& con, TableEngine& engine, CatalogueFiles& files) {
     FatalDatabaseError(con, engine, files, "Failed to access: " + files.tableName, status);
   files.creatingTable = false;
   CloseTableFile(con, engine, files);
-  SyncFile(files.tableTempName);
+  if (!SyncFile(files.tableTempName)) {
+    files.fileState.errorNumber = FileErrorNumberFor(errno);
+    FatalDosError(con, files, "Can't write " + files.tableTempName);
+  }
   CommitFile(con, files, files.tableTempName, files.tableName);
   SyncFolder();
 }

@@ -52,7 +52,10 @@ void WriteIndexTemps(Console& con, TableEngine& engine, CatalogueFiles& files,
     handle = 0;
     if (status != kStatusOk)
       FatalDatabaseError(con, engine, files, "Error closing index file: " + realName, status);
-    SyncFile(files.indexTempNames[index]);
+    if (!SyncFile(files.indexTempNames[index])) {
+      files.fileState.errorNumber = FileErrorNumberFor(errno);
+      FatalDosError(con, files, "Can't write " + files.indexTempNames[index]);
+    }
   }
 }
 
@@ -69,11 +72,14 @@ void CommitIndexTemps(Console& con, CatalogueFiles& files) {
   SyncFolder();
 }
 
-void SyncFile(const std::string& name) {
+bool SyncFile(const std::string& name) {
   int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
+  if (fd < 0) return false;
+  const bool synced = fsync(fd) == 0;
+  const int error = errno;
   close(fd);
+  errno = error;
+  return synced;
 }
 
 void SyncFolder() { SyncFile("."); }

@@ -43,9 +43,10 @@ void CommitFile(Console& con, CatalogueFiles& files, const std::string& tempName
 void CommitIndexTemps(Console& con, CatalogueFiles& files);
 
 // Flushes a finished file to the disk before it is committed, and the folder
-// after the renames; failures are not fatal (the rename order alone keeps
-// the catalogue sound when the program dies).
-void SyncFile(const std::string& name);
+// after the renames. SyncFile gives false (errno set) when the file may not
+// be on the disk; a file whose sync failed must not be renamed over the one
+// it replaces, or a machine that stops could come back with neither.
+bool SyncFile(const std::string& name);
 void SyncFolder();
 
 // Removes the temporary files a dead re-index or repair may have left.

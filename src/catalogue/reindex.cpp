@@ -125,7 +125,10 @@ void FinishNewTable(Compaction& job, uint32_t kept) {
   CloseFile(fs, job.out);
   job.out = -1;
   CheckStream(job, job.writeMessage);
-  SyncFile(job.files.tableTempName);
+  if (!SyncFile(job.files.tableTempName)) {
+    job.files.fileState.errorNumber = FileErrorNumberFor(errno);
+    Abandon(job, job.writeMessage);
+  }
 }
 
 std::string ProgressText(uint64_t toCome) {
