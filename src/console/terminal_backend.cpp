@@ -66,12 +66,14 @@ void TerminalBackend::Probe() {
   int64_t deadline = NowMs() + kProbeTimeoutMs;
   bool answered = false;
   std::vector<DecodedInput> decoded, keys;
-  while (!answered && NowMs() < deadline) {
+  while (!answered && NowMs() < deadline && TerminationSignal() == 0) {
     pollfd p{session_.fd, POLLIN, 0};
-    int n = poll(&p, 1, static_cast<int>(deadline - NowMs()));
+    int n = poll(&p, 1, static_cast<int>(std::max<int64_t>(0, deadline - NowMs())));
+    if (n < 0 && errno != EINTR) break;
     if (n <= 0) continue;
     char buffer[256];
     ssize_t got = read(session_.fd, buffer, sizeof buffer);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (got <= 0) break;
     decoded.clear();
     DecodeBytes(decoder_, std::string(buffer, static_cast<size_t>(got)), NowMs(), decoded);

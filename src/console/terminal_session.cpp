@@ -237,11 +237,15 @@ bool OpenTerminalSession(TerminalSession& session, std::string& error) {
 
 void EnterProgramScreen(TerminalSession& session) {
   std::string leave = LeaveBytes(session.modes);
+  bool enter = false;
   WithSignalsBlocked([&] {
+    if (record.terminated) return;  // asked to end already: the screen stays as it is
     std::memcpy(record.leave, leave.data(), leave.size());
     record.leaveLength = leave.size();
     record.active = 1;
+    enter = true;
   });
+  if (!enter) return;
   WriteTerminal(session, EnterBytes(session.modes));
   session.entered = true;
 }

@@ -41,7 +41,8 @@ struct TerminalSession {
 bool OpenTerminalSession(TerminalSession& session, std::string& error);
 
 // Switches to the program's screen (alternate screen, keyboard modes for
-// session.modes, autowrap and cursor off) and prepares the restore bytes.
+// session.modes, autowrap and cursor off) and prepares the restore bytes;
+// not after a signal that asks the program to end.
 void EnterProgramScreen(TerminalSession& session);
 
 // After SIGCONT: raw mode and the program's screen again, if they had been

@@ -1,7 +1,7 @@
 // The console on a terminal the test plays itself (a pseudo-terminal): a
-// terminal that never answers the start-up probe, one that is hung up
-// without a SIGHUP, one that stops reading in the middle of a frame, and a
-// stop while the window is too small.
+// terminal that never answers the start-up probe, a signal during the probe,
+// a terminal hung up without a SIGHUP, one that stops reading in the middle
+// of a frame, and a stop while the window is too small.
 #include <signal.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -45,6 +45,16 @@ TEST(PtyTerminal, AProbeThatIsNeverAnsweredOnlyDelaysTheStart) {
   int status = demo.WaitExit();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_NE(demo.output().find(kLeaveScreen), std::string::npos);
+}
+
+TEST(PtyTerminal, ASignalDuringTheProbeEndsTheProgramBeforeItTakesTheScreen) {
+  PtyProgram demo(TERMINAL_DEMO);
+  ASSERT_TRUE(demo.started());
+  ASSERT_TRUE(demo.WaitForOutput(kProbe));
+  ASSERT_EQ(kill(demo.pid(), SIGTERM), 0);
+  int status = demo.WaitExit();
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(demo.output().find(kEnterScreen), std::string::npos) << Shown(demo.output());
 }
 
 TEST(PtyTerminal, AHungUpTerminalEndsTheProgramWithoutASighup) {
