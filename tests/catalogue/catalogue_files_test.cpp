@@ -234,6 +234,19 @@ TEST(StartUp, MissingIndexesAndTheAnswerNoTouchNothing) {
   }
 }
 
+TEST(StartUp, MissingIndexesBesideATableThatIsNotTheCatalogueChangeNothing) {
+  TempDir dir;
+  MakeSmallCatalogue();
+  PatchFile("TAPLOG.DBF", 32 + 16, "\x0B");  // TAPENO 11 wide
+  fs::remove("TAPLOG1.NDX");
+  const auto before = FolderSnapshot();
+  Program p({'Y'});
+  EXPECT_EQ(Start(p), 1);
+  EXPECT_EQ(RowTrimmed(p.con, 1), " Fatal DBF error");
+  EXPECT_EQ(RowTrimmed(p.con, 2), "Can't open database file: TAPLOG.DBF");
+  EXPECT_EQ(FolderSnapshot(), before);
+}
+
 TEST(StartUp, AMissingTableGetsTheDialogAndFreshIndexes) {
   TempDir dir;
   MakeSmallCatalogue();
