@@ -307,9 +307,20 @@ std::vector<RefillPosition> RefillPositions(const CatalogueShape& shape) {
   return positions;
 }
 
+// Index pages the engine read from the files and found in its cache, per
+// operation, for telling where the time goes.
+void EmitPageCounts(const std::string& what, const EngineCounters& before,
+                    const EngineCounters& after, size_t operations) {
+  Emit((what + "_page_reads").c_str(),
+       static_cast<double>(after.pageReads - before.pageReads) / operations);
+  Emit((what + "_cache_hits").c_str(),
+       static_cast<double>(after.cacheHits - before.cacheHits) / operations);
+}
+
 double EngineRefills(Catalogue& cat, const CatalogueShape& shape) {
   std::vector<RefillPosition> positions = RefillPositions(shape);
   std::string buffer, key;
+  EngineCounters before = GetEngineCounters(cat.engine);
   auto start = Clock::now();
   for (const RefillPosition& p : positions) {
     int status = 0;
@@ -324,7 +335,9 @@ double EngineRefills(Catalogue& cat, const CatalogueShape& shape) {
       PositionIndex(cat.engine, handle, status, key, number, NEXT);
     }
   }
-  return Since(start) * 1e6 / positions.size();
+  double micros = Since(start) * 1e6 / positions.size();
+  EmitPageCounts("refill", before, GetEngineCounters(cat.engine), positions.size());
+  return micros;
 }
 
 void EngineWalk(Catalogue& cat) {
@@ -332,6 +345,7 @@ void EngineWalk(Catalogue& cat) {
   uint32_t number = 0, visited = 0, hits = 0;
   size_t textLength = std::strlen(kWalkText);
   int status = 0;
+  EngineCounters before = GetEngineCounters(cat.engine);
   auto start = Clock::now();
   PositionIndex(cat.engine, cat.index[1], status, key, number, FIRST);
   while (status == kStatusOk) {
@@ -342,6 +356,7 @@ void EngineWalk(Catalogue& cat) {
     PositionIndex(cat.engine, cat.index[1], status, key, number, NEXT);
   }
   double seconds = Since(start);
+  EmitPageCounts("walk", before, GetEngineCounters(cat.engine), std::max<uint32_t>(visited, 1));
   Emit("walk_us", seconds * 1e6 / std::max<uint32_t>(visited, 1));
   Emit("walk_records", visited);
   Emit("walk_hits", hits);
@@ -732,6 +747,12 @@ void TimedRow(const std::string& size, const char* what, double engine, double p
       limit <= 0 || ratio <= limit);
 }
 
+void PagesRow(const char* what, double reads, double hits) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f / %.2f", reads, hits);
+  Row("", what, text, "", 0, "", true);
+}
+
 void MemoryRow(const char* what, double megabytes, double limit, const char* target) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f MB", megabytes);
@@ -760,8 +781,11 @@ void PrintReport(const std::vector<SizeReport>& reports) {
     TimedRow("", "  of which SortIndexEntries", get(e, "reindex_sort_s"), 0, 0, "");
     TimedRow("", "page refill (seek + 20 rows)", get(e, "refill_us") * 1e-6,
              get(p, "proxy_refill_us") * 1e-6, 1.5, "<= 1.5x");
+    PagesRow("  index pages read / cached", get(e, "refill_page_reads"),
+             get(e, "refill_cache_hits"));
     TimedRow("", "walk title order, per record", get(e, "walk_us") * 1e-6,
              get(p, "proxy_walk_us") * 1e-6, 2.0, "<= 2x");
+    PagesRow("  index pages read / cached", get(e, "walk_page_reads"), get(e, "walk_cache_hits"));
     TimedRow("", "add with three keys", get(e, "add_us") * 1e-6, get(p, "proxy_add_us") * 1e-6,
              2.5, "<= 2.5x");
     if (e.count("add_sync_us")) {
