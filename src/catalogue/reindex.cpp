@@ -33,10 +33,8 @@ const std::string kDialogLines[] = {
     "    Begin ReIndexing Now? (Yes/No):     ",
 };
 
-void DrawDialog(Console& con, const ReindexColours& colours) {
-  PaintArea(con, 6, 22, 20, 63, colours.shadow);
-  FillArea(con, 5, 20, 19, 61, colours.box, ' ');
-  DrawBox(con, 5, 20, 19, 61, 2, colours.box);
+Window OpenDialog(Console& con, const ReindexColours& colours) {
+  Window window = OpenWindow(con, 5, 20, 19, 61, 2, colours.box, colours.box, colours.shadow);
   const std::string rule(40, static_cast<char>(kRule));
   const int count = sizeof kDialogLines / sizeof kDialogLines[0];
   for (int i = 0; i < count; ++i) {
@@ -45,6 +43,7 @@ void DrawDialog(Console& con, const ReindexColours& colours) {
     PrintAt(con, line, 6 + i, 21, heading ? colours.heading : colours.text);
   }
   PrintAt(con, " ", 18, 57, colours.input);
+  return window;
 }
 
 int ReadAnswer(Console& con) {
@@ -144,15 +143,13 @@ uint64_t WholeRecords(int64_t fileSize) {
 
 void CompressAndReindex(Console& con, TableEngine& engine, CatalogueFiles& files,
                         TapeRecord& current, const ReindexColours& colours) {
-  SaveBuffer saved;
-  SaveArea(con, 5, 20, 20, 63, saved);
-  DrawDialog(con, colours);
+  Window dialog = OpenDialog(con, colours);
   const int key = ReadAnswer(con);
   if (key == 'y' || key == 'Y') {
     FillArea(con, 8, 21, 18, 60, colours.box, ' ');
     RebuildDatabase(con, engine, files, current, kReindexTop, kReindexLeft, colours);
   }
-  RestoreArea(con, 5, 20, 20, 63, saved);
+  CloseWindow(con, dialog);
 }
 
 namespace {

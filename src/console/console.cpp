@@ -295,10 +295,10 @@ void RestoreArea(Console& con, int top, int left, int bottom, int right,
 }
 
 Window OpenWindow(Console& con, int top, int left, int bottom, int right, int style,
-                  int frameAttr, int fillAttr) {
+                  int frameAttr, int fillAttr, int shadowAttr) {
   Window window{top, left, bottom, right, {}};
   SaveArea(con, top, left, bottom + 1, right + 2, window.saved);
-  PaintArea(con, top + 1, left + 2, bottom + 1, right + 2, kShadowAttribute);
+  PaintArea(con, top + 1, left + 2, bottom + 1, right + 2, shadowAttr);
   FillArea(con, top, left, bottom, right, fillAttr, ' ');
   DrawBox(con, top, left, bottom, right, style, frameAttr);
   return window;

@@ -83,12 +83,13 @@ void RestoreArea(Console& con, int top, int left, int bottom, int right,
 
 // The window convention: save the window and its shadow, paint the shadow
 // (one row below, two columns right), fill, frame; CloseWindow restores.
+// The shadow is attribute 8 unless a window asks for its own.
 struct Window {
   int top = 0, left = 0, bottom = 0, right = 0;
   SaveBuffer saved;
 };
 Window OpenWindow(Console& con, int top, int left, int bottom, int right, int style,
-                  int frameAttr, int fillAttr);
+                  int frameAttr, int fillAttr, int shadowAttr = kShadowAttribute);
 void CloseWindow(Console& con, Window& window);
 
 // Cursor and display.

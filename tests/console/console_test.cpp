@@ -150,6 +150,12 @@ TEST_F(ConsoleTest, WindowSavesShadowsFillsFramesAndRestores) {
   CloseWindow(con, window);
   EXPECT_TRUE(window.saved.empty());
   EXPECT_TRUE(SameCells(con.cells, before)) << ScreenText(con);
+
+  // A window may ask for its own shadow attribute.
+  Window own = OpenWindow(con, 5, 10, 8, 30, 1, 0x4F, 0x47, 0x0F);
+  ExpectAttr(con, 9, 12, 0x0F, 21);
+  CloseWindow(con, own);
+  EXPECT_TRUE(SameCells(con.cells, before)) << ScreenText(con);
 }
 
 TEST_F(ConsoleTest, PrintRowsShowsASliceOfEachLinePadded) {
