@@ -126,6 +126,23 @@ TEST_F(BrowserAnchor, ErasedBackwardAnchorFillsFromTheEntryBeforeIt) {
   EXPECT_EQ(Title(2), "Title 01");
 }
 
+// A one-line scroll moves the anchor to row 1 but keeps the direction: after
+// Ctrl+End the next refill puts row 1's record on row 20.
+TEST_F(BrowserAnchor, RefillAfterAScrollMadeAfterCtrlEndPutsRowOneOnRowTwenty) {
+  Start(NumberedRecords(30));
+  Key(kKeyCtrlEnd);
+  ASSERT_EQ(Title(1), "Title 11");
+  ASSERT_EQ(Title(20), "Title 30");
+  for (int i = 0; i < 20; ++i) Key(kKeyUp);  // the bar to row 1, then one scroll
+  ASSERT_EQ(Title(1), "Title 10");
+  EXPECT_FALSE(app->browser.fillForward);
+  Refill();
+  EXPECT_EQ(Title(20), "Title 10");
+  EXPECT_EQ(Title(11), "Title 01");
+  EXPECT_EQ(app->browser.recordNumbers[9], 0u);
+  EXPECT_EQ(app->browser.currentRow, 1);
+}
+
 TEST_F(BrowserAnchor, ErasedAnchorAmongEqualKeysLandsOnTheNextOfThem) {
   std::vector<TapeRecord> records;
   for (int i = 1; i <= 6; ++i) {
