@@ -13,8 +13,18 @@ constexpr int kRightColumn = 37;
 
 int IndexHandle(App& app) { return app.files.indexHandles[app.browser.order - 1]; }
 
+// A positioning that finds the index damaged ends on the fatal screen; the
+// run marker is armed first, so the next start rebuilds the three indexes
+// from the table. Every other status is an ordinary result for the caller.
 void Position(App& app, int& status, std::string& key, uint32_t& recordNumber, int mode) {
   PositionIndex(app.engine, IndexHandle(app), status, key, recordNumber, mode);
+  if (status != kStatusIndexCorrupt) return;
+  const int damaged = status;
+  MarkCatalogueChanging(app.con, app.files);
+  FatalDatabaseError(app.con, app.engine, app.files,
+                     "Can't read database INDEX file: " +
+                         app.files.indexNames[app.browser.order - 1],
+                     damaged);
 }
 
 void EmptyRow(BrowserState& b, int row) {
@@ -283,16 +293,12 @@ void ChangeOrder(App& app, int order) {
 }
 
 void WorkingBoxOn(App& app) {
-  Console& con = app.con;
-  SaveArea(con, 11, 32, 14, 44, app.browser.workingBoxSave);
-  PaintArea(con, 12, 34, 14, 44, Colour(app.colours, 8, 0));
-  FillArea(con, 11, 32, 13, 42, Colour(app.colours, 3, 1), ' ');
-  DrawBox(con, 11, 32, 13, 42, kDoubleLine, Colour(app.colours, 3, 1));
-  PrintAt(con, " Working ", 12, 33, Colour(app.colours, 15, 1));
+  const int box = Colour(app.colours, 3, 1);
+  app.browser.workingBox =
+      OpenWindow(app.con, 11, 32, 13, 42, kDoubleLine, box, box, Colour(app.colours, 8, 0));
+  PrintAt(app.con, " Working ", 12, 33, Colour(app.colours, 15, 1));
 }
 
-void WorkingBoxOff(App& app) {
-  RestoreArea(app.con, 11, 32, 14, 44, app.browser.workingBoxSave);
-}
+void WorkingBoxOff(App& app) { CloseWindow(app.con, app.browser.workingBox); }
 
 }  // namespace taplog

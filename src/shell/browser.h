@@ -66,7 +66,7 @@ struct BrowserState {
   std::string headerText;
   std::string headerColours;
 
-  SaveBuffer workingBoxSave;
+  Window workingBox;               // the " Working " box while it is shown
 };
 
 // Record number of the current row, 0 when it is empty.
