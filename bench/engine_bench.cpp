@@ -52,7 +52,12 @@
 //              before it returns
 //   erase      pwrite of the flagged record, per index a tree erase plus a
 //              pwrite of one page
-// Proxy writes go to files of its own beside the engine's.
+// Proxy writes go to files of its own beside the engine's (the table copied
+// before the clock starts).
+//
+// Re-index, refill and walk are each run three times on both sides and the
+// best run counts (the refill runs with fresh positions each time); load,
+// add and erase change the catalogue and run once.
 //
 // Targets (engine/proxy): re-index <= 1.2, refill <= 1.5, walk <= 2,
 // add with three keys <= 2.5; peak memory below 32 MB for everything but the
@@ -94,6 +99,11 @@ constexpr int kPageRows = 20;
 constexpr int kSingleOps = 1000;
 constexpr int kSyncedAdds = 100;
 constexpr uint64_t kRefillSeed = 11;
+// The re-index, refill and walk figures are the best of this many runs on
+// both sides (the machine is shared; the best run is the least disturbed).
+// Each refill run uses positions of its own, so no run finds the pages of
+// the one before in the engine's cache.
+constexpr int kRepeats = 3;
 constexpr uint64_t kEraseSeed = 13;
 const char* const kWalkText = "MURDER";
 const char* const kTableName = "BENCH.DBF";
@@ -294,8 +304,8 @@ struct RefillPosition {
   std::string key;
 };
 
-std::vector<RefillPosition> RefillPositions(const CatalogueShape& shape) {
-  Random random(kRefillSeed);
+std::vector<RefillPosition> RefillPositions(const CatalogueShape& shape, int run) {
+  Random random(kRefillSeed + run);
   std::vector<RefillPosition> positions(RefillCount(shape.records));
   TapeRecord record;
   for (size_t j = 0; j < positions.size(); ++j) {
@@ -317,8 +327,8 @@ void EmitPageCounts(const std::string& what, const EngineCounters& before,
        static_cast<double>(after.cacheHits - before.cacheHits) / operations);
 }
 
-double EngineRefills(Catalogue& cat, const CatalogueShape& shape) {
-  std::vector<RefillPosition> positions = RefillPositions(shape);
+double EngineRefills(Catalogue& cat, const CatalogueShape& shape, int run) {
+  std::vector<RefillPosition> positions = RefillPositions(shape, run);
   std::string buffer, key;
   EngineCounters before = GetEngineCounters(cat.engine);
   auto start = Clock::now();
@@ -340,7 +350,7 @@ double EngineRefills(Catalogue& cat, const CatalogueShape& shape) {
   return micros;
 }
 
-void EngineWalk(Catalogue& cat) {
+double EngineWalk(Catalogue& cat) {
   std::string buffer, key;
   uint32_t number = 0, visited = 0, hits = 0;
   size_t textLength = std::strlen(kWalkText);
@@ -357,9 +367,17 @@ void EngineWalk(Catalogue& cat) {
   }
   double seconds = Since(start);
   EmitPageCounts("walk", before, GetEngineCounters(cat.engine), std::max<uint32_t>(visited, 1));
-  Emit("walk_us", seconds * 1e6 / std::max<uint32_t>(visited, 1));
   Emit("walk_records", visited);
   Emit("walk_hits", hits);
+  return seconds * 1e6 / std::max<uint32_t>(visited, 1);
+}
+
+// The best of kRepeats runs of measure(run).
+template <typename Measure>
+double Best(Measure measure) {
+  double best = measure(0);
+  for (int run = 1; run < kRepeats; ++run) best = std::min(best, measure(run));
+  return best;
 }
 
 double EngineAdds(Catalogue& cat, const CatalogueShape& shape, uint32_t firstIndex, int count) {
@@ -399,8 +417,8 @@ void StepOperations(const CatalogueShape& shape) {
   Catalogue cat;
   SetSyncWrites(cat.engine, false);
   OpenCatalogue(cat);
-  Emit("refill_us", EngineRefills(cat, shape));
-  EngineWalk(cat);
+  Emit("refill_us", Best([&](int run) { return EngineRefills(cat, shape, run); }));
+  Emit("walk_us", Best([&](int) { return EngineWalk(cat); }));
   int singles = SingleOpCount(shape.records);
   Emit("add_us", EngineAdds(cat, shape, shape.records, singles));
   Emit("erase_us", EngineErases(cat, shape));
@@ -432,11 +450,12 @@ struct ProxyIndex {
 
 struct Proxy {
   int table = -1;  // the engine's table, read only
-  int ownTable = -1;  // where the proxy's adds and erases go
+  int ownTable = -1;  // a copy of the table, where the proxy's adds and erases go
   uint32_t records = 0;
   ProxyIndex<50> number;
   ProxyIndex<45> title;
   ProxyIndex<22> cabinet;
+  double readSeconds = 0, sortSeconds = 0;  // of the last re-index
 };
 
 void ReadImage(int fd, uint32_t record, char* image) {
@@ -514,6 +533,12 @@ void ProxyCut(ProxyIndex<L>& index, int indexNumber, const char* image, uint32_t
 }
 
 double ProxyReindex(Proxy& proxy) {
+  for (int fd : {proxy.number.fd, proxy.title.fd, proxy.cabinet.fd}) {
+    if (fd >= 0) close(fd);
+  }
+  std::vector<Entry<50>>().swap(proxy.number.sorted);
+  std::vector<Entry<45>>().swap(proxy.title.sorted);
+  std::vector<Entry<22>>().swap(proxy.cabinet.sorted);
   auto start = Clock::now();
   char image[kRecordLength];
   proxy.number.sorted.reserve(proxy.records);
@@ -526,11 +551,14 @@ double ProxyReindex(Proxy& proxy) {
     ProxyCut(proxy.title, 2, image, r);
     ProxyCut(proxy.cabinet, 3, image, r);
   }
+  proxy.readSeconds = Since(start);
+  auto sortStart = Clock::now();
   std::sort(proxy.number.sorted.begin(), proxy.number.sorted.end());
-  WriteProxyIndex(proxy.number, kProxyIndexNames[0]);
   std::sort(proxy.title.sorted.begin(), proxy.title.sorted.end());
-  WriteProxyIndex(proxy.title, kProxyIndexNames[1]);
   std::sort(proxy.cabinet.sorted.begin(), proxy.cabinet.sorted.end());
+  proxy.sortSeconds = Since(sortStart);
+  WriteProxyIndex(proxy.number, kProxyIndexNames[0]);
+  WriteProxyIndex(proxy.title, kProxyIndexNames[1]);
   WriteProxyIndex(proxy.cabinet, kProxyIndexNames[2]);
   return Since(start);
 }
@@ -546,8 +574,8 @@ void ProxyPage(Proxy& proxy, ProxyIndex<L>& index, const RefillPosition& p, char
   }
 }
 
-double ProxyRefills(Proxy& proxy, const CatalogueShape& shape) {
-  std::vector<RefillPosition> positions = RefillPositions(shape);
+double ProxyRefills(Proxy& proxy, const CatalogueShape& shape, int run) {
+  std::vector<RefillPosition> positions = RefillPositions(shape, run);
   char image[kRecordLength];
   auto start = Clock::now();
   for (const RefillPosition& p : positions) {
@@ -632,6 +660,22 @@ double ProxyErases(Proxy& proxy, const CatalogueShape& shape) {
   return seconds * 1e6 / targets.size();
 }
 
+// Copies the whole table into the proxy's own file, so its writes land in
+// blocks that exist, as the engine's do.
+void CopyTable(int from, int to) {
+  struct stat info {};
+  fstat(from, &info);
+  off_t left = info.st_size;
+  while (left > 0) {
+    ssize_t copied = copy_file_range(from, nullptr, to, nullptr, static_cast<size_t>(left), 0);
+    if (copied <= 0) {
+      std::perror("engine_bench: copying the table for the proxy");
+      std::exit(2);
+    }
+    left -= copied;
+  }
+}
+
 void StepProxy(const CatalogueShape& shape) {
   Proxy proxy;
   proxy.table = open(kTableName, O_RDONLY);
@@ -641,9 +685,19 @@ void StepProxy(const CatalogueShape& shape) {
     std::exit(2);
   }
   proxy.records = shape.records;
-  Emit("proxy_reindex_s", ProxyReindex(proxy));
-  Emit("proxy_refill_us", ProxyRefills(proxy, shape));
-  Emit("proxy_walk_us", ProxyWalk(proxy));
+  double best = 0;
+  for (int run = 0; run < kRepeats; ++run) {
+    double seconds = ProxyReindex(proxy);
+    if (run == 0 || seconds < best) {
+      best = seconds;
+      Emit("proxy_reindex_read_s", proxy.readSeconds);
+      Emit("proxy_reindex_sort_s", proxy.sortSeconds);
+    }
+  }
+  Emit("proxy_reindex_s", best);
+  Emit("proxy_refill_us", Best([&](int run) { return ProxyRefills(proxy, shape, run); }));
+  Emit("proxy_walk_us", Best([&](int) { return ProxyWalk(proxy); }));
+  CopyTable(proxy.table, proxy.ownTable);
   Emit("proxy_add_us", ProxyAdds(proxy, shape, SingleOpCount(shape.records)));
   Emit("proxy_erase_us", ProxyErases(proxy, shape));
   close(proxy.table);
@@ -777,8 +831,10 @@ void PrintReport(const std::vector<SizeReport>& reports) {
     TimedRow("", "load, per record", get(e, "load_us") * 1e-6, 0, 0, "");
     TimedRow("", "re-index, 3 indexes", get(e, "reindex_s"), get(p, "proxy_reindex_s"), 1.2,
              "<= 1.2x");
-    TimedRow("", "  of which read + cut keys", get(e, "reindex_read_s"), 0, 0, "");
-    TimedRow("", "  of which SortIndexEntries", get(e, "reindex_sort_s"), 0, 0, "");
+    TimedRow("", "  of which read + cut keys", get(e, "reindex_read_s"),
+             get(p, "proxy_reindex_read_s"), 0, "");
+    TimedRow("", "  of which sort (SortIndexEntries)", get(e, "reindex_sort_s"),
+             get(p, "proxy_reindex_sort_s"), 0, "");
     TimedRow("", "page refill (seek + 20 rows)", get(e, "refill_us") * 1e-6,
              get(p, "proxy_refill_us") * 1e-6, 1.5, "<= 1.5x");
     PagesRow("  index pages read / cached", get(e, "refill_page_reads"),
@@ -843,6 +899,15 @@ int Main(int argc, char** argv) {
     SizeReport report{n, {}, {}, 0, 0, 0};
     StepRun load = RunStep("load", folder, n);
     StepRun reindex = RunStep("reindex", folder, n);
+    for (int run = 1; run < kRepeats; ++run) {
+      StepRun again = RunStep("reindex", folder, n);
+      if (again.results["reindex_s"] < reindex.results["reindex_s"]) {
+        again.peakMegabytes = std::max(again.peakMegabytes, reindex.peakMegabytes);
+        reindex = again;
+      } else {
+        reindex.peakMegabytes = std::max(again.peakMegabytes, reindex.peakMegabytes);
+      }
+    }
     StepRun proxy = RunStep("proxy", folder, n);  // before the erases flag records
     StepRun ops = RunStep("ops", folder, n);
     report.engine = load.results;
