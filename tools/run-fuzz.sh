@@ -26,16 +26,20 @@ if ! cmake --build "$build" -j "$(nproc)" --target "${targets[@]/#/fuzz_}"; then
 fi
 
 mkdir -p "$build/crashers"
+# The targets make their temporary folders under TMPDIR; a crashing run
+# cannot remove its own, so they are kept here and cleared after each target.
+export TMPDIR="$PWD/$build/tmp"
 failed=0
 for target in "${targets[@]}"; do
   corpus="$build/corpus/$target"
-  mkdir -p "$corpus"
+  mkdir -p "$corpus" "$TMPDIR"
   echo "== fuzz_$target for ${seconds}s"
   log="$build/fuzz_$target.log"
   "$build/tests/fuzz/fuzz_$target" "$corpus" "tests/fuzz/corpus/$target" \
       -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
       -print_final_stats=1 -artifact_prefix="$build/crashers/$target-" >"$log" 2>&1
   rc=$?
+  rm -rf "$TMPDIR"
   tail -n 12 "$log"
   if [ $rc -ne 0 ]; then
     echo "fuzz_$target FAILED (exit $rc); log: $log"
