@@ -15,7 +15,9 @@
 // leaves a page pointing at an unwritten or out-of-range page.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,15 +25,26 @@
 
 namespace taplog {
 
-struct TreeStep {
-  uint32_t page = 0;
-  uint32_t index = 0;  // branch: child taken; leaf: entry slot
-};
-using TreePath = std::vector<TreeStep>;  // root first, leaf last
+// TreeStep and TreePath (a way from the root down to an entry) are in
+// page_cache.h, which keeps each open index's last one.
 
+// An entry as found in a leaf: its key bytes (length of the index's key)
+// and record number.
 struct IndexEntry {
-  std::string key;
+  uint8_t key[ndx::kMaxKeyLength];
+  uint32_t length = 0;
   uint32_t record = 0;
+  bool KeyIs(const std::string& other) const {
+    return other.size() == length && std::memcmp(other.data(), key, length) == 0;
+  }
+  // Whether this entry sorts after (order > 0), at or before the given one.
+  int CompareWith(const std::string& otherKey, uint32_t otherRecord) const {
+    size_t common = std::min<size_t>(length, otherKey.size());
+    int c = std::memcmp(key, otherKey.data(), common);
+    if (c == 0 && length != otherKey.size()) c = length < otherKey.size() ? -1 : 1;
+    if (c == 0) c = record < otherRecord ? -1 : record > otherRecord ? 1 : 0;
+    return c;
+  }
 };
 
 // What a search looks for: the first entry at or after (key, record), over
@@ -63,7 +76,11 @@ int RemoveEntry(EngineState& state, OpenIndexFile& index, const std::string& key
                 uint32_t record);
 
 // Page access, through the page cache; a page number outside the file or a
-// page that cannot be read safely gives 155.
+// page that cannot be read safely gives 155. A page is checked
+// (ndx::NodeLooksSound) when it comes from the file; only sound pages enter
+// the cache. ViewIndexPage gives the cached page in place, good until the
+// next page access (see page_cache.h); ReadIndexPage copies it out.
+int ViewIndexPage(EngineState& state, OpenIndexFile& index, uint32_t page, const uint8_t*& view);
 int ReadIndexPage(EngineState& state, OpenIndexFile& index, uint32_t page, uint8_t* out);
 int WriteIndexPage(EngineState& state, OpenIndexFile& index, uint32_t page, const uint8_t* data);
 // Writes root page and page count (header bytes 0-7).

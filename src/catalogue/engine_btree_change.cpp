@@ -281,13 +281,13 @@ int InsertEntry(EngineState& state, OpenIndexFile& index, const std::string& key
     TreePath probe = path;
     IndexEntry there;
     int status = SettleForward(state, index, probe, there);
-    if (status == kStatusOk && there.key == key && there.record == record)
+    if (status == kStatusOk && there.KeyIs(key) && there.record == record)
       return kStatusDuplicateKey;
     if (status != kStatusOk && status != kStatusEndOfIndex) return status;
     if (index.header.unique) {
       KeyTarget byKey{target.key, target.length, false, 0, false};
       status = SeekAtOrAfter(state, index, byKey, probe, there);
-      if (status == kStatusOk && there.key == key) return kStatusDuplicateKey;
+      if (status == kStatusOk && there.KeyIs(key)) return kStatusDuplicateKey;
       if (status != kStatusOk && status != kStatusEndOfIndex) return status;
     }
   }
@@ -364,7 +364,7 @@ int RemoveEntry(EngineState& state, OpenIndexFile& index, const std::string& key
   int status = SeekAtOrAfter(state, index, target, path, there);
   if (status == kStatusEndOfIndex) return kStatusKeyNotFound;
   ENGINE_TRY(status);
-  if (there.key != key || there.record != record) return kStatusKeyNotFound;
+  if (!there.KeyIs(key) || there.record != record) return kStatusKeyNotFound;
   Node leaf;
   ENGINE_TRY(ReadNode(state, index, path.back().page, leaf));
   uint32_t slot = path.back().index;

@@ -41,8 +41,8 @@ bool AtOrAfter(const uint8_t* key, uint32_t record, const KeyTarget& t) {
 }
 
 void FillEntry(const OpenIndexFile& index, const uint8_t* page, uint32_t slot, IndexEntry& entry) {
-  entry.key.assign(reinterpret_cast<const char*>(EntryKey(page, index.layout, slot)),
-                   index.layout.keyLength);
+  entry.length = uint32_t(index.layout.keyLength);
+  std::memcpy(entry.key, EntryKey(page, index.layout, slot), entry.length);
   entry.record = EntryRecord(page, index.layout, slot);
 }
 
@@ -55,9 +55,9 @@ int WriteNode(EngineState& state, OpenIndexFile& index, uint32_t page, const Nod
 }
 
 int ReadNode(EngineState& state, OpenIndexFile& index, uint32_t page, Node& node) {
-  PageBuffer buf;
-  ENGINE_TRY(ReadIndexPage(state, index, page, buf.bytes));
-  node = ndx::DecodeNode(buf.bytes, index.layout);
+  const uint8_t* view = nullptr;
+  ENGINE_TRY(ViewIndexPage(state, index, page, view));
+  node = ndx::DecodeNode(view, index.layout);
   return kStatusOk;
 }
 
@@ -67,19 +67,19 @@ namespace {
 // leaf is empty.
 int LastEntryUnder(EngineState& state, OpenIndexFile& index, uint32_t page, int depthLeft,
                    uint8_t* key, uint32_t& record, bool& found) {
-  PageBuffer buf;
   for (int d = 0; d < depthLeft; ++d) {
-    ENGINE_TRY(ReadIndexPage(state, index, page, buf.bytes));
-    uint32_t n = NodeCount(buf.bytes);
-    if (!IsBranch(buf.bytes, index.layout)) {
+    const uint8_t* view = nullptr;
+    ENGINE_TRY(ViewIndexPage(state, index, page, view));
+    uint32_t n = NodeCount(view);
+    if (!IsBranch(view, index.layout)) {
       found = n > 0;
       if (found) {
-        std::memcpy(key, EntryKey(buf.bytes, index.layout, n - 1), index.layout.keyLength);
-        record = EntryRecord(buf.bytes, index.layout, n - 1);
+        std::memcpy(key, EntryKey(view, index.layout, n - 1), index.layout.keyLength);
+        record = EntryRecord(view, index.layout, n - 1);
       }
       return kStatusOk;
     }
-    page = EntryChild(buf.bytes, index.layout, n);
+    page = EntryChild(view, index.layout, n);
   }
   return kStatusIndexCorrupt;
 }
@@ -87,9 +87,11 @@ int LastEntryUnder(EngineState& state, OpenIndexFile& index, uint32_t page, int 
 // The child of a branch page that holds the first entry at or after the
 // target: the first whose highest entry is at or after it (the trailing
 // child when none is). Separators equal to the target key say nothing of
-// record numbers, so among those the subtrees' last entries decide.
+// record numbers, so among those the subtrees' last entries decide. Gives
+// the child's slot (chosen) and page number (child); page may be a cached
+// page in place, so it is copied before the subtrees are read.
 int ChooseChild(EngineState& state, OpenIndexFile& index, const uint8_t* page,
-                const KeyTarget& t, int depthLeft, uint32_t& chosen) {
+                const KeyTarget& t, int depthLeft, uint32_t& chosen, uint32_t& child) {
   const ndx::Layout& layout = index.layout;
   uint32_t n = NodeCount(page);
   uint32_t lo = 0, hi = n;
@@ -103,6 +105,7 @@ int ChooseChild(EngineState& state, OpenIndexFile& index, const uint8_t* page,
   uint32_t first = lo;
   if (!t.withRecord && !t.strict) {
     chosen = first;
+    child = EntryChild(page, layout, chosen);
     return kStatusOk;
   }
   hi = n;
@@ -114,10 +117,13 @@ int ChooseChild(EngineState& state, OpenIndexFile& index, const uint8_t* page,
       lo = mid + 1;
   }
   uint32_t end = lo;
-  if (!t.withRecord) {
+  if (!t.withRecord || first == end) {
     chosen = end;
+    child = EntryChild(page, layout, chosen);
     return kStatusOk;
   }
+  PageBuffer copy;
+  std::memcpy(copy.bytes, page, ndx::kPageSize);
   uint8_t key[ndx::kMaxKeyLength];
   lo = first;
   hi = end;
@@ -125,14 +131,15 @@ int ChooseChild(EngineState& state, OpenIndexFile& index, const uint8_t* page,
     uint32_t mid = lo + (hi - lo) / 2;
     uint32_t record = 0;
     bool found = false;
-    ENGINE_TRY(LastEntryUnder(state, index, EntryChild(page, layout, mid), depthLeft, key, record,
-                              found));
+    ENGINE_TRY(LastEntryUnder(state, index, EntryChild(copy.bytes, layout, mid), depthLeft, key,
+                              record, found));
     if (found && AtOrAfter(key, record, t))
       hi = mid;
     else
       lo = mid + 1;
   }
   chosen = lo;
+  child = EntryChild(copy.bytes, layout, chosen);
   return kStatusOk;
 }
 
@@ -142,17 +149,16 @@ int Descend(EngineState& state, OpenIndexFile& index, const KeyTarget& t, TreePa
   path.clear();
   const int maxDepth = MaxDepth(index);
   uint32_t page = index.header.rootPage;
-  PageBuffer buf;
   for (int depth = 0; depth < maxDepth; ++depth) {
     if (OnPath(path, page)) return kStatusIndexCorrupt;
-    ENGINE_TRY(ReadIndexPage(state, index, page, buf.bytes));
-    uint32_t n = NodeCount(buf.bytes);
-    if (!IsBranch(buf.bytes, index.layout)) {
+    const uint8_t* view = nullptr;
+    ENGINE_TRY(ViewIndexPage(state, index, page, view));
+    uint32_t n = NodeCount(view);
+    if (!IsBranch(view, index.layout)) {
       uint32_t lo = 0, hi = n;
       while (lo < hi) {
         uint32_t mid = lo + (hi - lo) / 2;
-        if (AtOrAfter(EntryKey(buf.bytes, index.layout, mid),
-                      EntryRecord(buf.bytes, index.layout, mid), t))
+        if (AtOrAfter(EntryKey(view, index.layout, mid), EntryRecord(view, index.layout, mid), t))
           hi = mid;
         else
           lo = mid + 1;
@@ -160,9 +166,8 @@ int Descend(EngineState& state, OpenIndexFile& index, const KeyTarget& t, TreePa
       path.push_back({page, lo});
       return kStatusOk;
     }
-    uint32_t chosen = 0;
-    ENGINE_TRY(ChooseChild(state, index, buf.bytes, t, maxDepth - depth, chosen));
-    uint32_t child = EntryChild(buf.bytes, index.layout, chosen);
+    uint32_t chosen = 0, child = 0;
+    ENGINE_TRY(ChooseChild(state, index, view, t, maxDepth - depth, chosen, child));
     if (child == 0) return kStatusIndexCorrupt;
     path.push_back({page, chosen});
     page = child;
@@ -174,43 +179,46 @@ namespace {
 
 // From page down its first (leftmost) or last (rightmost) children to a
 // leaf, adding the steps; the leaf step stands on its first or last slot.
-// buf holds the leaf afterwards.
+// leaf is the leaf page afterwards (in place in the cache).
 int DescendEdge(EngineState& state, OpenIndexFile& index, uint32_t page, bool leftmost,
-                TreePath& path, PageBuffer& buf) {
+                TreePath& path, const uint8_t*& leaf) {
   const size_t maxDepth = size_t(MaxDepth(index));
   for (;;) {
     if (path.size() >= maxDepth || page == 0 || OnPath(path, page)) return kStatusIndexCorrupt;
-    ENGINE_TRY(ReadIndexPage(state, index, page, buf.bytes));
-    uint32_t n = NodeCount(buf.bytes);
-    if (!IsBranch(buf.bytes, index.layout)) {
+    const uint8_t* view = nullptr;
+    ENGINE_TRY(ViewIndexPage(state, index, page, view));
+    uint32_t n = NodeCount(view);
+    if (!IsBranch(view, index.layout)) {
       path.push_back({page, leftmost || n == 0 ? 0 : n - 1});
+      leaf = view;
       return kStatusOk;
     }
     uint32_t at = leftmost ? 0 : n;
     path.push_back({page, at});
-    page = EntryChild(buf.bytes, index.layout, at);
+    page = EntryChild(view, index.layout, at);
   }
 }
 
 // Moves from the leaf the path ends in to the first entry of the next leaf
 // that has one.
 int AdvanceLeaf(EngineState& state, OpenIndexFile& index, TreePath& path, IndexEntry& entry) {
-  PageBuffer buf;
   for (uint32_t guard = 0; guard < index.header.pageCount; ++guard) {
     path.pop_back();
+    const uint8_t* view = nullptr;
     while (!path.empty()) {
-      ENGINE_TRY(ReadIndexPage(state, index, path.back().page, buf.bytes));
-      if (path.back().index < NodeCount(buf.bytes)) {
+      ENGINE_TRY(ViewIndexPage(state, index, path.back().page, view));
+      if (path.back().index < NodeCount(view)) {
         ++path.back().index;
         break;
       }
       path.pop_back();
     }
     if (path.empty()) return kStatusEndOfIndex;
-    uint32_t child = EntryChild(buf.bytes, index.layout, path.back().index);
-    ENGINE_TRY(DescendEdge(state, index, child, true, path, buf));
-    if (NodeCount(buf.bytes) > 0) {
-      FillEntry(index, buf.bytes, 0, entry);
+    uint32_t child = EntryChild(view, index.layout, path.back().index);
+    const uint8_t* leaf = nullptr;
+    ENGINE_TRY(DescendEdge(state, index, child, true, path, leaf));
+    if (NodeCount(leaf) > 0) {
+      FillEntry(index, leaf, 0, entry);
       return kStatusOk;
     }
   }
@@ -220,19 +228,20 @@ int AdvanceLeaf(EngineState& state, OpenIndexFile& index, TreePath& path, IndexE
 // Moves from the leaf the path ends in to the last entry of the leaf before
 // it that has one.
 int RetreatLeaf(EngineState& state, OpenIndexFile& index, TreePath& path, IndexEntry& entry) {
-  PageBuffer buf;
   for (uint32_t guard = 0; guard < index.header.pageCount; ++guard) {
     path.pop_back();
     while (!path.empty() && path.back().index == 0) path.pop_back();
     if (path.empty()) return kStatusEndOfIndex;
     --path.back().index;
-    ENGINE_TRY(ReadIndexPage(state, index, path.back().page, buf.bytes));
-    if (path.back().index > NodeCount(buf.bytes)) return kStatusIndexCorrupt;
-    uint32_t child = EntryChild(buf.bytes, index.layout, path.back().index);
-    ENGINE_TRY(DescendEdge(state, index, child, false, path, buf));
-    uint32_t n = NodeCount(buf.bytes);
+    const uint8_t* view = nullptr;
+    ENGINE_TRY(ViewIndexPage(state, index, path.back().page, view));
+    if (path.back().index > NodeCount(view)) return kStatusIndexCorrupt;
+    uint32_t child = EntryChild(view, index.layout, path.back().index);
+    const uint8_t* leaf = nullptr;
+    ENGINE_TRY(DescendEdge(state, index, child, false, path, leaf));
+    uint32_t n = NodeCount(leaf);
     if (n > 0) {
-      FillEntry(index, buf.bytes, n - 1, entry);
+      FillEntry(index, leaf, n - 1, entry);
       return kStatusOk;
     }
   }
@@ -242,38 +251,50 @@ int RetreatLeaf(EngineState& state, OpenIndexFile& index, TreePath& path, IndexE
 }  // namespace
 
 int SettleForward(EngineState& state, OpenIndexFile& index, TreePath& path, IndexEntry& entry) {
-  PageBuffer buf;
-  ENGINE_TRY(ReadIndexPage(state, index, path.back().page, buf.bytes));
-  if (path.back().index < NodeCount(buf.bytes)) {
-    FillEntry(index, buf.bytes, path.back().index, entry);
+  const uint8_t* view = nullptr;
+  ENGINE_TRY(ViewIndexPage(state, index, path.back().page, view));
+  if (path.back().index < NodeCount(view)) {
+    FillEntry(index, view, path.back().index, entry);
     return kStatusOk;
   }
   return AdvanceLeaf(state, index, path, entry);
 }
 
-int ReadIndexPage(EngineState& state, OpenIndexFile& index, uint32_t page, uint8_t* out) {
+int ViewIndexPage(EngineState& state, OpenIndexFile& index, uint32_t page,
+                  const uint8_t*& view) {
   if (page < 1 || page >= index.header.pageCount) return kStatusIndexCorrupt;
-  if (CachedPage(state.cache, index.cacheId, page, out)) {
+  view = FindPage(state.cache, index.cacheId, page);
+  if (view != nullptr) {
     ++state.counters.cacheHits;
-  } else {
-    ENGINE_TRY(ReadAt(index.fd, uint64_t(page) * ndx::kPageSize, out, ndx::kPageSize));
-    ++state.counters.pageReads;
-    StorePage(state.cache, index.cacheId, page, out);
+    return kStatusOk;
   }
-  return ndx::NodeLooksSound(out, index.layout, index.header.pageCount) ? kStatusOk
-                                                                        : kStatusIndexCorrupt;
+  PageBuffer buf;
+  ENGINE_TRY(ReadAt(index.fd, uint64_t(page) * ndx::kPageSize, buf.bytes, ndx::kPageSize));
+  ++state.counters.pageReads;
+  if (!ndx::NodeLooksSound(buf.bytes, index.layout, index.header.pageCount))
+    return kStatusIndexCorrupt;
+  view = StorePage(state.cache, index.cacheId, page, buf.bytes, IsBranch(buf.bytes, index.layout));
+  return kStatusOk;
+}
+
+int ReadIndexPage(EngineState& state, OpenIndexFile& index, uint32_t page, uint8_t* out) {
+  const uint8_t* view = nullptr;
+  ENGINE_TRY(ViewIndexPage(state, index, page, view));
+  std::memcpy(out, view, ndx::kPageSize);
+  return kStatusOk;
 }
 
 int WriteIndexPage(EngineState& state, OpenIndexFile& index, uint32_t page,
                    const uint8_t* data) {
   int status = WriteAt(index.fd, uint64_t(page) * ndx::kPageSize, data, ndx::kPageSize);
-  if (status != kStatusOk) {
+  if (status == kStatusOk) ++state.counters.pageWrites;
+  // Only sound pages enter the cache; a page written ahead of the page count
+  // that counts its children is read back from the file when next wanted.
+  if (status == kStatusOk && ndx::NodeLooksSound(data, index.layout, index.header.pageCount))
+    StorePage(state.cache, index.cacheId, page, data, IsBranch(data, index.layout));
+  else
     ForgetPage(state.cache, index.cacheId, page);
-    return status;
-  }
-  ++state.counters.pageWrites;
-  StorePage(state.cache, index.cacheId, page, data);
-  return kStatusOk;
+  return status;
 }
 
 int WriteIndexCounts(EngineState& state, OpenIndexFile& index) {
@@ -291,10 +312,10 @@ int SeekAtOrAfter(EngineState& state, OpenIndexFile& index, const KeyTarget& tar
 
 int SeekFirst(EngineState& state, OpenIndexFile& index, TreePath& path, IndexEntry& entry) {
   path.clear();
-  PageBuffer buf;
-  ENGINE_TRY(DescendEdge(state, index, index.header.rootPage, true, path, buf));
-  if (NodeCount(buf.bytes) > 0) {
-    FillEntry(index, buf.bytes, 0, entry);
+  const uint8_t* leaf = nullptr;
+  ENGINE_TRY(DescendEdge(state, index, index.header.rootPage, true, path, leaf));
+  if (NodeCount(leaf) > 0) {
+    FillEntry(index, leaf, 0, entry);
     return kStatusOk;
   }
   return AdvanceLeaf(state, index, path, entry);
@@ -302,35 +323,35 @@ int SeekFirst(EngineState& state, OpenIndexFile& index, TreePath& path, IndexEnt
 
 int SeekLast(EngineState& state, OpenIndexFile& index, TreePath& path, IndexEntry& entry) {
   path.clear();
-  PageBuffer buf;
-  ENGINE_TRY(DescendEdge(state, index, index.header.rootPage, false, path, buf));
-  uint32_t n = NodeCount(buf.bytes);
+  const uint8_t* leaf = nullptr;
+  ENGINE_TRY(DescendEdge(state, index, index.header.rootPage, false, path, leaf));
+  uint32_t n = NodeCount(leaf);
   if (n > 0) {
-    FillEntry(index, buf.bytes, n - 1, entry);
+    FillEntry(index, leaf, n - 1, entry);
     return kStatusOk;
   }
   return RetreatLeaf(state, index, path, entry);
 }
 
 int StepNext(EngineState& state, OpenIndexFile& index, TreePath& path, IndexEntry& entry) {
-  PageBuffer buf;
-  ENGINE_TRY(ReadIndexPage(state, index, path.back().page, buf.bytes));
+  const uint8_t* view = nullptr;
+  ENGINE_TRY(ViewIndexPage(state, index, path.back().page, view));
   uint32_t next = path.back().index + 1;
-  if (next < NodeCount(buf.bytes)) {
+  if (next < NodeCount(view)) {
     path.back().index = next;
-    FillEntry(index, buf.bytes, next, entry);
+    FillEntry(index, view, next, entry);
     return kStatusOk;
   }
   return AdvanceLeaf(state, index, path, entry);
 }
 
 int StepPrior(EngineState& state, OpenIndexFile& index, TreePath& path, IndexEntry& entry) {
-  PageBuffer buf;
-  ENGINE_TRY(ReadIndexPage(state, index, path.back().page, buf.bytes));
-  uint32_t slot = std::min(path.back().index, NodeCount(buf.bytes));
+  const uint8_t* view = nullptr;
+  ENGINE_TRY(ViewIndexPage(state, index, path.back().page, view));
+  uint32_t slot = std::min(path.back().index, NodeCount(view));
   if (slot > 0) {
     path.back().index = slot - 1;
-    FillEntry(index, buf.bytes, slot - 1, entry);
+    FillEntry(index, view, slot - 1, entry);
     return kStatusOk;
   }
   return RetreatLeaf(state, index, path, entry);

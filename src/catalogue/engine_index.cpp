@@ -45,63 +45,89 @@ int OpenIndexFileFor(OpenIndexFile& index) {
   return ndx::ValidateHeader(index.header, size).empty() ? kStatusOk : kStatusNotNdx;
 }
 
+// Notes the entry stood on.
 void Remember(OpenIndexFile& index, const TreePath& path, const IndexEntry& entry) {
   IndexCursor& c = index.cursor;
   c.valid = true;
-  c.key = entry.key;
+  c.key.assign(reinterpret_cast<const char*>(entry.key), entry.length);
   c.record = entry.record;
   c.leafPage = path.back().page;
   c.slot = path.back().index;
   c.generation = index.generation;
 }
 
-// The entry after (forward) or before the remembered one.
-int StepFromCursor(EngineState& state, OpenIndexFile& index, bool forward, TreePath& path,
-                   IndexEntry& entry) {
+// Whether the way down noted with the index still leads to the remembered
+// entry: nothing changed since it was noted.
+bool NotedWayHolds(const OpenIndexFile& index, const IndexPosition& noted) {
   const IndexCursor& c = index.cursor;
-  if (c.generation == index.generation) {
-    // Nothing changed since: step within the page it was found in.
-    path.assign(1, TreeStep{c.leafPage, c.slot});
-    uint8_t page[ndx::kPageSize];
-    if (ReadIndexPage(state, index, c.leafPage, page) == kStatusOk &&
-        !ndx::IsBranch(page, index.layout)) {
-      uint32_t n = ndx::NodeCount(page);
-      uint32_t to = forward ? c.slot + 1 : c.slot - 1;
-      if ((forward && to < n) || (!forward && c.slot > 0 && to < n)) {
-        entry.key.assign(reinterpret_cast<const char*>(ndx::EntryKey(page, index.layout, to)),
-                         index.layout.keyLength);
-        entry.record = ndx::EntryRecord(page, index.layout, to);
-        path.back().index = to;
-        return kStatusOk;
-      }
-    }
-  }
+  return c.valid && c.generation == index.generation && noted.generation == index.generation &&
+         !noted.path.empty() && noted.path.back().page == c.leafPage &&
+         noted.path.back().index == c.slot;
+}
+
+// Whether entry comes after (forward) or before the remembered one. In a
+// sound tree each step moves on in (key, record number) order; a step that
+// does not (pages out of order in a damaged file) gives 155, so that a walk
+// always ends.
+int CheckMovedOn(const IndexCursor& c, const IndexEntry& entry, bool forward) {
+  int order = entry.CompareWith(c.key, c.record);
+  return (forward ? order > 0 : order < 0) ? kStatusOk : kStatusIndexCorrupt;
+}
+
+// NEXT (forward) or PRIOR from the remembered entry, found again by a search:
+// the entry after it, or the last one before it (the remembered entry may
+// have been deleted since).
+int StepBySearch(EngineState& state, OpenIndexFile& index, bool forward, TreePath& path,
+                 IndexEntry& entry) {
+  const IndexCursor& c = index.cursor;
   KeyTarget target{reinterpret_cast<const uint8_t*>(c.key.data()), c.key.size(), true, c.record,
                    forward};
-  if (forward) return SeekAtOrAfter(state, index, target, path, entry);
-  // The last entry before the remembered one: find its place, step back.
   int status = SeekAtOrAfter(state, index, target, path, entry);
-  if (status == kStatusEndOfIndex) return SeekLast(state, index, path, entry);
+  if (!forward) {
+    if (status == kStatusEndOfIndex)
+      status = SeekLast(state, index, path, entry);
+    else if (status == kStatusOk)
+      status = StepPrior(state, index, path, entry);
+  }
   if (status != kStatusOk) return status;
-  return StepPrior(state, index, path, entry);
+  return CheckMovedOn(c, entry, forward);
 }
 
-// Whether entry comes after (forward) or before the remembered one.
-bool BeyondCursor(const IndexCursor& c, const IndexEntry& entry, bool forward) {
-  int order = entry.key.compare(c.key);
-  if (order == 0) order = entry.record < c.record ? -1 : entry.record > c.record ? 1 : 0;
-  return forward ? order > 0 : order < 0;
-}
-
-// NEXT (forward) or PRIOR from the remembered entry. In a sound tree each
-// step moves on in (key, record number) order; a step that does not (pages
-// out of order in a damaged file) gives 155, so that a walk always ends.
-int MoveFromCursor(EngineState& state, OpenIndexFile& index, bool forward, TreePath& path,
-                   IndexEntry& entry) {
-  int status = StepFromCursor(state, index, forward, path, entry);
-  if (status == kStatusOk && !BeyondCursor(index.cursor, entry, forward))
-    return kStatusIndexCorrupt;
-  return status;
+// The positionings that search from the root: fill path and entry, or give
+// the status.
+int Search(EngineState& state, OpenIndexFile& index, const std::string& key,
+           uint32_t recordNumber, int mode, TreePath& path, IndexEntry& entry) {
+  const size_t keyLength = size_t(index.layout.keyLength);
+  switch (mode) {
+    case FIRST:
+      return SeekFirst(state, index, path, entry);
+    case LAST:
+      return SeekLast(state, index, path, entry);
+    case NEXT:
+    case PRIOR:
+      if (!index.cursor.valid)
+        return mode == NEXT ? SeekFirst(state, index, path, entry)
+                            : SeekLast(state, index, path, entry);
+      return StepBySearch(state, index, mode == NEXT, path, entry);
+    case SEEK: {
+      if (key.size() > keyLength) return kStatusBadKeyLength;
+      if (key.empty()) return SeekFirst(state, index, path, entry);
+      KeyTarget target{reinterpret_cast<const uint8_t*>(key.data()), key.size(), false, 0, false};
+      int result = SeekAtOrAfter(state, index, target, path, entry);
+      if (result == kStatusEndOfIndex ||
+          (result == kStatusOk && std::memcmp(entry.key, key.data(), key.size()) != 0))
+        return kStatusKeyNotFound;
+      return result;
+    }
+    case SEEK_ENTRY: {
+      if (key.size() != keyLength) return kStatusBadKeyLength;
+      KeyTarget target{reinterpret_cast<const uint8_t*>(key.data()), key.size(), true,
+                       recordNumber, false};
+      return SeekAtOrAfter(state, index, target, path, entry);
+    }
+    default:
+      return kStatusBadMode;
+  }
 }
 
 }  // namespace
@@ -215,56 +241,30 @@ void PositionIndex(TableEngine& engine, int handle, int& status, std::string& ke
     return;
   }
   EngineState& state = *engine.state;
-  const size_t keyLength = size_t(index->layout.keyLength);
-  TreePath path;
+  IndexPosition& noted = PositionOf(state.cache, index->cacheId);
   IndexEntry entry;
-  int result;
-  switch (mode) {
-    case FIRST:
-      result = SeekFirst(state, *index, path, entry);
-      break;
-    case LAST:
-      result = SeekLast(state, *index, path, entry);
-      break;
-    case NEXT:
-    case PRIOR:
-      if (!index->cursor.valid)
-        result = mode == NEXT ? SeekFirst(state, *index, path, entry)
-                              : SeekLast(state, *index, path, entry);
-      else
-        result = MoveFromCursor(state, *index, mode == NEXT, path, entry);
-      break;
-    case SEEK:
-      if (key.size() > keyLength) {
-        result = kStatusBadKeyLength;
-      } else if (key.empty()) {
-        result = SeekFirst(state, *index, path, entry);
-      } else {
-        KeyTarget target{reinterpret_cast<const uint8_t*>(key.data()), key.size(), false, 0,
-                         false};
-        result = SeekAtOrAfter(state, *index, target, path, entry);
-        if (result == kStatusEndOfIndex ||
-            (result == kStatusOk && entry.key.compare(0, key.size(), key) != 0))
-          result = kStatusKeyNotFound;
-      }
-      break;
-    case SEEK_ENTRY:
-      if (key.size() != keyLength) {
-        result = kStatusBadKeyLength;
-      } else {
-        KeyTarget target{reinterpret_cast<const uint8_t*>(key.data()), key.size(), true,
-                         recordNumber, false};
-        result = SeekAtOrAfter(state, *index, target, path, entry);
-      }
-      break;
-    default:
-      result = kStatusBadMode;
-      break;
+  if ((mode == NEXT || mode == PRIOR) && NotedWayHolds(*index, noted)) {
+    // Nothing changed since the last positioning: go on along its way down,
+    // in place. A move that fails leaves the remembered entry as it was but
+    // not the way to it, so the next move searches for it.
+    bool forward = mode == NEXT;
+    status = forward ? StepNext(state, *index, noted.path, entry)
+                     : StepPrior(state, *index, noted.path, entry);
+    if (status == kStatusOk) status = CheckMovedOn(index->cursor, entry, forward);
+    if (status != kStatusOk) {
+      noted.path.clear();
+      return;
+    }
+  } else {
+    // The search works in the spare path, so that a failure leaves the noted
+    // way as it was.
+    status = Search(state, *index, key, recordNumber, mode, noted.spare, entry);
+    if (status != kStatusOk) return;
+    noted.path.swap(noted.spare);
+    noted.generation = index->generation;
   }
-  status = result;
-  if (result != kStatusOk) return;
-  Remember(*index, path, entry);
-  key = entry.key;
+  Remember(*index, noted.path, entry);
+  key.assign(reinterpret_cast<const char*>(entry.key), entry.length);
   recordNumber = entry.record;
 }
 

@@ -81,24 +81,6 @@ Layout LayoutOf(const Header& header) {
   return Layout{header.keyLength, header.entrySize, header.maxKeys};
 }
 
-uint32_t NodeCount(const uint8_t* page) { return Get32(page); }
-
-uint32_t EntryChild(const uint8_t* page, const Layout& layout, uint32_t i) {
-  return Get32(page + kNodeCountSize + i * layout.entrySize);
-}
-
-uint32_t EntryRecord(const uint8_t* page, const Layout& layout, uint32_t i) {
-  return Get32(page + kNodeCountSize + i * layout.entrySize + 4);
-}
-
-const uint8_t* EntryKey(const uint8_t* page, const Layout& layout, uint32_t i) {
-  return page + kNodeCountSize + i * layout.entrySize + kEntryHeadSize;
-}
-
-bool IsBranch(const uint8_t* page, const Layout& layout) {
-  return NodeCount(page) > 0 && EntryChild(page, layout, 0) != 0;
-}
-
 bool NodeLooksSound(const uint8_t* page, const Layout& layout, uint32_t pageCount) {
   uint32_t count = NodeCount(page);
   if (count > uint32_t(layout.maxKeys)) return false;

@@ -39,6 +39,8 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/engine_bytes.h"
+
 namespace taplog::ndx {
 
 constexpr int kPageSize = 512;
@@ -89,11 +91,19 @@ Layout LayoutOf(const Header& header);
 
 // Raw page access (page is 512 bytes; i may equal the count for the trailing
 // child of a branch).
-uint32_t NodeCount(const uint8_t* page);
-uint32_t EntryChild(const uint8_t* page, const Layout& layout, uint32_t i);
-uint32_t EntryRecord(const uint8_t* page, const Layout& layout, uint32_t i);
-const uint8_t* EntryKey(const uint8_t* page, const Layout& layout, uint32_t i);
-bool IsBranch(const uint8_t* page, const Layout& layout);
+inline uint32_t NodeCount(const uint8_t* page) { return bytes::Get32(page); }
+inline uint32_t EntryChild(const uint8_t* page, const Layout& layout, uint32_t i) {
+  return bytes::Get32(page + kNodeCountSize + i * layout.entrySize);
+}
+inline uint32_t EntryRecord(const uint8_t* page, const Layout& layout, uint32_t i) {
+  return bytes::Get32(page + kNodeCountSize + i * layout.entrySize + 4);
+}
+inline const uint8_t* EntryKey(const uint8_t* page, const Layout& layout, uint32_t i) {
+  return page + kNodeCountSize + i * layout.entrySize + kEntryHeadSize;
+}
+inline bool IsBranch(const uint8_t* page, const Layout& layout) {
+  return NodeCount(page) > 0 && EntryChild(page, layout, 0) != 0;
+}
 
 // Whether a node page can be read safely: at most maxKeys keys; in a leaf no
 // child pointers and record numbers from 1; in a branch every child pointer

@@ -28,10 +28,10 @@ TEST(PageCache, DropsTheLeastRecentlyUsed) {
   EXPECT_FALSE(Has(cache, 1, 2, 0));  // page 2 was the oldest
   EXPECT_TRUE(Has(cache, 1, 1, 1));
   EXPECT_TRUE(Has(cache, 1, 9, 9));
-  EXPECT_LE(cache.where.size(), 8u);
+  EXPECT_LE(CachedPageCount(cache), 8u);
   StorePage(cache, 1, 9, PageOf(90).data());  // a rewrite replaces the bytes
   EXPECT_TRUE(Has(cache, 1, 9, 90));
-  EXPECT_EQ(cache.where.size(), 8u);
+  EXPECT_EQ(CachedPageCount(cache), 8u);
 }
 
 TEST(PageCache, ForgetsOneFileOrOnePage) {
@@ -50,7 +50,7 @@ TEST(PageCache, ForgetsOneFileOrOnePage) {
   // Forgotten slots are used again before anything is dropped.
   for (uint32_t p = 20; p < 33; ++p) StorePage(cache, 3, p, PageOf(uint8_t(p)).data());
   EXPECT_TRUE(Has(cache, 2, 1, 11));
-  EXPECT_EQ(cache.where.size(), 16u);
+  EXPECT_EQ(CachedPageCount(cache), 16u);
 }
 
 }  // namespace
