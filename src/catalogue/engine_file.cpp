@@ -102,6 +102,11 @@ int SyncData(int fd) {
   return result == 0 ? kStatusOk : StatusFromErrno(errno, true);
 }
 
+int RemoveFileForEngine(const std::string& name) {
+  if (::unlink(name.c_str()) == 0 || errno == ENOENT) return kStatusOk;
+  return StatusFromErrno(errno, true);
+}
+
 int SyncFolderOf(const std::string& fileName) {
   size_t slash = fileName.rfind('/');
   std::string folder = slash == std::string::npos ? "." : fileName.substr(0, slash + 1);

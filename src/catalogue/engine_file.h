@@ -42,6 +42,8 @@ int ReadAt(int fd, uint64_t offset, void* data, size_t size);
 int WriteAt(int fd, uint64_t offset, const void* data, size_t size);
 int TruncateAt(int fd, uint64_t size);
 int SyncData(int fd);
+// Removes the file; one that is not there is no failure.
+int RemoveFileForEngine(const std::string& name);
 // fsync of the folder holding fileName, so that a new file's name lasts too.
 int SyncFolderOf(const std::string& fileName);
 

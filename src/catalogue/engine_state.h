@@ -21,6 +21,12 @@ struct OpenTableFile {
   bool changed = false;   // header date, count and end-of-file byte due at close
   dbf::FileHeader header;
   std::vector<dbf::FieldDescriptor> fields;
+  // The redo journal of in-place overwrites (engine_journal.h).
+  uint32_t headerSum = 0;      // HeaderSum of the header as it is on the disk
+  int journalFd = -1;          // open from the first overwrite to the close
+  bool journalHolds = false;   // an entry was written since it was last emptied
+  uint32_t pendingRecord = 0;  // an entry whose in-place write failed, 0 for none
+  std::string pendingImage;
 };
 
 // The entry an index stands on. leafPage and slot say where it was found;

@@ -5,11 +5,15 @@
 // then the new count into the header; a truncation writes the new count, then
 // cuts the file and puts the end-of-file byte back. A table whose file holds
 // more than its count says (an append that did not reach the count) opens,
-// and the extra bytes are cut at the next close of a changed table.
+// and the extra bytes are cut at the next close of a changed table. The
+// count, and the date and count at close, are 4 and 7 bytes inside the first
+// sector: each lands whole or not at all. An overwrite in place can be torn,
+// so it goes through the redo journal (engine_journal.h).
 #include <cctype>
 #include <ctime>
 
 #include "catalogue/engine_file.h"
+#include "catalogue/engine_journal.h"
 #include "catalogue/engine_state.h"
 #include "catalogue/table_engine.h"
 
@@ -71,7 +75,9 @@ int OpenExistingTable(OpenTableFile& table) {
     if (status != kStatusOk) return status;
   }
   std::string problem = dbf::ValidateTable(table.header, headerBytes, size, table.fields);
-  return problem.empty() ? kStatusOk : kStatusNotDbf;
+  if (!problem.empty()) return kStatusNotDbf;
+  table.headerSum = HeaderSum(headerBytes);
+  return kStatusOk;
 }
 
 // The steps of closing a changed table: header date and count, end-of-file
@@ -112,16 +118,19 @@ void OpenTable(TableEngine& engine, int& handle, int& status, const std::string&
   table->name = fileName;
   status = OpenFileForEngine(fileName, mode == kCreateTable, table->fd);
   if (status != kStatusOk) return;
+  EngineState& state = *engine.state;
   if (mode == kCreateTable) {
     table->defining = true;
+    RemoveJournalOf(fileName);  // left by a table this name held before
   } else {
+    // A file that is no sound table is left as it is, journal and all.
     status = OpenExistingTable(*table);
+    if (status == kStatusOk) status = RecoverFromJournal(state, *table);
     if (status != kStatusOk) {
       CloseFileForEngine(table->fd);
       return;
     }
   }
-  EngineState& state = *engine.state;
   handle = NewHandle(state);
   state.slots[handle - 1].table = std::move(table);
 }
@@ -199,6 +208,7 @@ void EndDefinition(TableEngine& engine, int handle, int& status) {
   for (const dbf::FieldDescriptor& field : table->fields)
     header.recordLength = uint16_t(header.recordLength + field.width);
   std::string bytes = dbf::EncodeTableHeader(header, table->fields);
+  table->headerSum = HeaderSum(bytes);
   bytes += char(dbf::kEndOfFile);
   status = WriteAt(table->fd, 0, bytes.data(), bytes.size());
   if (status == kStatusOk) status = TruncateAt(table->fd, bytes.size());
@@ -220,9 +230,18 @@ void CloseTable(TableEngine& engine, int& handle, int& status, int closeMode) {
     status = kStatusBadMode;
     return;
   }
-  status = kStatusOk;
-  if (table->changed && !table->defining && closeMode != kCloseNoRewrite)
-    status = FinishChangedTable(*engine.state, *table, closeMode == kCloseCarryOn);
+  EngineState& state = *engine.state;
+  // A record whose in-place write failed is written first. When that fails
+  // too, the header stays as it is (the entry's tie to the table) and the
+  // journal is left for the next opening to redo.
+  status = SettlePendingEntry(state, *table);
+  if (status == kStatusOk) {
+    if (table->changed && !table->defining && closeMode != kCloseNoRewrite)
+      status = FinishChangedTable(state, *table, closeMode == kCloseCarryOn);
+    int removed = RemoveJournal(state, *table);
+    if (status == kStatusOk) status = removed;
+  }
+  ReleaseJournal(*table);
   if (closeMode == kCloseCarryOn) status = kStatusOk;
   CloseFileForEngine(table->fd);
   ReleaseHandle(*engine.state, handle);
@@ -272,6 +291,10 @@ void WriteRecord(TableEngine& engine, int handle, int& status, uint32_t& recordN
       status = kStatusBadRecordNumber;
       return;
     }
+    // A pending overwrite lands before the count changes, which would part
+    // its entry from the table.
+    status = SettlePendingEntry(state, *table);
+    if (status != kStatusOk) return;
     std::string bytes = buffer;
     bytes += char(dbf::kEndOfFile);
     table->changed = true;
@@ -295,9 +318,7 @@ void WriteRecord(TableEngine& engine, int handle, int& status, uint32_t& recordN
     return;
   }
   table->changed = true;
-  status = WriteAt(table->fd, dbf::RecordOffset(header, recordNumber), buffer.data(),
-                   buffer.size());
-  if (status == kStatusOk) status = SyncIfWanted(state, table->fd);
+  status = JournalledOverwrite(state, *table, recordNumber, buffer);
 }
 
 void TruncateTable(TableEngine& engine, int handle, int& status, uint32_t recordCount) {
@@ -322,6 +343,11 @@ void TruncateTable(TableEngine& engine, int handle, int& status, uint32_t record
     return;
   }
   EngineState& state = *engine.state;
+  // Records cut now may come back by appends with other bytes under the same
+  // count: no entry for the old ones may outlive the cut.
+  status = SettlePendingEntry(state, *table);
+  if (status == kStatusOk) status = EmptyJournal(state, *table);
+  if (status != kStatusOk) return;
   table->changed = true;
   uint32_t oldCount = header.recordCount;
   header.recordCount = recordCount;

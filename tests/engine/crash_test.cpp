@@ -3,17 +3,22 @@
 // parent what it is about to write, and after the engine returned, that it is
 // done. After each kill the parent opens the files: the table opens, every
 // confirmed record is there (or, for the change that was under way, either
-// its old or its new image), and the indexes open and walk without harm.
+// its old or its new image, never a mix: a kill can cut a write short at a
+// page boundary, which the redo journal mends), and the indexes open and walk
+// without harm. The torn writes are rare; run it many times side by side
+// under load to meet them.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <limits.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <optional>
 #include <random>
+#include <string>
 
 #include "catalogue/table_engine.h"
 #include "engine_fixture.h"
@@ -120,6 +125,26 @@ void RebuildIndexes(TableEngine& engine, CatalogueHandles& h, const std::vector<
   }
 }
 
+// Where a stored record differs from what it should hold: the byte ranges
+// against the confirmed image and the change under way, and where the record
+// starts within its 4096-byte page (a torn write splits at a page boundary).
+std::string Mismatch(const std::string& stored, const std::string& confirmed,
+                     const std::optional<Message>& underWay, uint32_t number) {
+  auto range = [&](const std::string& other) {
+    size_t first = 0, last = std::min(other.size(), stored.size());
+    while (first < last && other[first] == stored[first]) ++first;
+    while (last > first && other[last - 1] == stored[last - 1]) --last;
+    return first == last ? std::string("none")
+                         : std::to_string(first) + ".." + std::to_string(last - 1);
+  };
+  std::string text = "differs from the confirmed image at " + range(confirmed);
+  if (underWay && underWay->kind == 'I' && underWay->record == number)
+    text += ", from the change under way at " +
+            range(std::string(underWay->image, kRecordLength));
+  return text + "; record starts at page offset " +
+         std::to_string((897 + uint64_t(number - 1) * kRecordLength) % 4096);
+}
+
 struct Parent {
   std::map<uint32_t, std::string> confirmed;
   std::optional<Message> underWay;
@@ -180,6 +205,8 @@ TEST(CrashTest, KilledAtRandomMomentsLosesNothingConfirmed) {
     int status, t = 0;
     OpenTable(engine, t, status, "CAT.DBF", 3, kOpenExisting);
     ASSERT_EQ(status, 0) << "round " << round;
+    // Opening finished an overwrite the kill cut short, or dropped its entry.
+    ASSERT_NE(access("CAT.DBF.JNL", F_OK), 0) << "round " << round;
     uint32_t count = RecordCount(engine, t);
     if (parent.underWay && parent.underWay->kind == 'T' && count == parent.underWay->record) {
       Message cut = *parent.underWay;
@@ -195,7 +222,9 @@ TEST(CrashTest, KilledAtRandomMomentsLosesNothingConfirmed) {
       bool underWay = parent.underWay && parent.underWay->kind == 'I' &&
                       parent.underWay->record == number &&
                       stored == std::string(parent.underWay->image, kRecordLength);
-      ASSERT_TRUE(stored == image || underWay) << "round " << round << " record " << number;
+      ASSERT_TRUE(stored == image || underWay)
+          << "round " << round << " record " << number << ": "
+          << Mismatch(stored, image, parent.underWay, number);
       if (underWay) image = stored;  // the change under way did land
     }
     parent.underWay.reset();
