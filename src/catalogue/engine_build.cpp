@@ -1,4 +1,4 @@
-// Bulk build of an index from sorted entries, and the sort itself.
+// Bulk build of an index from sorted entries (the sort is in engine_sort.cpp).
 //
 // The build lays the tree out level by level, as dBASE's own INDEX ON does:
 // the leaves in key order from page 1, then each branch level from the pages
@@ -146,53 +146,6 @@ void BuildIndex(TableEngine& engine, int handle, int& status, const std::string&
   ForgetFile(state.cache, index->cacheId);
   int synced = SyncIfWanted(state, index->fd);
   if (status == kStatusOk) status = synced;
-}
-
-void SortIndexEntries(std::string& keys, std::vector<uint32_t>& recordNumbers, int keyLength) {
-  const size_t n = recordNumbers.size();
-  if (keyLength <= 0 || keys.size() != n * size_t(keyLength) || n < 2) return;
-  const size_t kl = size_t(keyLength);
-  const char* base = keys.data();
-  // Bytes every key shares at the front say nothing; the 8 after them go
-  // into one big-endian number that settles most comparisons at once.
-  size_t common = kl;
-  for (size_t i = 1; i < n && common > 0; ++i) {
-    const char* a = base;
-    const char* b = base + i * kl;
-    size_t m = 0;
-    while (m < common && a[m] == b[m]) ++m;
-    common = m;
-  }
-  struct Item {
-    uint64_t lead;
-    uint32_t record;
-    uint32_t at;
-  };
-  std::vector<Item> items(n);
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned char* k = reinterpret_cast<const unsigned char*>(base + i * kl);
-    uint64_t lead = 0;
-    for (size_t b = 0; b < 8; ++b)
-      lead = (lead << 8) | (common + b < kl ? k[common + b] : 0);
-    items[i] = Item{lead, recordNumbers[i], uint32_t(i)};
-  }
-  const size_t restFrom = std::min(kl, common + 8);
-  const size_t restLength = kl - restFrom;
-  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-    if (a.lead != b.lead) return a.lead < b.lead;
-    if (restLength > 0) {
-      int c = std::memcmp(base + size_t(a.at) * kl + restFrom, base + size_t(b.at) * kl + restFrom,
-                          restLength);
-      if (c != 0) return c < 0;
-    }
-    return a.record < b.record;
-  });
-  std::string sorted(keys.size(), '\0');
-  for (size_t i = 0; i < n; ++i) {
-    std::memcpy(&sorted[i * kl], base + size_t(items[i].at) * kl, kl);
-    recordNumbers[i] = items[i].record;
-  }
-  keys.swap(sorted);
 }
 
 }  // namespace taplog

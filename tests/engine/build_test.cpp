@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <utility>
 
@@ -152,6 +153,53 @@ TEST(SortIndexEntries, KeysAsUnsignedBytesThenRecordNumbers) {
   std::vector<uint32_t> two = {1, 2};
   SortIndexEntries(same, two, 41);
   EXPECT_EQ(two, (std::vector<uint32_t>{2, 1}));
+}
+
+// Against std::sort of (key, record) pairs, on shapes that take every way
+// through the radix sort: keys shorter and longer than 8 bytes and not a
+// multiple of 8, a shared front, long runs of equal keys (more than a small
+// run) in shuffled record order, keys differing only in their last byte,
+// bytes above 0x7F, and one key for every entry.
+TEST(SortIndexEntries, SameOrderAsSortingThePairs) {
+  struct Shape {
+    int keyLength;
+    size_t count;
+    int distinct;      // distinct key texts
+    size_t frontSame;  // leading bytes every key shares
+  };
+  const Shape shapes[] = {{1, 3000, 200, 0},   {5, 5000, 40, 0},    {22, 20000, 3000, 4},
+                          {45, 20000, 30, 20}, {50, 30000, 9000, 0}, {100, 4000, 7, 90},
+                          {16, 3000, 1, 0},    {9, 1000, 1000, 8}};
+  std::mt19937 random(7);
+  for (const Shape& shape : shapes) {
+    std::vector<std::string> texts;
+    for (int t = 0; t < shape.distinct; ++t) {
+      std::string text(shape.frontSame, '#');
+      size_t tail = size_t(shape.keyLength) - shape.frontSame;
+      for (size_t b = 0; b < tail; ++b)
+        text += char(t % 3 == 0 && b + 1 < tail ? 'A' : 0x20 + random() % 0xDF);
+      texts.push_back(text);
+    }
+    std::vector<Entry> pairs;
+    std::string keys;
+    std::vector<uint32_t> records;
+    for (size_t i = 0; i < shape.count; ++i) {
+      pairs.push_back({texts[random() % texts.size()], 1 + uint32_t(random() % 1000000)});
+      keys += pairs.back().first;
+      records.push_back(pairs.back().second);
+    }
+    SortIndexEntries(keys, records, shape.keyLength);
+    std::sort(pairs.begin(), pairs.end(), [](const Entry& a, const Entry& b) {
+      int c = std::memcmp(a.first.data(), b.first.data(), a.first.size());
+      return c < 0 || (c == 0 && a.second < b.second);
+    });
+    ASSERT_EQ(records.size(), pairs.size());
+    for (size_t i = 0; i < pairs.size(); ++i) {
+      ASSERT_EQ(keys.substr(i * size_t(shape.keyLength), size_t(shape.keyLength)), pairs[i].first)
+          << "key length " << shape.keyLength << ", entry " << i;
+      ASSERT_EQ(records[i], pairs[i].second) << "key length " << shape.keyLength << ", entry " << i;
+    }
+  }
 }
 
 }  // namespace
