@@ -4,6 +4,8 @@
 // number). NEXT and PRIOR move from that entry, or from the place it had when
 // it has been deleted since; without a position NEXT acts as FIRST and PRIOR
 // as LAST. A move that fails (122, 123) leaves the position as it was.
+#include <cstring>
+
 #include "catalogue/engine_btree.h"
 #include "catalogue/engine_file.h"
 #include "catalogue/engine_state.h"
@@ -45,11 +47,19 @@ int OpenIndexFileFor(OpenIndexFile& index) {
   return ndx::ValidateHeader(index.header, size).empty() ? kStatusOk : kStatusNotNdx;
 }
 
+// Sets text to the bytes (in place when it has their length already).
+void SetBytes(std::string& text, const uint8_t* bytes, size_t length) {
+  if (text.size() == length)
+    std::memcpy(&text[0], bytes, length);
+  else
+    text.assign(reinterpret_cast<const char*>(bytes), length);
+}
+
 // Notes the entry stood on.
 void Remember(OpenIndexFile& index, const TreePath& path, const IndexEntry& entry) {
   IndexCursor& c = index.cursor;
   c.valid = true;
-  c.key.assign(reinterpret_cast<const char*>(entry.key), entry.length);
+  SetBytes(c.key, entry.key, entry.length);
   c.record = entry.record;
   c.leafPage = path.back().page;
   c.slot = path.back().index;
@@ -72,6 +82,39 @@ bool NotedWayHolds(const OpenIndexFile& index, const IndexPosition& noted) {
 int CheckMovedOn(const IndexCursor& c, const IndexEntry& entry, bool forward) {
   int order = entry.CompareWith(c.key, c.record);
   return (forward ? order > 0 : order < 0) ? kStatusOk : kStatusIndexCorrupt;
+}
+
+// NEXT (forward) or PRIOR to a neighbour in the leaf the index stands in,
+// read in place from the cache. Gives false, doing nothing, when the step
+// would leave the leaf or the leaf may have moved in the cache; the general
+// way then takes it.
+bool StepWithinLeaf(EngineState& state, OpenIndexFile& index, IndexPosition& noted,
+                    bool forward, std::string& key, uint32_t& recordNumber, int& status) {
+  if (noted.leaf == nullptr || noted.leafChanges != state.cache.changes) return false;
+  IndexCursor& c = index.cursor;
+  const uint32_t count = ndx::NodeCount(noted.leaf);
+  if (forward ? c.slot + 1 >= count : c.slot == 0 || c.slot > count) return false;
+  const uint32_t to = forward ? c.slot + 1 : c.slot - 1;
+  const size_t keyLength = size_t(index.layout.keyLength);
+  const uint8_t* entryKey = ndx::EntryKey(noted.leaf, index.layout, to);
+  const uint32_t record = ndx::EntryRecord(noted.leaf, index.layout, to);
+  ++state.counters.cacheHits;
+  int order = std::memcmp(entryKey, c.key.data(), keyLength);
+  if (order == 0) order = record < c.record ? -1 : record > c.record ? 1 : 0;
+  if (forward ? order <= 0 : order >= 0) {  // entries out of order: a damaged leaf
+    noted.path.clear();
+    noted.leaf = nullptr;
+    status = kStatusIndexCorrupt;
+    return true;
+  }
+  std::memcpy(&c.key[0], entryKey, keyLength);
+  c.record = record;
+  c.slot = to;
+  noted.path.back().index = to;
+  SetBytes(key, entryKey, keyLength);
+  recordNumber = record;
+  status = kStatusOk;
+  return true;
 }
 
 // NEXT (forward) or PRIOR from the remembered entry, found again by a search:
@@ -243,7 +286,10 @@ void PositionIndex(TableEngine& engine, int handle, int& status, std::string& ke
   EngineState& state = *engine.state;
   IndexPosition& noted = PositionOf(state.cache, index->cacheId);
   IndexEntry entry;
-  if ((mode == NEXT || mode == PRIOR) && NotedWayHolds(*index, noted)) {
+  const bool stepping = (mode == NEXT || mode == PRIOR) && NotedWayHolds(*index, noted);
+  if (stepping && StepWithinLeaf(state, *index, noted, mode == NEXT, key, recordNumber, status))
+    return;
+  if (stepping) {
     // Nothing changed since the last positioning: go on along its way down,
     // in place. A move that fails leaves the remembered entry as it was but
     // not the way to it, so the next move searches for it.
@@ -253,6 +299,7 @@ void PositionIndex(TableEngine& engine, int handle, int& status, std::string& ke
     if (status == kStatusOk) status = CheckMovedOn(index->cursor, entry, forward);
     if (status != kStatusOk) {
       noted.path.clear();
+      noted.leaf = nullptr;
       return;
     }
   } else {
@@ -264,7 +311,9 @@ void PositionIndex(TableEngine& engine, int handle, int& status, std::string& ke
     noted.generation = index->generation;
   }
   Remember(*index, noted.path, entry);
-  key.assign(reinterpret_cast<const char*>(entry.key), entry.length);
+  noted.leaf = FindPage(state.cache, index->cacheId, noted.path.back().page);
+  noted.leafChanges = state.cache.changes;
+  SetBytes(key, entry.key, entry.length);
   recordNumber = entry.record;
 }
 

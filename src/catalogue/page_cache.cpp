@@ -75,7 +75,7 @@ uint32_t SlotForNewPage(PageCache& cache) {
     cache.freeSlots.pop_back();
     return s;
   }
-  bool leafGoes = cache.branches == 0 || cache.leaves > cache.capacity / 4;
+  bool leafGoes = cache.branches == 0 || cache.leaves > cache.capacity / 16;
   uint32_t s = cache.slots[leafGoes ? kLeafList : kBranchList].newer;  // the oldest
   Evict(cache, s);
   return s;
@@ -100,6 +100,7 @@ void ResetPageCache(PageCache& cache, size_t capacity) {
   while (places < 2 * capacity) places *= 2;
   cache.places.assign(places, PageCache::Place{});
   cache.leaves = cache.branches = 0;
+  ++cache.changes;
   cache.positions.clear();
 }
 
@@ -126,6 +127,7 @@ bool CachedPage(PageCache& cache, uint32_t file, uint32_t page, uint8_t* out) {
 const uint8_t* StorePage(PageCache& cache, uint32_t file, uint32_t page, const uint8_t* data,
                          bool branch) {
   if (cache.slots.empty()) ResetPageCache(cache, kDefaultCachePages);
+  ++cache.changes;
   const uint64_t id = IdOf(file, page);
   size_t at = PlaceOf(cache, id);
   uint32_t s;
@@ -154,9 +156,11 @@ void ForgetPage(PageCache& cache, uint32_t file, uint32_t page) {
   uint32_t s = place.slot;
   Evict(cache, s);
   cache.freeSlots.push_back(s);
+  ++cache.changes;
 }
 
 void ForgetFile(PageCache& cache, uint32_t file) {
+  ++cache.changes;
   for (uint32_t s = kFirstPageSlot; s < cache.slots.size(); ++s) {
     if (cache.slots[s].id != 0 && uint32_t(cache.slots[s].id >> 32) == file) {
       Evict(cache, s);

@@ -1,18 +1,20 @@
 // A bounded cache of 512-byte index pages, shared by every open index. Pages
 // are known by (file id, page number). When the cache is full a page has to
-// go: the least recently used leaf while leaves fill more than a quarter of
-// the cache, else the least recently used branch page. Branch pages are
-// passed on every way down and leaves mostly by one walk, so branches are
-// the ones worth keeping. The cache only remembers pages: the engine reads
-// and writes the files itself and stores each page it read or wrote, so the
-// cache never holds a page that differs from the file (write-through). The
-// engine stores only pages that passed its soundness check, so a page found
-// here is used as it is, without a second look.
+// go: the least recently used leaf while leaves fill more than a sixteenth
+// of the cache, else the least recently used branch page. Branch pages are
+// passed on every way down and a leaf mostly by one walk or one screen of
+// rows, so branches are the ones worth keeping.
+//
+// The cache only remembers pages: the engine reads and writes the files
+// itself and stores each page it read or wrote, so the cache never holds a
+// page that differs from the file (write-through). The engine stores only
+// pages that passed its soundness check, so a page found here is used as it
+// is, without a second look.
 //
 // Pages are handed out in place: a pointer from FindPage or StorePage stays
 // good until the next StorePage, ForgetPage, ForgetFile or reset (any of
-// which may reuse its slot); a caller that reads other pages while it still
-// needs one copies it first.
+// which may reuse its slot; each counts in `changes`); a caller that reads
+// other pages while it still needs one copies it first.
 //
 // Beside the pages of each file the cache keeps where that file's index
 // stands (IndexPosition): the pages from the root down to the entry of the
@@ -44,6 +46,10 @@ struct IndexPosition {
   uint64_t generation = 0;  // the index's change count when path was noted
   TreePath path;            // empty: nothing noted
   TreePath spare;           // room for the next search, kept to save allocations
+  // The leaf of path in place in the cache, good while the cache's change
+  // count is still leafChanges.
+  const uint8_t* leaf = nullptr;
+  uint64_t leafChanges = 0;
 };
 
 struct PageCache {
@@ -64,6 +70,9 @@ struct PageCache {
   std::vector<uint32_t> freeSlots;
   std::vector<Place> places;  // open addressing (linear probing) by id
   uint32_t leaves = 0, branches = 0;
+  // Counts what may move or overwrite a page in place (stores, forgetting,
+  // resets), so that a pointer from FindPage can be kept while it is unchanged.
+  uint64_t changes = 0;
   std::vector<std::pair<uint32_t, std::unique_ptr<IndexPosition>>> positions;  // by file id
 };
 

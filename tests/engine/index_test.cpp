@@ -1,6 +1,8 @@
 // Index operations, positioning and their statuses.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -243,6 +245,59 @@ TEST_F(IndexTest, ManyKeysSurviveCloseAndReopen) {
   EXPECT_EQ(Move(h, FIRST).second, 123u);
   CloseIndex(engine, h, status);
   EXPECT_EQ(ReadWholeFile("I.NDX").size(), 1024u);  // pages given back
+}
+
+// A walk keeps its way down between steps; whatever changes in between (keys
+// added and deleted next to the entry stood on, pages of another index
+// pushing its pages out of a small cache, the cache emptied, an end of the
+// index met) the next step gives the neighbour in the index as it is now.
+TEST_F(IndexTest, StepsGoOnRightlyWhateverHappensBetweenThem) {
+  SetPageCacheSize(engine, 8);
+  int walked = Create("W.NDX", 100);  // 4 keys a page: a deep tree
+  int other = Create("O.NDX", 100);
+  std::set<Entry> model;
+  auto add = [&](int h, uint32_t n, uint32_t record) {
+    AddKey(engine, h, status, PadKey("K" + std::to_string(n), 100), record);
+    ASSERT_EQ(status, 0);
+    if (h == walked) model.insert({"K" + std::to_string(n), record});
+  };
+  for (uint32_t i = 0; i < 300; ++i) add(walked, (i * 37) % 101, i + 1);
+  for (uint32_t i = 0; i < 300; ++i) add(other, i, i + 1);
+  auto at = model.begin();
+  ASSERT_EQ(Move(walked, FIRST), *at);
+  uint32_t fresh = 1000;
+  for (int step = 0; step < 2000; ++step) {
+    switch (step % 7) {
+      case 1: {  // a new entry right after the one stood on
+        AddKey(engine, walked, status, PadKey(at->first, 100), at->second + 1);
+        if (status == 0) model.insert({at->first, at->second + 1});
+        break;
+      }
+      case 2:  // another index's pages push this one's out
+        add(other, 500 + uint32_t(step), fresh++);
+        break;
+      case 3: {  // the entry stood on goes: the steps go on from its place
+        if (std::next(at) == model.end() || at == model.begin()) break;
+        DeleteKey(engine, walked, status, PadKey(at->first, 100), at->second);
+        ASSERT_EQ(status, 0);
+        bool forward = step % 2 == 0;
+        auto after = model.erase(at);
+        at = forward ? after : std::prev(after);
+        ASSERT_EQ(Move(walked, forward ? NEXT : PRIOR), *at) << step;
+        continue;
+      }
+      case 5:
+        if (step % 3 == 0) SetPageCacheSize(engine, step % 2 ? 8 : 64);
+        break;
+    }
+    bool forward = (step / 40) % 4 != 3;
+    if (forward ? std::next(at) == model.end() : at == model.begin()) {
+      ASSERT_EQ(Move(walked, forward ? NEXT : PRIOR).second, uint32_t(kStatusEndOfIndex)) << step;
+      continue;  // stays on the last (first) entry
+    }
+    at = forward ? std::next(at) : std::prev(at);
+    ASSERT_EQ(Move(walked, forward ? NEXT : PRIOR), *at) << step;
+  }
 }
 
 }  // namespace

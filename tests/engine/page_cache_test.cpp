@@ -53,5 +53,44 @@ TEST(PageCache, ForgetsOneFileOrOnePage) {
   EXPECT_EQ(CachedPageCount(cache), 16u);
 }
 
+TEST(PageCache, BranchPagesOutstayLeaves) {
+  PageCache cache;
+  ResetPageCache(cache, 32);  // leaves may keep 2 of the 32 slots to themselves
+  for (uint32_t p = 1; p <= 24; ++p) StorePage(cache, 1, p, PageOf(uint8_t(p)).data(), true);
+  for (uint32_t p = 100; p < 140; ++p) StorePage(cache, 1, p, PageOf(uint8_t(p)).data());
+  // A stream of leaves pushed out older leaves, never a branch page.
+  for (uint32_t p = 1; p <= 24; ++p) EXPECT_TRUE(Has(cache, 1, p, uint8_t(p))) << p;
+  EXPECT_TRUE(Has(cache, 1, 139, 139));
+  EXPECT_FALSE(Has(cache, 1, 100, 0));
+  // Branch pages give way to each other once leaves are down to their share.
+  for (uint32_t p = 200; p < 240; ++p) StorePage(cache, 1, p, PageOf(uint8_t(p)).data(), true);
+  EXPECT_FALSE(Has(cache, 1, 1, 0));
+  EXPECT_TRUE(Has(cache, 1, 239, 239));
+  EXPECT_TRUE(Has(cache, 1, 139, 139));
+  EXPECT_EQ(CachedPageCount(cache), 32u);
+}
+
+TEST(PageCache, PagesInPlaceAndWhatMayMoveThem) {
+  PageCache cache;
+  ResetPageCache(cache, 8);
+  const uint8_t* stored = StorePage(cache, 1, 5, PageOf(5).data());
+  uint64_t changes = cache.changes;
+  EXPECT_EQ(FindPage(cache, 1, 5), stored);
+  EXPECT_EQ(FindPage(cache, 1, 6), nullptr);
+  EXPECT_EQ(cache.changes, changes);  // finding moves nothing
+  StorePage(cache, 1, 6, PageOf(6).data());
+  EXPECT_GT(cache.changes, changes);
+  changes = cache.changes;
+  ForgetPage(cache, 1, 6);
+  EXPECT_GT(cache.changes, changes);
+  // A file's noted position goes with its pages.
+  PositionOf(cache, 1).path.push_back({5, 0});
+  PositionOf(cache, 2).path.push_back({7, 1});
+  ForgetFile(cache, 1);
+  EXPECT_TRUE(PositionOf(cache, 1).path.empty());
+  EXPECT_EQ(PositionOf(cache, 2).path.size(), 1u);
+  EXPECT_EQ(FindPage(cache, 1, 5), nullptr);
+}
+
 }  // namespace
 }  // namespace taplog
