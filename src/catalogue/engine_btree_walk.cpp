@@ -103,7 +103,10 @@ int ChooseChild(EngineState& state, OpenIndexFile& index, const uint8_t* page,
       lo = mid + 1;
   }
   uint32_t first = lo;
-  if (!t.withRecord && !t.strict) {
+  // Separators from first on are at or above the target key; unless the
+  // first of them equals it, none does.
+  if ((!t.withRecord && !t.strict) || first == n ||
+      std::memcmp(EntryKey(page, layout, first), t.key, t.length) != 0) {
     chosen = first;
     child = EntryChild(page, layout, chosen);
     return kStatusOk;
