@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <random>
+#include <utility>
 
 #include "catalogue/page_cache.h"
 
@@ -90,6 +93,49 @@ TEST(PageCache, PagesInPlaceAndWhatMayMoveThem) {
   EXPECT_TRUE(PositionOf(cache, 1).path.empty());
   EXPECT_EQ(PositionOf(cache, 2).path.size(), 1u);
   EXPECT_EQ(FindPage(cache, 1, 5), nullptr);
+}
+
+// Random stores, finds and forgets against a plain map of what was stored
+// last: a page found always holds its latest bytes, a page just stored is
+// always found, forgotten pages never are, and the count stays in bounds.
+TEST(PageCache, RandomUseAgreesWithAMap) {
+  PageCache cache;
+  ResetPageCache(cache, 24);
+  std::map<std::pair<uint32_t, uint32_t>, uint8_t> latest;
+  std::mt19937 random(5);
+  for (int op = 0; op < 200000; ++op) {
+    uint32_t file = 1 + random() % 3, page = 1 + random() % 60;
+    uint8_t fill = uint8_t(random());
+    switch (random() % 8) {
+      case 0:
+        ForgetPage(cache, file, page);
+        latest.erase({file, page});
+        EXPECT_EQ(FindPage(cache, file, page), nullptr);
+        break;
+      case 1:
+        if (random() % 50 == 0) {
+          ForgetFile(cache, file);
+          for (uint32_t p = 1; p <= 60; ++p) latest.erase({file, p});
+        }
+        break;
+      case 2:
+      case 3:
+      case 4: {
+        const uint8_t* stored = StorePage(cache, file, page, PageOf(fill).data(), fill % 3 == 0);
+        latest[{file, page}] = fill;
+        ASSERT_EQ(FindPage(cache, file, page), stored);
+        break;
+      }
+      default:
+        if (const uint8_t* found = FindPage(cache, file, page)) {
+          auto it = latest.find({file, page});
+          ASSERT_NE(it, latest.end()) << op;
+          ASSERT_EQ(found[0], it->second) << op;
+          ASSERT_EQ(found[511], it->second) << op;
+        }
+    }
+    ASSERT_LE(CachedPageCount(cache), 24u);
+  }
 }
 
 }  // namespace
