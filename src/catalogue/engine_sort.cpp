@@ -92,8 +92,8 @@ void SortRange(SortJob& job, size_t first, size_t end, size_t depth) {
     }
     // Part v of the range is [start[v], start[v + 1]); next[v] is where its
     // next entry goes.
-    size_t start[257], next[256];
-    start[0] = first;
+    uint32_t start[257], next[256];  // entry numbers fit 32 bits (checked at the top)
+    start[0] = uint32_t(first);
     for (int v = 0; v < 256; ++v) {
       start[v + 1] = start[v] + counts[v];
       next[v] = start[v];
