@@ -21,6 +21,7 @@ struct OpenTableFile {
   bool changed = false;   // header date, count and end-of-file byte due at close
   dbf::FileHeader header;
   std::vector<dbf::FieldDescriptor> fields;
+  std::string readScratch;  // ReadRecord reads here, so a failed read leaves the caller's buffer
   // The redo journal of in-place overwrites (engine_journal.h).
   uint32_t headerSum = 0;      // HeaderSum of the header as it is on the disk
   int journalFd = -1;          // open from the first overwrite to the close

@@ -263,10 +263,13 @@ void ReadRecord(TableEngine& engine, int handle, int& status, uint32_t recordNum
     status = kStatusBadRecordNumber;
     return;
   }
-  std::string record(table->header.recordLength, '\0');
+  // The caller's buffer changes only on success; reading through a scratch
+  // kept with the table spares an allocation per record.
+  std::string& record = table->readScratch;
+  record.resize(table->header.recordLength);
   status = ReadAt(table->fd, dbf::RecordOffset(table->header, recordNumber), &record[0],
                   record.size());
-  if (status == kStatusOk) buffer.swap(record);
+  if (status == kStatusOk) buffer.assign(record);
 }
 
 void WriteRecord(TableEngine& engine, int handle, int& status, uint32_t& recordNumber,
