@@ -104,7 +104,7 @@ void BuildCatalogue(uint32_t records) {
   int table = 0;
   OpenTable(engine, table, status, names.tableName, 3, kCreateTable);
   Check(status, "create " + names.tableName);
-  for (const FieldSpec& field : kFields) {
+  for (const FieldLayout& field : kFields) {
     int fieldNumber = 0;
     DefineField(engine, table, status, fieldNumber, field.name, "C", field.width, 0);
     Check(status, std::string("define ") + field.name);
@@ -115,7 +115,7 @@ void BuildCatalogue(uint32_t records) {
   std::string keys[kIndexCount];
   std::vector<uint32_t> numbers[kIndexCount];
   for (int i = 0; i < kIndexCount; ++i) {
-    keys[i].reserve(static_cast<size_t>(records) * kIndexSpecs[i].keyLength);
+    keys[i].reserve(static_cast<size_t>(records) * kIndexLayouts[i].keyLength);
     numbers[i].reserve(records);
   }
   const CatalogueShape shape{records, kSeed};
@@ -136,8 +136,8 @@ void BuildCatalogue(uint32_t records) {
 
   for (int i = 0; i < kIndexCount; ++i) {
     int handle = 0, unique = 0, keyType = 0;
-    int keyLength = kIndexSpecs[i].keyLength;
-    std::string expression = kIndexSpecs[i].expression;
+    int keyLength = kIndexLayouts[i].keyLength;
+    std::string expression = kIndexLayouts[i].expression;
     OpenIndex(engine, handle, status, names.indexNames[i], 3, unique, expression, keyLength,
               keyType, kCreateIndex);
     Check(status, "create " + names.indexNames[i]);

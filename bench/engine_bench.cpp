@@ -170,7 +170,7 @@ void CreateCatalogue(Catalogue& cat) {
   int status = 0;
   OpenTable(cat.engine, cat.table, status, kTableName, 3, kCreateTable);
   Check(status, "create table");
-  for (const FieldSpec& field : kFields) {
+  for (const FieldLayout& field : kFields) {
     int number = 0;
     DefineField(cat.engine, cat.table, status, number, field.name, "C", field.width, 0);
     Check(status, std::string("define ") + field.name);

@@ -29,7 +29,7 @@ Console& con, TableEngine& engine, CatalogueFiles& files) {
   if (status != kStatusOk)
     FatalDatabaseError(con, engine, files, "Can't create new database file: " + files.tableName,
                        status);
-  for (const FieldSpec& field : kFields) {
+  for (const FieldLayout& field : kFields) {
     int fieldNumber = 0;
     DefineField(engine, files.tableHandle, status, fieldNumber, field.name, "C", field.width, 0);
   }
@@ -130,8 +130,8 @@ void CreateIndexFiles(Console& con, TableEngine& engine, CatalogueFiles& files) 
     int handle = 0;
     int unique = 0;
     int keyType = 0;
-    std::string expression = kIndexSpecs[index].expression;
-    int keyLength = kIndexSpecs[index].keyLength;
+    std::string expression = kIndexLayouts[index].expression;
+    int keyLength = kIndexLayouts[index].keyLength;
     OpenIndex(engine, handle, status, files.indexNames[index], files.fileType, unique, expression,
               keyLength, keyType, files.indexCreateMode);
     if (status != kStatusOk)

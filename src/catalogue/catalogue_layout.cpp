@@ -7,7 +7,7 @@
 
 namespace taplog {
 
-const IndexSpec kIndexSpecs[kIndexCount] = {
+const IndexLayout kIndexLayouts[kIndexCount] = {
     {"TAPENO+START+TITLE", 50},
     {"TITLE+TAPENO", 45},
     {"CABINET+SHELF+TAPENO", 22},
@@ -38,9 +38,9 @@ std::string Canonical(const std::string& text) {
 
 bool FieldMatches(const std::string& header, int field) {
   const std::size_t at = kDescriptorLength * (field + 1);
-  const FieldSpec& spec = kFields[field];
-  return Canonical(header.substr(at, 11)) == spec.name && header[at + 11] == 'C' &&
-         static_cast<int>(Byte(header, at + 16)) == spec.width && Byte(header, at + 17) == 0;
+  const FieldLayout& layout = kFields[field];
+  return Canonical(header.substr(at, 11)) == layout.name && header[at + 11] == 'C' &&
+         static_cast<int>(Byte(header, at + 16)) == layout.width && Byte(header, at + 17) == 0;
 }
 
 }  // namespace
@@ -66,10 +66,10 @@ int CheckTableLayout(const std::string& header, uint64_t fileSize) {
 
 int CheckIndexLayout(int index, int uniqueFlag, const std::string& keyExpression,
                      int keyLength, int keyType) {
-  const IndexSpec& spec = kIndexSpecs[index];
-  if (Canonical(keyExpression) != spec.expression || keyType != 0 || uniqueFlag != 0)
+  const IndexLayout& layout = kIndexLayouts[index];
+  if (Canonical(keyExpression) != layout.expression || keyType != 0 || uniqueFlag != 0)
     return kStatusNotNdx;
-  if (keyLength != spec.keyLength) return kStatusBadKeyLength;
+  if (keyLength != layout.keyLength) return kStatusBadKeyLength;
   return kStatusOk;
 }
 

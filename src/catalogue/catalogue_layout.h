@@ -25,13 +25,13 @@ namespace taplog {
 constexpr int kTableHeaderLength = 32 + 32 * 27 + 1;  // 897
 constexpr int kIndexCount = 3;
 
-struct IndexSpec {
+struct IndexLayout {
   const char* expression;
   int keyLength;
 };
 
 // Index 1 (number order), 2 (title order), 3 (storage-place order).
-extern const IndexSpec kIndexSpecs[kIndexCount];
+extern const IndexLayout kIndexLayouts[kIndexCount];
 
 constexpr int kStatusNotCatalogueField = 119;
 

@@ -13,7 +13,7 @@ namespace taplog {
 
 void ReserveEntries(IndexEntries& entries, uint32_t count) {
   for (int index = 0; index < kIndexCount; ++index) {
-    entries.keys[index].reserve(static_cast<std::size_t>(count) * kIndexSpecs[index].keyLength);
+    entries.keys[index].reserve(static_cast<std::size_t>(count) * kIndexLayouts[index].keyLength);
     entries.recordNumbers[index].reserve(count);
   }
 }
@@ -32,8 +32,8 @@ void WriteIndexTemps(Console& con, TableEngine& engine, CatalogueFiles& files,
     int status = 0;
     int unique = 0;
     int keyType = 0;
-    std::string expression = kIndexSpecs[index].expression;
-    int keyLength = kIndexSpecs[index].keyLength;
+    std::string expression = kIndexLayouts[index].expression;
+    int keyLength = kIndexLayouts[index].keyLength;
     // The handle lives in the open-file state meanwhile, so a fatal screen
     // closes it.
     int& handle = files.indexHandles[index];

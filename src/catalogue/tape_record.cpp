@@ -5,7 +5,7 @@
 
 namespace taplog {
 
-const FieldSpec kFields[kFieldCount] = {
+const FieldLayout kFields[kFieldCount] = {
     {"TAPENO", 1, 10},    {"TITLE", 11, 35},    {"STARS", 46, 1},     {"CATEGORY", 47, 1},
     {"RATE", 48, 1},      {"ORIGIN", 49, 1},    {"BW", 50, 1},        {"COST", 51, 7},
     {"CIRCA", 58, 5},     {"LANGUAGE", 63, 10}, {"SUBTITLES", 73, 1}, {"CABINET", 74, 6},
@@ -16,10 +16,10 @@ const FieldSpec kFields[kFieldCount] = {
 };
 
 void TapeRecord::Set(FieldId f, const std::string& text) {
-  const FieldSpec& spec = kFields[f];
-  std::memset(bytes + spec.offset, ' ', spec.width);
-  std::memcpy(bytes + spec.offset, text.data(),
-              std::min<std::size_t>(text.size(), spec.width));
+  const FieldLayout& layout = kFields[f];
+  std::memset(bytes + layout.offset, ' ', layout.width);
+  std::memcpy(bytes + layout.offset, text.data(),
+              std::min<std::size_t>(text.size(), layout.width));
 }
 
 void TapeRecord::SetImage(const std::string& image) {

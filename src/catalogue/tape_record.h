@@ -33,14 +33,14 @@ enum FieldId {
   STARRING, DIRECTOR, STUDIO, AWARDS1, AWARDS2, DESC1, DESC2, DESC3
 };
 
-struct FieldSpec {
+struct FieldLayout {
   const char* name;
   int offset;  // 0-based byte offset in the record image (flag at 0)
   int width;
 };
 
 // The 27 fields in table order.
-extern const FieldSpec kFields[kFieldCount];
+extern const FieldLayout kFields[kFieldCount];
 
 // The record image: bytes[0] is the deletion flag (' ' live, '*' erased).
 struct TapeRecord {

@@ -41,7 +41,7 @@ TEST(FirstRun, YesCreatesFourEmptyFilesTheCheckerAccepts) {
     EXPECT_EQ(RecordCount(p.engine, p.files.tableHandle), 0u);
     for (int i = 0; i < kIndexCount; ++i) {
       EXPECT_NE(p.files.indexHandles[i], 0);
-      EXPECT_EQ(p.files.keyLengths[i], kIndexSpecs[i].keyLength);
+      EXPECT_EQ(p.files.keyLengths[i], kIndexLayouts[i].keyLength);
     }
     Quit(p);
     auto files = FolderSnapshot();

@@ -18,7 +18,7 @@ TEST(Keys, CutFromTheStoredFieldsAtFullWidth) {
   EXPECT_EQ(TitleKey(r), "THE TREASURE OF THE SIERRA MADRE XX        12");
   EXPECT_EQ(CabinetKey(r), "LOUNGE3             12");
   for (int i = 0; i < kIndexCount; ++i)
-    EXPECT_EQ(IndexKey(r, i).size(), std::size_t(kIndexSpecs[i].keyLength));
+    EXPECT_EQ(IndexKey(r, i).size(), std::size_t(kIndexLayouts[i].keyLength));
 }
 
 TEST(Keys, TapeNumbersRightAndTitlesLeft) {

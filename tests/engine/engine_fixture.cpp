@@ -12,7 +12,7 @@
 
 namespace taplog::testing {
 
-const IndexSpec kCatalogueIndexes[3] = {
+const IndexLayout kCatalogueIndexes[3] = {
     {1, "TAPENO+START+TITLE", 50},
     {2, "TITLE+TAPENO", 45},
     {3, "CABINET+SHELF+TAPENO", 22},
@@ -38,7 +38,7 @@ CatalogueHandles CreateCatalogue(TableEngine& engine, const std::string& base) {
   }
   OpenTable(engine, h.table, status, base + ".DBF", 3, kCreateTable);
   EXPECT_EQ(status, 0);
-  for (const FieldSpec& f : kFields) {
+  for (const FieldLayout& f : kFields) {
     int number = 0;
     DefineField(engine, h.table, status, number, f.name, "C", f.width, 0);
     EXPECT_EQ(status, 0) << f.name;

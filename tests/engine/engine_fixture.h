@@ -12,12 +12,12 @@
 namespace taplog::testing {
 
 // The three catalogue indexes: file suffix number, expression, key length.
-struct IndexSpec {
+struct IndexLayout {
   int number;
   const char* expression;
   int keyLength;
 };
-extern const IndexSpec kCatalogueIndexes[3];
+extern const IndexLayout kCatalogueIndexes[3];
 
 struct CatalogueHandles {
   int table = 0;

@@ -73,7 +73,7 @@ TEST(DbfFormat, FieldDescriptorOffsets) {
 TEST(DbfFormat, CatalogueHeaderLengthAndRecordLayout) {
   EXPECT_EQ(dbf::HeaderLengthFor(kFieldCount), 897);
   std::vector<dbf::FieldDescriptor> fields;
-  for (const FieldSpec& f : kFields) fields.push_back({f.name, 'C', f.width, 0});
+  for (const FieldLayout& f : kFields) fields.push_back({f.name, 'C', f.width, 0});
   dbf::FileHeader h;
   h.headerLength = 897;
   h.recordLength = 553;

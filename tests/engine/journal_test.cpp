@@ -54,7 +54,7 @@ int CreateTable(TableEngine& engine, const std::string& name, uint32_t records, 
   int handle = 0, status = -1;
   OpenTable(engine, handle, status, name, 3, kCreateTable);
   EXPECT_EQ(status, 0);
-  for (const FieldSpec& f : kFields) {
+  for (const FieldLayout& f : kFields) {
     int number = 0;
     DefineField(engine, handle, status, number, f.name, "C", f.width, 0);
   }

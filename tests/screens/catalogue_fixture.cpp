@@ -13,11 +13,11 @@
 
 namespace taplog::testing {
 
-TapeRecord MakeRecord(const RecordSpec& spec) {
+TapeRecord MakeRecord(const RecordFields& layout) {
   TapeRecord r;
   r.Blank();
-  r.Set(TAPENO, spec.tapeNo);
-  r.Set(TITLE, spec.title);
+  r.Set(TAPENO, layout.tapeNo);
+  r.Set(TITLE, layout.title);
   r.Set(STARS, "G");
   r.Set(CATEGORY, "C");
   r.Set(RATE, "P");
@@ -27,8 +27,8 @@ TapeRecord MakeRecord(const RecordSpec& spec) {
   r.Set(CIRCA, "1985");
   r.Set(LANGUAGE, "English");
   r.Set(SUBTITLES, "N");
-  r.Set(CABINET, spec.cabinet);
-  r.Set(SHELF, spec.shelf);
+  r.Set(CABINET, layout.cabinet);
+  r.Set(SHELF, layout.shelf);
   r.Set(LOANTO, "");
   r.Set(LOANDATE, "");
   r.Set(TIMELEN, "01:45");

@@ -16,7 +16,7 @@ struct CodeTables;
 
 namespace taplog::testing {
 
-struct RecordSpec {
+struct RecordFields {
   std::string tapeNo;
   std::string title;
   std::string cabinet;
@@ -25,7 +25,7 @@ struct RecordSpec {
 
 // A record with every field filled in plausibly: codes within their
 // tables, texts in every free-text field.
-TapeRecord MakeRecord(const RecordSpec& spec);
+TapeRecord MakeRecord(const RecordFields& layout);
 
 // <base>.CFG with the colour setting and the built-in names, or the names
 // of tables.

@@ -52,8 +52,8 @@ bool CreateIndexes(TableEngine& engine, const OutputNames& names, int (&handles)
                    std::string& error) {
   for (int i = 0; i < kIndexCount; ++i) {
     int status = 0, unique = 0, keyType = 0;
-    std::string expression = kIndexSpecs[i].expression;
-    int keyLength = kIndexSpecs[i].keyLength;
+    std::string expression = kIndexLayouts[i].expression;
+    int keyLength = kIndexLayouts[i].keyLength;
     OpenIndex(engine, handles[i], status, names.indexes[i], kDbaseThree, unique, expression,
               keyLength, keyType, kCreateIndex);
     if (!EngineOk(status, names.indexes[i], "cannot create", error)) return false;
@@ -65,7 +65,7 @@ bool CreateTable(TableEngine& engine, const OutputNames& names, int& table, std:
   int status = 0;
   OpenTable(engine, table, status, names.table, kDbaseThree, kCreateTable);
   if (!EngineOk(status, names.table, "cannot create", error)) return false;
-  for (const FieldSpec& field : kFields) {
+  for (const FieldLayout& field : kFields) {
     int number = 0;
     DefineField(engine, table, status, number, field.name, "C", field.width, 0);
     if (!EngineOk(status, names.table, std::string("field ") + field.name, error)) return false;
