@@ -248,17 +248,27 @@ void CloseTable(TableEngine& engine, int& handle, int& status, int closeMode) {
   handle = 0;
 }
 
-void ReadRecord(TableEngine& engine, int handle, int& status, uint32_t recordNumber,
-                std::string& buffer) {
+namespace {
+
+// The open table of handle when it takes records (its definition ended);
+// otherwise nullptr with the status for why not.
+OpenTableFile* ReadyTable(TableEngine& engine, int handle, int& status) {
   OpenTableFile* table = TableOf(engine, handle);
   if (table == nullptr) {
     status = kStatusBadHandle;
-    return;
-  }
-  if (table->defining) {
+  } else if (table->defining) {
     status = kStatusNotReady;
-    return;
+    table = nullptr;
   }
+  return table;
+}
+
+}  // namespace
+
+void ReadRecord(TableEngine& engine, int handle, int& status, uint32_t recordNumber,
+                std::string& buffer) {
+  OpenTableFile* table = ReadyTable(engine, handle, status);
+  if (table == nullptr) return;
   if (recordNumber == 0 || recordNumber > table->header.recordCount) {
     status = kStatusBadRecordNumber;
     return;
@@ -274,15 +284,8 @@ void ReadRecord(TableEngine& engine, int handle, int& status, uint32_t recordNum
 
 void WriteRecord(TableEngine& engine, int handle, int& status, uint32_t& recordNumber,
                  const std::string& buffer) {
-  OpenTableFile* table = TableOf(engine, handle);
-  if (table == nullptr) {
-    status = kStatusBadHandle;
-    return;
-  }
-  if (table->defining) {
-    status = kStatusNotReady;
-    return;
-  }
+  OpenTableFile* table = ReadyTable(engine, handle, status);
+  if (table == nullptr) return;
   dbf::FileHeader& header = table->header;
   if (buffer.size() != header.recordLength) {
     status = kStatusBadRecordLength;
@@ -325,15 +328,8 @@ void WriteRecord(TableEngine& engine, int handle, int& status, uint32_t& recordN
 }
 
 void TruncateTable(TableEngine& engine, int handle, int& status, uint32_t recordCount) {
-  OpenTableFile* table = TableOf(engine, handle);
-  if (table == nullptr) {
-    status = kStatusBadHandle;
-    return;
-  }
-  if (table->defining) {
-    status = kStatusNotReady;
-    return;
-  }
+  OpenTableFile* table = ReadyTable(engine, handle, status);
+  if (table == nullptr) return;
   dbf::FileHeader& header = table->header;
   uint64_t size = 0;
   status = FileSizeOf(table->fd, size);
