@@ -54,7 +54,7 @@
 #include "catalogue/catalogue_files.h"
 #include "catalogue/catalogue_layout.h"
 #include "catalogue/record_storage.h"
-#include "catalogue/table_engine.h"
+#include "catalogue/engine/table_engine.h"
 #include "catalogue/tape_record.h"
 #include "catalogue_generator.h"
 #include "config/configuration.h"

@@ -80,7 +80,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/table_engine.h"
+#include "catalogue/engine/table_engine.h"
 #include "catalogue/tape_record.h"
 #include "catalogue_generator.h"
 

@@ -24,7 +24,7 @@
 
 #include "catalogue/catalogue_layout.h"
 #include "catalogue/run_guard.h"
-#include "catalogue/table_engine.h"
+#include "catalogue/engine/table_engine.h"
 #include "console/files.h"
 
 namespace taplog {

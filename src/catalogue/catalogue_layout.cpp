@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "catalogue/table_engine.h"
+#include "catalogue/engine/table_engine.h"
 #include "catalogue/tape_record.h"
 
 namespace taplog {

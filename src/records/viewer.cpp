@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "catalogue/table_engine.h"
+#include "catalogue/engine/table_engine.h"
 #include "catalogue/tape_record.h"
 #include "console/console.h"
 #include "console/keys.h"

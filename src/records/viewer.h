@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "shell/colour_scheme.h"
+#include "console/colour_scheme.h"
 
 namespace taplog {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "catalogue/catalogue_files.h"
-#include "catalogue/table_engine.h"
+#include "catalogue/engine/table_engine.h"
 #include "catalogue/tape_record.h"
 #include "config/configuration.h"
 #include "console/console.h"
@@ -14,7 +14,7 @@
 #include "records/code_tables.h"
 #include "records/viewer.h"
 #include "shell/browser.h"
-#include "shell/colour_scheme.h"
+#include "console/colour_scheme.h"
 
 namespace taplog {
 

@@ -16,7 +16,7 @@
 
 #include <string>
 
-#include "shell/colour_scheme.h"
+#include "console/colour_scheme.h"
 
 namespace taplog {
 

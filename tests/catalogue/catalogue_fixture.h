@@ -20,7 +20,7 @@
 
 #include "catalogue/catalogue_files.h"
 #include "catalogue/record_storage.h"
-#include "catalogue/table_engine.h"
+#include "catalogue/engine/table_engine.h"
 #include "catalogue/tape_record.h"
 #include "console/backend.h"
 #include "console/console.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "catalogue/table_engine.h"
+#include "catalogue/engine/table_engine.h"
 #include "catalogue/tape_record.h"
 
 namespace taplog {

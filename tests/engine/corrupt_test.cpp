@@ -5,7 +5,7 @@
 #include <functional>
 #include <sstream>
 
-#include "catalogue/table_engine.h"
+#include "catalogue/engine/table_engine.h"
 #include "engine_fixture.h"
 #include "support/temp_dir.h"
 

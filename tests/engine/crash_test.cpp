@@ -20,7 +20,7 @@
 #include <random>
 #include <string>
 
-#include "catalogue/table_engine.h"
+#include "catalogue/engine/table_engine.h"
 #include "engine_fixture.h"
 #include "support/temp_dir.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <set>
 
-#include "catalogue/ndx_format.h"
+#include "catalogue/engine/ndx_format.h"
 #include "support/temp_dir.h"
 
 namespace taplog::testing {

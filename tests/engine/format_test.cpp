@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "catalogue/dbf_format.h"
-#include "catalogue/ndx_format.h"
+#include "catalogue/engine/dbf_format.h"
+#include "catalogue/engine/ndx_format.h"
 #include "catalogue/tape_record.h"
 #include "support/temp_dir.h"
 

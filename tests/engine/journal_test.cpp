@@ -12,8 +12,8 @@
 #include <functional>
 #include <vector>
 
-#include "catalogue/engine_journal.h"
-#include "catalogue/table_engine.h"
+#include "catalogue/engine/engine_journal.h"
+#include "catalogue/engine/table_engine.h"
 #include "catalogue/tape_record.h"
 #include "support/temp_dir.h"
 

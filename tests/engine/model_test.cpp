@@ -8,7 +8,7 @@
 #include <set>
 #include <utility>
 
-#include "catalogue/table_engine.h"
+#include "catalogue/engine/table_engine.h"
 #include "engine_fixture.h"
 #include "support/temp_dir.h"
 

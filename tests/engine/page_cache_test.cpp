@@ -7,7 +7,7 @@
 #include <random>
 #include <utility>
 
-#include "catalogue/page_cache.h"
+#include "catalogue/engine/page_cache.h"
 
 namespace taplog {
 namespace {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <random>
 
-#include "catalogue/table_engine.h"
+#include "catalogue/engine/table_engine.h"
 #include "engine_fixture.h"
 #include "support/temp_dir.h"
 

@@ -1,7 +1,7 @@
 // Table operations and their statuses.
 #include <gtest/gtest.h>
 
-#include "catalogue/table_engine.h"
+#include "catalogue/engine/table_engine.h"
 #include "catalogue/tape_record.h"
 #include "engine_fixture.h"
 #include "support/temp_dir.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "catalogue/table_engine.h"
+#include "catalogue/engine/table_engine.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -5,7 +5,7 @@
 // read outside the file; a record number outside 1..count must give 113.
 #include <string>
 
-#include "catalogue/table_engine.h"
+#include "catalogue/engine/table_engine.h"
 #include "fuzz_support.h"
 
 namespace {

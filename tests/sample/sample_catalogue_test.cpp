@@ -12,7 +12,7 @@
 
 #include "catalogue/catalogue_layout.h"
 #include "catalogue/record_storage.h"
-#include "catalogue/table_engine.h"
+#include "catalogue/engine/table_engine.h"
 #include "console/text.h"
 #include "sample/sample_builder.h"
 #include "support/temp_dir.h"

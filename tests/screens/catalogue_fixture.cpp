@@ -4,7 +4,7 @@
 
 #include "catalogue/catalogue_files.h"
 #include "catalogue/record_storage.h"
-#include "catalogue/table_engine.h"
+#include "catalogue/engine/table_engine.h"
 #include "config/configuration.h"
 #include "console/console.h"
 #include "console/memory_backend.h"

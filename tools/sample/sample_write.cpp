@@ -6,7 +6,7 @@
 
 #include "catalogue/catalogue_layout.h"
 #include "catalogue/record_storage.h"
-#include "catalogue/table_engine.h"
+#include "catalogue/engine/table_engine.h"
 #include "console/files.h"
 #include "sample/sample_builder.h"
 

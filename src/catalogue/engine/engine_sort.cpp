@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "catalogue/table_engine.h"
+#include "catalogue/engine/table_engine.h"
 
 namespace taplog {
 

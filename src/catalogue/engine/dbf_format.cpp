@@ -1,9 +1,9 @@
-#include "catalogue/dbf_format.h"
+#include "catalogue/engine/dbf_format.h"
 
 #include <cctype>
 #include <cstring>
 
-#include "catalogue/engine_bytes.h"
+#include "catalogue/engine/engine_bytes.h"
 
 namespace taplog::dbf {
 

@@ -1,4 +1,4 @@
-#include "catalogue/page_cache.h"
+#include "catalogue/engine/page_cache.h"
 
 namespace taplog {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/dbf_format.h"
-#include "catalogue/ndx_format.h"
-#include "catalogue/page_cache.h"
-#include "catalogue/table_engine.h"
+#include "catalogue/engine/dbf_format.h"
+#include "catalogue/engine/ndx_format.h"
+#include "catalogue/engine/page_cache.h"
+#include "catalogue/engine/table_engine.h"
 
 namespace taplog {
 

@@ -1,4 +1,4 @@
-#include "catalogue/engine_file.h"
+#include "catalogue/engine/engine_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "catalogue/table_engine.h"
+#include "catalogue/engine/table_engine.h"
 
 namespace taplog {
 

@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "catalogue/engine_btree.h"
-#include "catalogue/engine_file.h"
-#include "catalogue/engine_state.h"
-#include "catalogue/table_engine.h"
+#include "catalogue/engine/engine_btree.h"
+#include "catalogue/engine/engine_file.h"
+#include "catalogue/engine/engine_state.h"
+#include "catalogue/engine/table_engine.h"
 
 namespace taplog {
 

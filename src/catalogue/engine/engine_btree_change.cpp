@@ -1,12 +1,12 @@
 // Changing the tree: insertion with page splits, removal with merges and
 // sharing between neighbours, and giving unused pages back to the file, each
 // with its writes in the order the header of engine_btree.h describes.
-#include "catalogue/engine_btree.h"
+#include "catalogue/engine/engine_btree.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "catalogue/engine_file.h"
+#include "catalogue/engine/engine_file.h"
 
 namespace taplog {
 

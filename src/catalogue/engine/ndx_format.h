@@ -39,7 +39,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/engine_bytes.h"
+#include "catalogue/engine/engine_bytes.h"
 
 namespace taplog::ndx {
 

@@ -1,10 +1,10 @@
 // The engine object, handles, settings and the message table.
-#include "catalogue/table_engine.h"
+#include "catalogue/engine/table_engine.h"
 
 #include <cstdio>
 
-#include "catalogue/engine_file.h"
-#include "catalogue/engine_state.h"
+#include "catalogue/engine/engine_file.h"
+#include "catalogue/engine/engine_state.h"
 
 namespace taplog {
 

@@ -1,8 +1,8 @@
-#include "catalogue/ndx_format.h"
+#include "catalogue/engine/ndx_format.h"
 
 #include <cstring>
 
-#include "catalogue/engine_bytes.h"
+#include "catalogue/engine/engine_bytes.h"
 
 namespace taplog::ndx {
 

@@ -1,12 +1,12 @@
-#include "catalogue/engine_journal.h"
+#include "catalogue/engine/engine_journal.h"
 
 #include <array>
 #include <cstring>
 
-#include "catalogue/engine_bytes.h"
-#include "catalogue/engine_file.h"
-#include "catalogue/engine_state.h"
-#include "catalogue/table_engine.h"
+#include "catalogue/engine/engine_bytes.h"
+#include "catalogue/engine/engine_file.h"
+#include "catalogue/engine/engine_state.h"
+#include "catalogue/engine/table_engine.h"
 
 namespace taplog {
 

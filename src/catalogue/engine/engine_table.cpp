@@ -12,10 +12,10 @@
 #include <cctype>
 #include <ctime>
 
-#include "catalogue/engine_file.h"
-#include "catalogue/engine_journal.h"
-#include "catalogue/engine_state.h"
-#include "catalogue/table_engine.h"
+#include "catalogue/engine/engine_file.h"
+#include "catalogue/engine/engine_journal.h"
+#include "catalogue/engine/engine_state.h"
+#include "catalogue/engine/table_engine.h"
 
 namespace taplog {
 

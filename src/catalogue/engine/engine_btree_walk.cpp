@@ -1,11 +1,11 @@
 // Reading the tree: page access through the cache, the descent that finds a
 // place in (key, record number) order, and stepping from leaf to leaf.
-#include "catalogue/engine_btree.h"
+#include "catalogue/engine/engine_btree.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "catalogue/engine_file.h"
+#include "catalogue/engine/engine_file.h"
 
 namespace taplog {
 

@@ -6,10 +6,10 @@
 // as LAST. A move that fails (122, 123) leaves the position as it was.
 #include <cstring>
 
-#include "catalogue/engine_btree.h"
-#include "catalogue/engine_file.h"
-#include "catalogue/engine_state.h"
-#include "catalogue/table_engine.h"
+#include "catalogue/engine/engine_btree.h"
+#include "catalogue/engine/engine_file.h"
+#include "catalogue/engine/engine_state.h"
+#include "catalogue/engine/table_engine.h"
 
 namespace taplog {
 

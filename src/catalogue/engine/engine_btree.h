@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/engine_state.h"
+#include "catalogue/engine/engine_state.h"
 
 namespace taplog {
 

@@ -1,4 +1,4 @@
-#include "shell/colour_scheme.h"
+#include "console/colour_scheme.h"
 
 #include <gtest/gtest.h>
 
