@@ -359,6 +359,13 @@ int WaitKey(Console& con) {
   }
 }
 
+int NextKey(Console& con) {
+  for (;;) {
+    int key = ReadOneKey(con, -1);
+    if (key != kNoKey) return key;
+  }
+}
+
 int ReadKey(Console& con) { return ReadOneKey(con, 0); }
 
 int IdleReadKey(Console& con) { return ReadOneKey(con, kIdleWaitMs); }

@@ -290,6 +290,17 @@ TEST_F(ConsoleTest, WaitKeyDiscardsTypeAheadAndReturnsTheNextKey) {
   EXPECT_THROW(WaitKey(con), ScriptUsedUp);
 }
 
+TEST_F(ConsoleTest, NextKeyKeepsTypeAheadAndPassesOverAltEvents) {
+  backend.TypeAhead({'a', 'b'});
+  backend.AltDown();
+  backend.AltUp();
+  backend.Press('c');
+  EXPECT_EQ(NextKey(con), 'a');
+  EXPECT_EQ(NextKey(con), 'b');
+  EXPECT_EQ(NextKey(con), 'c');
+  EXPECT_THROW(NextKey(con), ScriptUsedUp);
+}
+
 TEST_F(ConsoleTest, ScriptedKeysArriveOneAtATimeAsTheProgramAsks) {
   backend.Type("xy");
   EXPECT_EQ(KeysWaiting(con), 0);  // typed only when the program asks
