@@ -16,11 +16,6 @@ namespace {
 // offer, like a printer's time-out.
 constexpr int kBusyWaitMilliseconds = 2000;
 
-struct Port {
-  int fd = -1;
-  bool regularFile = false;
-};
-
 int OpenNoWait(const std::string& name, int flags) {
   int fd;
   do fd = open(name.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | flags, 0666);
@@ -32,8 +27,8 @@ int OpenNoWait(const std::string& name, int flags) {
 // ENXIO instead) and the writes from waiting on a busy device. Only a port
 // file that is missing is created: a link to a device that is not there (a
 // printer unplugged) stays a link, and nothing is made in the device's place.
-Port OpenPort(int port) {
-  Port p;
+PrinterJob OpenPort(int port) {
+  PrinterJob p;
   const std::string name = PrinterPortFile(port);
   if (name.empty()) return p;
   p.fd = OpenNoWait(name, 0);
@@ -46,13 +41,13 @@ Port OpenPort(int port) {
   return p;
 }
 
-void ClosePort(Port& p) {
+void ClosePort(PrinterJob& p) {
   if (p.fd >= 0) close(p.fd);
   p.fd = -1;
 }
 
 // One offer of the bytes from data on: the number the port took (0 refused).
-size_t Offer(const Port& p, const char* data, size_t size) {
+size_t Offer(const PrinterJob& p, const char* data, size_t size) {
   if (p.fd < 0) return 0;
   long n;
   do n = WriteWithoutSignal(p.fd, data, size);
@@ -60,7 +55,7 @@ size_t Offer(const Port& p, const char* data, size_t size) {
   return n > 0 ? size_t(n) : 0;
 }
 
-void WaitUntilWritable(const Port& p) {
+void WaitUntilWritable(const PrinterJob& p) {
   if (p.fd < 0 || p.regularFile) return;
   pollfd waiting{p.fd, POLLOUT, 0};
   while (poll(&waiting, 1, kBusyWaitMilliseconds) < 0 && errno == EINTR) {
@@ -74,16 +69,18 @@ std::string PrinterPortFile(int port) {
   return "LPT" + std::to_string(port);
 }
 
-void PrinterWrite(int port, const std::string& text, int& result) {
+PrinterJob OpenPrinterJob(int port) { return OpenPort(port); }
+
+void ClosePrinterJob(PrinterJob& job) { ClosePort(job); }
+
+void PrinterJobWrite(PrinterJob& job, const std::string& text, int& result) {
   result = -1;
-  if (text.empty()) return;
-  Port p = OpenPort(port);
   // The text goes out in as few writes as the port takes; a refused write is
   // a refused offer of the first character not yet accepted.
   size_t accepted = 0;
   bool offeredOnce = false;
   while (accepted < text.size()) {
-    const size_t n = Offer(p, text.data() + accepted, text.size() - accepted);
+    const size_t n = Offer(job, text.data() + accepted, text.size() - accepted);
     if (n > 0) {
       accepted += n;
       offeredOnce = false;
@@ -94,17 +91,29 @@ void PrinterWrite(int port, const std::string& text, int& result) {
       break;
     }
     offeredOnce = true;
-    WaitUntilWritable(p);
+    WaitUntilWritable(job);
   }
-  ClosePort(p);
+}
+
+int PrinterJobReady(PrinterJob& job) {
+  bool ready = job.fd >= 0;
+  if (ready && !job.regularFile) ready = Offer(job, " ", 1) == 1 && Offer(job, "\b", 1) == 1;
+  return ready ? -1 : 0;
+}
+
+void PrinterWrite(int port, const std::string& text, int& result) {
+  result = -1;
+  if (text.empty()) return;
+  PrinterJob job = OpenPort(port);
+  PrinterJobWrite(job, text, result);
+  ClosePort(job);
 }
 
 int PrinterReady(int port) {
-  Port p = OpenPort(port);
-  bool ready = p.fd >= 0;
-  if (ready && !p.regularFile) ready = Offer(p, " ", 1) == 1 && Offer(p, "\b", 1) == 1;
-  ClosePort(p);
-  return ready ? -1 : 0;
+  PrinterJob job = OpenPort(port);
+  const int ready = PrinterJobReady(job);
+  ClosePort(job);
+  return ready;
 }
 
 }  // namespace taplog

@@ -6,6 +6,8 @@
 #include "console/keys.h"
 #include "catalogue/reindex.h"
 #include "console/program_end.h"
+#include "reports/document_viewer.h"
+#include "reports/print_commands.h"
 #include "shell/app.h"
 
 namespace taplog {
@@ -75,9 +77,8 @@ void OrderByItem(App& app, int item) {
   }
 }
 
-// The commands of the menus. Add, Change, Erase, Search, the printouts, the
-// re-index, the configuration screen, the statistics and the documents have
-// no screens yet and do nothing.
+// The commands of the menus. Add, Change, Erase, Search, the configuration
+// screen and the statistics have no screens yet and do nothing.
 void ReindexItem(App& app) {
   ReindexColours colours;
   colours.box = Colour(app.colours, 3, 1);
@@ -93,11 +94,43 @@ void DynamicsItem(App& app, int item) {
   if (item == 1) ReindexItem(app);
 }
 
+PrintContext PrintContextOf(App& app) {
+  return PrintContext{app.con,          app.engine, app.files,  app.currentRecord,
+                      app.settings,     app.codes,  app.colours};
+}
+
+void PrintMenuItem(App& app, int item) {
+  PrintContext ctx = PrintContextOf(app);
+  const uint32_t highlighted = CurrentRowRecord(app.browser);
+  switch (item) {
+    case 1: PrintLabels(ctx, LabelKind::Spine, highlighted); break;
+    case 2: PrintLabels(ctx, LabelKind::Face, highlighted); break;
+    case 3: PrintLabels(ctx, LabelKind::OverUnder, highlighted); break;
+    case 4: PrintCatalogue(ctx); break;
+    case 5: PrintInsuranceReport(ctx); break;
+    case 6: PrintLabels(ctx, LabelKind::Card3x5, highlighted); break;
+    case 7: PrintLabels(ctx, LabelKind::Card4x6, highlighted); break;
+    case 9: ShowDocument(app.con, app.settings, app.colours, Document::LabelInformation); break;
+    default: break;
+  }
+}
+
+void InfoItem(App& app, int item) {
+  switch (item) {
+    case 1: ShowDocument(app.con, app.settings, app.colours, Document::Features); break;
+    case 2: ShowDocument(app.con, app.settings, app.colours, Document::Documentation); break;
+    case 3: ShowDocument(app.con, app.settings, app.colours, Document::Support); break;
+    default: break;
+  }
+}
+
 void Dispatch(App& app, int menu, int item) {
   switch (menu) {
     case kMenuView: ViewCommand(app); break;
     case kMenuOrderBy: OrderByItem(app, item); break;
+    case kMenuPrint: PrintMenuItem(app, item); break;
     case kMenuDynamics: DynamicsItem(app, item); break;
+    case kMenuInfo: InfoItem(app, item); break;
     case kMenuQuit: Quit(app);
     default: break;
   }

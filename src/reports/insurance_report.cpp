@@ -1,0 +1,143 @@
+#include "reports/insurance_report.h"
+
+#include <memory>
+
+#include "console/text.h"
+#include "reports/label_layouts.h"
+#include "reports/printer_codes.h"
+
+namespace taplog {
+namespace {
+
+const std::string kRowMask = "####.##";
+const std::string kTotalMask = ",#######.##";
+const std::string kRule(77, '-');
+
+struct InsuranceTotals {
+  int page = 0;  // 0 before the first page
+  int pageRows = 0;
+  int64_t pageCents = 0;
+  int recordings = 0;
+  int tapes = 0;
+  std::string lastTape;
+  int64_t cents = 0;
+};
+
+std::string Row(const TapeRecord& r, const CodeTables& codes) {
+  return " " + PrintableText(r.Get(TAPENO)) + " " + PrintableText(r.Get(TITLE)) + " " +
+         PrintableText(r.Get(CIRCA)) + " " +
+         PadOrCut(DisplayName(CategoryName(codes, r.Code(CATEGORY))), 15) + " " +
+         CentsText(CostInCents(r.Get(COST)), kRowMask);
+}
+
+std::string TotalLine(const std::string& text, int64_t cents) {
+  return PadOrCut(text, 66) + CentsText(cents, kTotalMask);
+}
+
+void AddLines(PrintTexts& texts, const std::vector<std::string>& lines) {
+  for (const std::string& text : WithLineEnds(lines)) texts.push_back(text);
+}
+
+void StartPage(InsuranceTotals& totals, PrintTexts& texts) {
+  ++totals.page;
+  totals.pageRows = 0;
+  totals.pageCents = 0;
+  AddLines(texts, {PadOrCut(" Tape Log - Insurance Report", 63) + "Page: " + " " +
+                       std::to_string(totals.page),
+                   "",
+                   " " + PadOrCut("Tape#", 10) + " " + PadOrCut("Title", 35) + " " +
+                       PadOrCut("Year", 5) + " " + PadOrCut("Category", 15) + " " + "   Cost",
+                   kRule});
+}
+
+void EndPage(const InsuranceTotals& totals, PrintTexts& texts) {
+  AddLines(texts, {kRule, TotalLine(" Page " + std::to_string(totals.page) + " total: " +
+                                        std::to_string(totals.pageRows) + " recordings",
+                                    totals.pageCents)});
+}
+
+std::string Counted(int n, const std::string& what) {
+  return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
+}  // namespace
+
+int64_t CostInCents(const std::string& cost) {
+  const std::string text = Trim(cost);
+  size_t at = 0;
+  bool negative = false;
+  if (at < text.size() && (text[at] == '-' || text[at] == '+')) negative = text[at++] == '-';
+  int64_t whole = 0, hundredths = 0;
+  int decimals = 0;
+  bool point = false, digits = false;
+  for (; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c == '.' && !point) {
+      point = true;
+      continue;
+    }
+    if (c < '0' || c > '9') return 0;
+    digits = true;
+    if (!point) {
+      if (whole > 100000000000LL) return 0;
+      whole = whole * 10 + (c - '0');
+    } else if (decimals < 2) {
+      hundredths = hundredths * 10 + (c - '0');
+      ++decimals;
+    }
+  }
+  if (!digits) return 0;
+  if (decimals == 1) hundredths *= 10;
+  const int64_t cents = whole * 100 + hundredths;
+  return negative ? -cents : cents;
+}
+
+std::string CentsText(int64_t cents, const std::string& mask) {
+  const bool negative = cents < 0;
+  const int64_t magnitude = negative ? -cents : cents;
+  std::string fraction = std::to_string(magnitude % 100);
+  if (fraction.size() < 2) fraction = "0" + fraction;
+  return FormatNumber((negative ? "-" : " ") + std::to_string(magnitude / 100) + "." + fraction,
+                      mask);
+}
+
+Printout InsurancePrintout(const Settings& settings, const CodeTables& codes) {
+  Printout printout;
+  printout.start = {PrinterCodeText(settings.PrinterCodes)};
+  auto totals = std::make_shared<InsuranceTotals>();
+  printout.item = [totals, &codes](const PrintItem& item) {
+    PrintTexts texts;
+    const TapeRecord& r = item.front();
+    if (totals->page == 0) {
+      StartPage(*totals, texts);
+    } else if (totals->pageRows == kInsuranceRowsPerPage) {
+      EndPage(*totals, texts);
+      texts.push_back("\f");
+      StartPage(*totals, texts);
+    }
+    AddLines(texts, {Row(r, codes)});
+    const int64_t cents = CostInCents(r.Get(COST));
+    ++totals->pageRows;
+    totals->pageCents += cents;
+    ++totals->recordings;
+    totals->cents += cents;
+    if (totals->recordings == 1 || r.Get(TAPENO) != totals->lastTape) ++totals->tapes;
+    totals->lastTape = r.Get(TAPENO);
+    return texts;
+  };
+  printout.closing = [totals](bool complete) {
+    PrintTexts texts;
+    if (totals->page == 0) StartPage(*totals, texts);
+    EndPage(*totals, texts);
+    AddLines(texts, {"", TotalLine(" Collection total: " + Counted(totals->recordings, "recording") +
+                                       " on " + Counted(totals->tapes, "tape"),
+                                   totals->cents)});
+    if (!complete)
+      AddLines(texts, {" Report stopped before the end: the totals cover the recordings above."});
+    texts.push_back("\f");
+    return texts;
+  };
+  return printout;
+}
+
+}  // namespace taplog
