@@ -1,0 +1,115 @@
+// The insurance report, byte for byte.
+#include "reports/insurance_report.h"
+
+#include <gtest/gtest.h>
+
+#include "catalogue/engine/table_engine.h"
+#include "report_fixtures.h"
+
+namespace taplog {
+namespace {
+
+using testing::BareRecord;
+using testing::BuiltInCodes;
+using testing::OneRecordItems;
+using testing::PrintedLines;
+
+const std::string kRule(77, '-');
+const std::string kColumns =
+    " Tape#      Title                               Year  Category           Cost";
+
+std::string HeadingLine(int page) {
+  return " Tape Log - Insurance Report" + std::string(35, ' ') + "Page:  " + std::to_string(page);
+}
+
+TapeRecord Priced(const std::string& tape, const std::string& title, const std::string& cost) {
+  TapeRecord r = BareRecord(tape, title);
+  r.Set(COST, cost);
+  r.Set(CIRCA, "1986");
+  r.Set(CATEGORY, "H");
+  return r;
+}
+
+TEST(CostInCents, ReadsTheCostAsTyped) {
+  struct Case {
+    std::string cost;
+    int64_t cents;
+  };
+  const Case cases[] = {{"  19.95", 1995}, {"   0.00", 0}, {"", 0},      {"12.5", 1250},
+                        {"7", 700},        {"3.999", 399}, {"-2.50", -250}, {"abc", 0},
+                        {"12a", 0},        {".5", 50},     {"1.2.3", 0},    {"   .  ", 0}};
+  for (const Case& c : cases) EXPECT_EQ(CostInCents(c.cost), c.cents) << c.cost;
+  EXPECT_EQ(CentsText(1995, "####.##"), "  19.95");
+  EXPECT_EQ(CentsText(12345678, ",#######.##"), " 123,456.78");
+  EXPECT_EQ(CentsText(123456789, ",#######.##"), "%234,567.89");  // too wide: marked
+  EXPECT_EQ(CentsText(-5, "####.##"), "  -0.05");
+}
+
+TEST(InsuranceReport, OnePageWithTotalsByteForByte) {
+  const CodeTables codes = BuiltInCodes();
+  Settings settings;
+  settings.PrinterCodes = "27,64";
+  const std::vector<TapeRecord> records = {Priced("         1", "ALIEN", "  19.95"),
+                                           Priced("         1", "ALIENS", "   5.05"),
+                                           Priced("         2", "THE FLY", "  oops")};
+  const std::string bytes =
+      PrintoutBytes(InsurancePrintout(settings, codes), OneRecordItems(records));
+  auto row = [](const std::string& tape, const std::string& title, const std::string& cost) {
+    std::string t = title;
+    t.resize(35, ' ');
+    return " " + std::string(9, ' ') + tape + " " + t + " 1986  Horror          " + cost;
+  };
+  const std::string expected =
+      "\x1b@" + HeadingLine(1) + "\r\n\r\n" + kColumns + "\r\n" + kRule + "\r\n" +
+      row("1", "ALIEN", "  19.95") + "\r\n" + row("1", "ALIENS", "   5.05") + "\r\n" +
+      row("2", "THE FLY", "   0.00") + "\r\n" + kRule + "\r\n" +
+      " Page 1 total: 3 recordings" + std::string(39, ' ') + "      25.00\r\n\r\n" +
+      " Collection total: 3 recordings on 2 tapes" + std::string(24, ' ') + "      25.00\r\n\f";
+  EXPECT_EQ(bytes, expected);
+  for (const std::string& line : PrintedLines(bytes)) EXPECT_LE(line.size(), 80u);
+}
+
+TEST(InsuranceReport, FiftyRecordingsAPageEachWithItsTotal) {
+  const CodeTables codes = BuiltInCodes();
+  std::vector<TapeRecord> records;
+  for (int i = 1; i <= 51; ++i) records.push_back(Priced(std::to_string(i), "T", "   1.00"));
+  const std::string bytes =
+      PrintoutBytes(InsurancePrintout(Settings{}, codes), OneRecordItems(records));
+  const size_t pageBreak = bytes.find('\f');
+  const std::vector<std::string> first = PrintedLines(bytes.substr(0, pageBreak));
+  ASSERT_EQ(first.size(), 4u + 50 + 2);
+  EXPECT_EQ(first.back(), " Page 1 total: 50 recordings" + std::string(38, ' ') + "      50.00");
+  const std::vector<std::string> second = PrintedLines(bytes.substr(pageBreak + 1));
+  EXPECT_EQ(second[0], HeadingLine(2));
+  EXPECT_EQ(second[6], " Page 2 total: 1 recordings" + std::string(39, ' ') + "       1.00");
+  EXPECT_EQ(second[8], " Collection total: 51 recordings on 51 tapes" + std::string(22, ' ') +
+                           "      51.00");
+  EXPECT_EQ(bytes.back(), '\f');
+}
+
+TEST(InsuranceReport, AnEmptyCollectionIsOnePageOfNothing) {
+  const CodeTables codes = BuiltInCodes();
+  const std::vector<std::string> lines =
+      PrintedLines(PrintoutBytes(InsurancePrintout(Settings{}, codes), {}));
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       HeadingLine(1), "", kColumns, kRule, kRule,
+                       " Page 1 total: 0 recordings" + std::string(39, ' ') + "       0.00", "",
+                       " Collection total: 0 recordings on 0 tapes" + std::string(24, ' ') +
+                           "       0.00",
+                       "\f"}));
+}
+
+TEST(InsuranceReport, AReportStoppedEarlySaysItsTotalsArePartial) {
+  const CodeTables codes = BuiltInCodes();
+  Printout printout = InsurancePrintout(Settings{}, codes);
+  printout.item({Priced("1", "A", "2")});
+  const PrintTexts closing = printout.closing(false);
+  std::string bytes;
+  for (const std::string& text : closing) bytes += text;
+  EXPECT_NE(bytes.find(" Report stopped before the end: the totals cover the recordings above.\r\n\f"),
+            std::string::npos);
+  EXPECT_NE(bytes.find("1 recording on 1 tape "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace taplog
