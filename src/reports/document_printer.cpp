@@ -91,14 +91,15 @@ void DocumentPrintDialog(Console& con, const Settings& settings, const ColourTab
   ClosePrinterJob(job);
   std::string message;
   switch (end) {
-    case DocumentPrintEnd::Complete: return;
+    case DocumentPrintEnd::Complete: message = "Print Finished!"; break;
     case DocumentPrintEnd::StoppedByKey: message = "Print Stopped by Key!"; break;
     case DocumentPrintEnd::PrinterFailed: message = "Printer Error"; break;
     case DocumentPrintEnd::ReadFailed:
       message = FileErrorText(openError) + ": " + document.fileName;
       break;
   }
-  if (end != DocumentPrintEnd::StoppedByKey) PlayTune(con, kAlertTune);
+  if (end == DocumentPrintEnd::PrinterFailed || end == DocumentPrintEnd::ReadFailed)
+    PlayTune(con, kAlertTune);
   PrintAt(con, message, 17, 20, text);
   WaitKey(con);
 }

@@ -4,10 +4,11 @@
 // out, every line of the document with CR LF after it (a line ends at its
 // line feed and shows up to its carriage return, as in the viewer; lines of
 // any length), and a form feed. The count of lines sent stands at (15, 20);
-// a key stops after the current line. A printer that stops taking
-// characters, a key and a document that cannot be read are reported at
-// (17, 20) and a key closes the dialog; after a printer failure nothing more
-// is sent.
+// a key stops after the current line. The end is reported at (17, 20):
+// "Print Finished!", "Print Stopped by Key!", "Printer Error" (the printer
+// stopped taking characters; nothing more is sent, the form feed neither)
+// or the file error and the document's name (after the alert tune for the
+// last two); a key then closes the viewer.
 #pragma once
 
 #include <functional>

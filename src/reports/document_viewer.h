@@ -6,7 +6,7 @@
 // along the file in 16 KB halves, so a document of any size pages both ways
 // while paging within the buffer reads nothing. Keys:
 //   Up, Down       one line back, forward
-//   PgUp, PgDn     a page back (15 lines), forward (13 new lines)
+//   PgUp, PgDn     a page (15 lines) back, forward
 //   Home, End      the first page, the last (the last 14 lines and a blank row)
 //   Left, Right    slide the text one column
 //   Esc, F4        given back to the caller (close; print)
