@@ -67,7 +67,9 @@ void ReportEnd(PrintContext& ctx, PrintEnd end) {
   }
 }
 
-// The printer test and the printout, in the open dialog.
+// The printer test and the printout, in the open dialog. The port is closed
+// before the end report waits for its key, so a spooler reading a FIFO sees
+// the end of the printout at once.
 void TestAndPrint(PrintContext& ctx, Printout printout, std::function<int(PrintItem&)> next,
                   const PrinterOpener& opener) {
   const int plain = Attr(ctx, 7);
@@ -75,6 +77,7 @@ void TestAndPrint(PrintContext& ctx, Printout printout, std::function<int(PrintI
   PrintAt(ctx.con, "Testing Printer Connect", 9, kInside, plain);
   PrinterPort printer = opener(ctx.settings.PrinterPort);
   if (printer.ready() != -1) {
+    printer = PrinterPort{};
     ShowOutcome(ctx, "Printer Failure", true);
     return;
   }
@@ -85,7 +88,9 @@ void TestAndPrint(PrintContext& ctx, Printout printout, std::function<int(PrintI
   source.showCount = [&ctx, plain](int count) {
     PrintAt(ctx.con, " " + std::to_string(count), 11, 40, plain);
   };
-  ReportEnd(ctx, RunPrintout(printout, source, printer.link));
+  const PrintEnd end = RunPrintout(printout, source, printer.link);
+  printer = PrinterPort{};
+  ReportEnd(ctx, end);
 }
 
 bool IsYes(int key) { return key == 'y' || key == 'Y'; }
