@@ -71,7 +71,7 @@ void ReportEnd(PrintContext& ctx, PrintEnd end) {
 // before the end report waits for its key, so a spooler reading a FIFO sees
 // the end of the printout at once.
 void TestAndPrint(PrintContext& ctx, Printout printout, std::function<int(PrintItem&)> next,
-                  const PrinterOpener& opener) {
+                  const PrinterOpener& opener, const std::string& itemName) {
   const int plain = Attr(ctx, 7);
   FillArea(ctx.con, 8, kInside, 13, kInside + kInsideWidth - 1, plain, ' ');
   PrintAt(ctx.con, "Testing Printer Connect", 9, kInside, plain);
@@ -88,8 +88,12 @@ void TestAndPrint(PrintContext& ctx, Printout printout, std::function<int(PrintI
   source.showCount = [&ctx, plain](int count) {
     PrintAt(ctx.con, " " + std::to_string(count), 11, 40, plain);
   };
-  const PrintEnd end = RunPrintout(printout, source, printer.link);
+  int printed = 0;
+  const PrintEnd end = RunPrintout(printout, source, printer.link, &printed);
   printer = PrinterPort{};
+  PrintAt(ctx.con, Centred(std::to_string(printed) + " " + itemName + (printed == 1 ? "" : "s") +
+                           " printed"),
+          13, kInside, plain);
   ReportEnd(ctx, end);
 }
 
@@ -124,7 +128,7 @@ void PrintCatalogue(PrintContext& ctx, const PrinterOpener& printer) {
   if (IsYes(WaitKey(ctx.con))) {
     TestAndPrint(ctx, CataloguePrintout(ctx.settings, ctx.codes),
                  IndexWalk(ctx.engine, ctx.files, ctx.current, 2, ItemGrouping::OneRecord),
-                 printer);
+                 printer, "record");
   }
   CloseWindow(ctx.con, window);
 }
@@ -135,7 +139,7 @@ void PrintInsuranceReport(PrintContext& ctx, const PrinterOpener& printer) {
   if (IsYes(WaitKey(ctx.con))) {
     TestAndPrint(ctx, InsurancePrintout(ctx.settings, ctx.codes),
                  IndexWalk(ctx.engine, ctx.files, ctx.current, 1, ItemGrouping::OneRecord),
-                 printer);
+                 printer, "record");
   }
   CloseWindow(ctx.con, window);
 }
@@ -163,9 +167,10 @@ void PrintLabels(PrintContext& ctx, LabelKind kind, uint32_t highlighted,
   const int key = WaitKey(ctx.con);
   const ItemGrouping grouping = IsCard(kind) ? ItemGrouping::OneRecord : ItemGrouping::OneTape;
   Printout printout = LabelPrintout(kind, ctx.settings, ctx.codes);
+  const std::string itemName = IsCard(kind) ? "card" : "label";
   if (key == 'a' || key == 'A') {
     TestAndPrint(ctx, printout, IndexWalk(ctx.engine, ctx.files, ctx.current, 1, grouping),
-                 printer);
+                 printer, itemName);
   } else if ((key == 't' || key == 'T') && highlighted == 0) {
     ShowOutcome(ctx, Centred("No tape highlighted"), false);
   } else if (key == 't' || key == 'T') {
@@ -178,7 +183,7 @@ void PrintLabels(PrintContext& ctx, LabelKind kind, uint32_t highlighted,
       ctx.current.SetImage(buffer);
       TestAndPrint(ctx, printout,
                    TapeWalk(ctx.engine, ctx.files, ctx.current, ctx.current.Get(TAPENO), grouping),
-                   printer);
+                   printer, itemName);
     }
   }
   CloseWindow(ctx.con, window);

@@ -10,8 +10,9 @@
 // after the alert tune when it does not answer, nothing sent), and while
 // printing ("Printing ...") a count at (11, 40) shows each item being
 // fetched; any key stops after the current item. The port is held open for
-// the whole printout. The end report at (11, 31), after which a key closes
-// the window:
+// the whole printout. At the end (13, 31) tells how many records, labels or
+// cards went out, and the end report at (11, 31), after which a key closes
+// the window, how it ended:
 //   "Print Finished!"          the last item went out
 //   "Print Stopped by Key!"    a key stopped it
 //   "Printer Error"            the printer stopped taking characters (tune)

@@ -12,7 +12,11 @@ int SendTexts(const PrinterLink& printer, const PrintTexts& texts) {
   return -1;
 }
 
-PrintEnd RunPrintout(Printout& printout, const PrintSource& source, const PrinterLink& printer) {
+PrintEnd RunPrintout(Printout& printout, const PrintSource& source, const PrinterLink& printer,
+                     int* printed) {
+  int done = 0;
+  if (printed == nullptr) printed = &done;
+  *printed = 0;
   if (SendTexts(printer, printout.start) != -1) return PrintEnd::PrinterFailed;
   PrintEnd end = PrintEnd::Complete;
   PrintItem item;
@@ -29,6 +33,7 @@ PrintEnd RunPrintout(Printout& printout, const PrintSource& source, const Printe
       break;
     }
     if (SendTexts(printer, printout.item(item)) != -1) return PrintEnd::PrinterFailed;
+    ++*printed;
   }
   if (SendTexts(printer, printout.closing(end == PrintEnd::Complete)) != -1)
     return PrintEnd::PrinterFailed;

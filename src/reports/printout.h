@@ -56,7 +56,9 @@ struct PrintSource {
 // -1 when all were taken, otherwise that text's result.
 int SendTexts(const PrinterLink& printer, const PrintTexts& texts);
 
-PrintEnd RunPrintout(Printout& printout, const PrintSource& source, const PrinterLink& printer);
+// printed, when given, gets the number of items whose texts all went out.
+PrintEnd RunPrintout(Printout& printout, const PrintSource& source, const PrinterLink& printer,
+                     int* printed = nullptr);
 
 // The bytes a complete printout of items sends to a printer that takes
 // everything.

@@ -35,6 +35,7 @@ struct ScriptedRun {
   int readFailsAt = 0;   // item number (from 1) whose fetch fails
   int stopBefore = 0;    // item number before which a key is waiting
   std::vector<int> counts;
+  int printed = -1;
 
   PrintEnd Go(Printout printout, FakePrinter& printer) {
     size_t next = 0;
@@ -47,7 +48,7 @@ struct ScriptedRun {
     };
     source.stopRequested = [&] { return stopBefore != 0 && int(next) + 1 == stopBefore; };
     source.showCount = [&](int n) { counts.push_back(n); };
-    return RunPrintout(printout, source, printer.Link());
+    return RunPrintout(printout, source, printer.Link(), &printed);
   }
 };
 
@@ -77,6 +78,7 @@ TEST_F(PrintoutRun, ACompleteRunSendsWhatThePrintoutSaysAndCountsEveryFetch) {
   EXPECT_EQ(run.Go(Catalogue(), printer), PrintEnd::Complete);
   EXPECT_EQ(printer.received, full);
   EXPECT_EQ(run.counts, (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(run.printed, 3);
 }
 
 TEST_F(PrintoutRun, APrinterThatFailsMidwayStopsAtOnceWithoutTheClosing) {
@@ -89,6 +91,7 @@ TEST_F(PrintoutRun, APrinterThatFailsMidwayStopsAtOnceWithoutTheClosing) {
   EXPECT_EQ(printer.writes, 12);
   EXPECT_EQ(printer.received, UpTo(1) + CatalogueRecordBlock(records[1], codes)[0] + "\r\n");
   EXPECT_EQ(run.counts, (std::vector<int>{1, 2}));
+  EXPECT_EQ(run.printed, 1);
 }
 
 TEST_F(PrintoutRun, APrinterThatRefusesTheCodesGetsNothingMore) {
@@ -109,6 +112,7 @@ TEST_F(PrintoutRun, AKeyStopsAfterTheCurrentItemAndTheClosingFollows) {
   EXPECT_EQ(run.Go(Catalogue(), printer), PrintEnd::StoppedByKey);
   EXPECT_EQ(printer.received, UpTo(2) + std::string(74, '-') + "\r\n\f");
   EXPECT_EQ(run.counts, (std::vector<int>{1, 2}));
+  EXPECT_EQ(run.printed, 2);
 }
 
 TEST_F(PrintoutRun, AFailedReadEndsAsSuchAndTheClosingFollows) {

@@ -89,6 +89,7 @@ TEST_F(Printing, TheCatalogueGoesToThePortInTitleOrder) {
   ASSERT_TRUE(d().WaitIdle());
   ExpectText(screen(), 9, 31, "      Printing ...     ", Attr(7, 1));
   ExpectText(screen(), 11, 31, "Print Finished!        ", Attr(7, 1));
+  ExpectText(screen(), 13, 31, "   3 records printed   ", Attr(7, 1));
   const Settings codes = settings;
   EXPECT_EQ(ReadWholeFile("LPT1"), PrintoutBytes(CataloguePrintout(codes, Codes()), InOrder(2)));
   d().Press(kKeyEnter);
@@ -160,6 +161,7 @@ TEST_F(Printing, ASpineLabelForTheHighlightedTapeHoldsItsRecordingsInCounterOrde
   d().Type("t");
   ASSERT_TRUE(d().WaitIdle());
   EXPECT_EQ(EndReport(), "Print Finished!        ");
+  ExpectText(screen(), 13, 31, "    1 label printed    ");
   const std::vector<TapeRecord> tape5 = {stored[1], stored[0], stored[2]};
   EXPECT_EQ(ReadWholeFile("LPT1"),
             PrintoutBytes(LabelPrintout(LabelKind::Spine, settings, Codes()), {tape5}));
