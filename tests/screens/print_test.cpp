@@ -129,7 +129,9 @@ TEST_F(Printing, APrinterThatDoesNotAnswerIsAFailureAndGetsNothing) {
 
 TEST_F(Printing, AKeyStopsThePrintoutAndSaysSo) {
   Start(ThreeTitles());
-  d().Type("p").Type("c").Type("y").Type("x");
+  d().Type("p").Type("c");
+  ASSERT_TRUE(d().WaitIdle());
+  d().Type("yx");  // in one go, so the x is there before printing starts
   ASSERT_TRUE(d().WaitIdle());
   EXPECT_EQ(EndReport(), "Print Stopped by Key!  ");
   const std::string bytes = ReadWholeFile("LPT1");
