@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "catalogue/close_record.h"
 #include "catalogue/index_rebuild.h"
 #include "catalogue/tape_record.h"
 #include "console/console.h"
@@ -68,12 +69,11 @@ void NameCatalogueFiles(CatalogueFiles& files, const std::string& baseName) {
 
 void ClaimCatalogue(Console& con, CatalogueFiles& files) {
   if (RunLockHeld(files.run)) return;
-  bool uncleanLastRun = false;
   int error = 0;
-  switch (TakeRunLock(files.run, files.runName, uncleanLastRun, error)) {
+  switch (TakeRunLock(files.run, files.runName, error)) {
     case kRunLockTaken:
-      files.lastRunUnclean = uncleanLastRun;
-      files.indexesNeedRebuild |= uncleanLastRun;
+      files.lastRunUnclean = files.run.armed;
+      files.indexesNeedRebuild |= files.run.armed;
       return;
     case kRunLockInUse:
       PrintLine(con, "Catalogue " + files.baseName + " is open in another TAPLOG program (" +
@@ -94,6 +94,15 @@ void CheckDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& files
     CreateDatabaseFiles(con, engine, files);
   } else if (files.lastRunUnclean) {
     PrintLine(con, files.tableName + " was not closed properly: rebuilding its three indexes ...");
+  } else {
+    const std::string changed = FileChangedSinceClose(files, files.run.found);
+    files.closeRecordHolds = changed.empty();
+    if (changed == files.tableName) {
+      PrintLine(con, changed + " was changed by another program: rebuilding its three indexes ...");
+    } else if (!changed.empty()) {
+      PrintLine(con, changed + " was changed by another program: rebuilding the three indexes ...");
+    }
+    files.indexesNeedRebuild |= !changed.empty();
   }
   RemoveTemporaryFiles(files);
 }
@@ -108,7 +117,7 @@ void CreateDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& file
   if (key != 'y' && key != 'Y') {
     PrintLine(con, "No!");
     Flush(con);
-    EndRun(files.run, files.run.createdFile);  // leave no file behind
+    EndRun(files.run);  // a run file this start created goes too: no file is left behind
     EndProgram(0);
   }
   PrintLine(con, "Yes ...");
@@ -150,7 +159,6 @@ void OpenDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& files)
   }
   OpenIndexFiles(con, engine, files);
   OpenTableFile(con, engine, files);
-  MarkCatalogueChanging(con, files);
 }
 
 void OpenIndexFiles(Console& con, TableEngine& engine, CatalogueFiles& files) {
@@ -200,7 +208,10 @@ void OpenTableFile(Console& con, TableEngine& engine, CatalogueFiles& files) {
 void CloseDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& files) {
   CloseIndexFiles(con, engine, files);
   CloseTableFile(con, engine, files);
-  EndRun(files.run, true);  // closed cleanly: no repair needed at the next start
+  // Closed cleanly: the record replaces the marker, so the next start needs
+  // no repair. When it cannot be made the next start rebuilds, which is safe.
+  if (!files.closeRecordHolds && RunLockHeld(files.run)) files.closeRecordHolds = RecordCleanClose(files);
+  EndRun(files.run);
 }
 
 void CloseIndexFiles(Console& con, TableEngine& engine, CatalogueFiles& files) {
@@ -224,6 +235,7 @@ void CloseTableFile(Console& con, TableEngine& engine, CatalogueFiles& files) {
 }
 
 void MarkCatalogueChanging(Console& con, CatalogueFiles& files) {
+  files.closeRecordHolds = false;
   if (ArmRunMarker(files.run)) return;
   files.fileState.errorNumber = FileErrorNumberFor(errno);
   FatalDosError(con, files, "Can't write " + files.runName);
@@ -244,7 +256,7 @@ void FatalDatabaseError(Console& con, TableEngine& engine, CatalogueFiles& files
   CloseTable(engine, files.tableHandle, ignored,
              files.creatingTable ? kCloseNoRewrite : files.fatalCloseMode);
   files.tableHandle = 0;
-  EndRun(files.run, !files.run.armed);
+  EndRun(files.run);  // an armed marker stays, so the next start rebuilds
   Flush(con);
   EndProgram(kFatalExitCode);
 }
@@ -254,7 +266,7 @@ void FatalDosError(Console& con, CatalogueFiles& files, const std::string& messa
   PrintLine(con, " Fatal DOS error ");
   PrintLine(con, message);
   PrintLine(con, FileErrorText(FileErrorCode(files.fileState)));
-  EndRun(files.run, !files.run.armed);
+  EndRun(files.run);
   Flush(con);
   EndProgram(kFatalExitCode);
 }

@@ -10,8 +10,17 @@
 //   - "<base>.RUN" is locked (flock) from the check to the program's end, so
 //     a second program on the same catalogue says so and ends without
 //     touching any file;
-//   - the same file marks a run with the catalogue open; a start that finds
-//     it left by a dead run rebuilds the three indexes from the table;
+//   - the same file is armed before the catalogue is first changed (not at
+//     opening: a run that only browses writes and syncs nothing); a start
+//     that finds it left armed by a dead run rebuilds the three indexes from
+//     the table;
+//   - a clean close of a run that changed anything records in it what the
+//     four files look like (close_record.h); a start that finds them
+//     otherwise, or finds no record (a catalogue made by another program or
+//     by an older TAPLOG), takes them as changed by another program and
+//     rebuilds the three indexes, exactly as after a dead run. A table whose
+//     layout is no longer the catalogue's still ends on the fatal screen,
+//     with nothing rebuilt over it;
 //   - leftover temporary files of a dead re-index ("<base>.TMP",
 //     "<base>1.TMP" .. "<base>3.TMP") are never committed work (the rename
 //     over the real name is the commit) and are removed at the next start;
@@ -57,6 +66,10 @@ struct CatalogueFiles {
   bool creatingTable = false;     // the fatal screen then closes without header rewrite
   bool lastRunUnclean = false;    // the run marker was found armed
   bool indexesNeedRebuild = false;  // set by the claim and the check, done by the opening
+  // The run file's record of the last clean close still tells how the four
+  // files look: set by the check when they match it, cleared when the run
+  // first changes the catalogue. A clean close writes a new record unless set.
+  bool closeRecordHolds = false;
   RunGuard run;
   FileState fileState;  // error number of the last raw file operation
 };
@@ -73,9 +86,9 @@ void NameCatalogueFiles(CatalogueFiles& files, const std::string& baseName);
 void ClaimCatalogue(Console& con, CatalogueFiles& files);
 
 // Claims the catalogue, then tests the four files: any one missing runs
-// CreateDatabaseFiles (the first-run dialog); a dead last run prints one
-// line and leaves indexesNeedRebuild set. Then removes leftover temporary
-// files.
+// CreateDatabaseFiles (the first-run dialog); a dead last run, or files that
+// do not look as the last clean close left them, print one line and leave
+// indexesNeedRebuild set. Then removes leftover temporary files.
 void CheckDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& files);
 
 // The first-run dialog at the cursor. Any key but y/Y prints "No!" and ends
@@ -90,19 +103,21 @@ void CreateIndexFiles(Console& con, TableEngine& engine, CatalogueFiles& files);
 
 // Opens the indexes, then the table, checking that each is the catalogue's
 // (catalogue_layout.h); rebuilds the indexes first when the check asked for
-// it. Marks the run as one with the catalogue open.
+// it.
 void OpenDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& files);
 void OpenIndexFiles(Console& con, TableEngine& engine, CatalogueFiles& files);
 void OpenTableFile(Console& con, TableEngine& engine, CatalogueFiles& files);
 
-// Closes the indexes, then the table; after a clean close the run marker is
-// removed and the lock released.
+// Closes the indexes, then the table; then, unless the run left the files as
+// the last record says, records how they look now (replacing the marker),
+// and releases the lock.
 void CloseDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& files);
 void CloseIndexFiles(Console& con, TableEngine& engine, CatalogueFiles& files);
 void CloseTableFile(Console& con, TableEngine& engine, CatalogueFiles& files);
 
 // Arms the run marker before the catalogue is first changed (see
-// run_guard.h); a marker that cannot be written ends on the fatal screen.
+// run_guard.h): every operation that writes a catalogue file calls it first.
+// A marker that cannot be written ends on the fatal screen.
 void MarkCatalogueChanging(Console& con, CatalogueFiles& files);
 
 // The fatal screen for a table-engine failure: " Fatal DBF error ", the

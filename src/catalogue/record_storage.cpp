@@ -71,6 +71,7 @@ void NormaliseRecord(TapeRecord& record) {
 uint32_t AddRecord(Console& con, TableEngine& engine, CatalogueFiles& files,
                    TapeRecord& current) {
   NormaliseRecord(current);
+  MarkCatalogueChanging(con, files);
   uint32_t recordNumber = 0;  // append
   WriteOrFail(con, engine, files, current, recordNumber);
   AddRecordKeys(con, engine, files, current, recordNumber);
@@ -86,6 +87,7 @@ void AddRecordKeys(Console& con, TableEngine& engine, CatalogueFiles& files,
 void RewriteRecord(Console& con, TableEngine& engine, CatalogueFiles& files,
                    TapeRecord& current, const TapeRecord& previous, uint32_t recordNumber) {
   NormaliseRecord(current);
+  MarkCatalogueChanging(con, files);
   uint32_t written = recordNumber;
   WriteOrFail(con, engine, files, current, written);
   // A key changes exactly when one of its fields does, so comparing the
@@ -102,6 +104,7 @@ void RewriteRecord(Console& con, TableEngine& engine, CatalogueFiles& files,
 void EraseRecord(Console& con, TableEngine& engine, CatalogueFiles& files,
                  TapeRecord& current, uint32_t recordNumber) {
   current.bytes[0] = '*';
+  MarkCatalogueChanging(con, files);
   uint32_t written = recordNumber;
   WriteOrFail(con, engine, files, current, written);
   for (int index = 0; index < kIndexCount; ++index)

@@ -10,7 +10,8 @@
 // lose their blanks and NULs at both ends, then TAPENO is right-justified
 // (so numeric tape numbers sort by value) and TITLE left-justified.
 //
-// The operations need the four files open. Every engine failure, in the add,
+// The operations need the four files open, and arm the run marker before
+// their first write (MarkCatalogueChanging). Every engine failure, in the add,
 // the rewrite and the erase alike, ends the program on the fatal screen; the
 // run marker then makes the next start rebuild the indexes from the table,
 // so a half-done change never leaves them out of step for long.

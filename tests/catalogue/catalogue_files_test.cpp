@@ -1,5 +1,7 @@
 #include "catalogue/catalogue_files.h"
 
+#include "catalogue/close_record.h"
+
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -45,7 +47,9 @@ TEST(FirstRun, YesCreatesFourEmptyFilesTheCheckerAccepts) {
     }
     Quit(p);
     auto files = FolderSnapshot();
-    EXPECT_EQ(files.size(), 4u);  // the run marker went with the clean close
+    EXPECT_EQ(files.size(), 5u);  // and the run file with the record of the close
+    CloseRecord record;
+    EXPECT_TRUE(ParseCloseRecord(files["TAPLOG.RUN"], record)) << files["TAPLOG.RUN"];
     EXPECT_EQ(files["TAPLOG.DBF"].size(), 898u);
     for (const char* name : {"TAPLOG1.NDX", "TAPLOG2.NDX", "TAPLOG3.NDX"})
       EXPECT_EQ(files[name].size(), 1024u) << name;
@@ -109,18 +113,6 @@ void PatchFile(const std::string& name, std::size_t at, const std::string& bytes
   WriteWholeFile(name, content);
 }
 
-// Makes index number index (0-2) of the catalogue with the given expression
-// and key length.
-void ReplaceIndex(int index, const std::string& expression, int keyLength) {
-  TableEngine engine;
-  int handle = 0, status = 0, unique = 0, keyType = 0;
-  std::string expr = expression;
-  OpenIndex(engine, handle, status, "TAPLOG" + std::to_string(index + 1) + ".NDX", 3, unique,
-            expr, keyLength, keyType, kCreateIndex);
-  ASSERT_EQ(status, 0);
-  CloseIndex(engine, handle, status);
-}
-
 // A sound dBASE III table of one 20-character field NAME and no records.
 std::string OtherTable() {
   std::string h(65, '\0');
@@ -135,7 +127,11 @@ std::string OtherTable() {
   return h + "\x1A";
 }
 
-TEST(FatalScreen, FilesThatAreNotTheCatalogueEndTheProgramUnchanged) {
+// A table another program changed so that it is no longer the catalogue's:
+// the start says it rebuilds, the layout check then ends it on the fatal
+// screen before anything is written. (Indexes that are not ours are rebuilt:
+// changed_elsewhere_test.cpp.)
+TEST(FatalScreen, TablesThatAreNotTheCatalogueEndTheProgramUnchanged) {
   struct Case {
     const char* what;
     std::function<void()> spoil;
@@ -158,17 +154,6 @@ TEST(FatalScreen, FilesThatAreNotTheCatalogueEndTheProgramUnchanged) {
       {"a truncated table",
        [] { fs::resize_file("TAPLOG.DBF", fs::file_size("TAPLOG.DBF") - 300); },
        "Can't open database file: TAPLOG.DBF", {kStatusNotDbf}},
-      {"a garbage index", [] { WriteWholeFile("TAPLOG2.NDX", std::string(1024, '\x5A')); },
-       "Can't Open database INDEX file: TAPLOG2.NDX", {kStatusNotNdx, kStatusIndexCorrupt}},
-      {"an index cut short", [] { WriteWholeFile("TAPLOG3.NDX", std::string(100, '\0')); },
-       "Can't Open database INDEX file: TAPLOG3.NDX", {kStatusNotNdx, kStatusIndexCorrupt}},
-      {"the title index as index 1",
-       [] { fs::copy_file("TAPLOG2.NDX", "TAPLOG1.NDX", fs::copy_options::overwrite_existing); },
-       "Can't Open database INDEX file: TAPLOG1.NDX", {kStatusNotNdx}},
-      {"index 3 with key length 24", [] { ReplaceIndex(2, "CABINET+SHELF+TAPENO", 24); },
-       "Can't Open database INDEX file: TAPLOG3.NDX", {kStatusBadKeyLength}},
-      {"index 2 on another expression", [] { ReplaceIndex(1, "TITLE+START", 45); },
-       "Can't Open database INDEX file: TAPLOG2.NDX", {kStatusNotNdx}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -192,7 +177,7 @@ TEST(FatalScreen, FilesThatAreNotTheCatalogueEndTheProgramUnchanged) {
     EXPECT_TRUE(known) << statusRow;
     auto after = FolderSnapshot();
     EXPECT_EQ(after, before);
-    // A second start fails the same way: no repair was armed by the first.
+    // A second start fails the same way: nothing was rebuilt over the table.
     Program again;
     EXPECT_EQ(Start(again), 1);
     EXPECT_EQ(RowTrimmed(again.con, 3), statusRow);

@@ -251,5 +251,65 @@ TEST(KillTest, NothingConfirmedIsLostWhenTheProgramDiesAtAnyMoment) {
   RecordProperty("killed_during_reindex", killedDuringReindex);
 }
 
+// Index pages are not forced to the disk while the catalogue is open: a
+// machine that stops may lose every one of them while keeping the table.
+// The run marker makes the next start rebuild the indexes from the table, so
+// nothing the run confirmed is missing from the lists.
+TEST(KillTest, TheIndexesOfAKilledRunAreRebuiltEvenWhenItsIndexPagesWereLost) {
+  TempDir dir;
+  {
+    Program p;
+    CreateCatalogue(p);
+    for (int n = 1; n <= 30; ++n) Add(p, MakeRecord(std::to_string(n), "OLD"));
+    Quit(p);
+  }
+  std::map<std::string, std::string> indexesAtClose;
+  for (const char* name : {"TAPLOG1.NDX", "TAPLOG2.NDX", "TAPLOG3.NDX"})
+    indexesAtClose[name] = ReadWholeFile(name);
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeFds[0]);
+    Program p;
+    if (Start(p) != -1) _exit(3);
+    const int code = ExitCodeOf([&] {
+      for (int n = 31; n <= 400; ++n) {
+        p.current = MakeRecord(std::to_string(n), "NEW " + std::to_string(n));
+        AddRecord(p.con, p.engine, p.files, p.current);
+      }
+      p.previous = Read(p, 5);
+      p.current = p.previous;
+      p.current.Set(TITLE, "CHANGED");
+      RewriteRecord(p.con, p.engine, p.files, p.current, p.previous, 5);
+      p.current = Read(p, 7);
+      EraseRecord(p.con, p.engine, p.files, p.current, 7);
+    });
+    Tell(pipeFds[1], code == -1 ? "done" : "failed");
+    pause();  // killed here, the catalogue open
+    _exit(0);
+  }
+  close(pipeFds[1]);
+  char line[16] = {};
+  ASSERT_GT(read(pipeFds[0], line, sizeof line - 1), 0);
+  close(pipeFds[0]);
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_EQ(std::string(line), "done\n");
+  for (const auto& [name, bytes] : indexesAtClose) WriteWholeFile(name, bytes);
+
+  Program p;
+  ASSERT_EQ(Start(p), -1);
+  EXPECT_EQ(RowTrimmed(p.con, 1),
+            "TAPLOG.DBF was not closed properly: rebuilding its three indexes ...");
+  ExpectIndexesMatchTable(p);
+  EXPECT_EQ(WalkIndex(p, 1).size(), 399u);
+  EXPECT_EQ(Read(p, 5).Get(TITLE).substr(0, 7), "CHANGED");
+  EXPECT_TRUE(Read(p, 7).Deleted());
+  Quit(p);
+}
+
 }  // namespace
 }  // namespace taplog

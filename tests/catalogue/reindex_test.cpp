@@ -244,7 +244,9 @@ TEST(Reindex, AFailedWriteLeavesTheCatalogueAsItWas) {
   EXPECT_EQ(RowTrimmed(p.con, 2), "Write TAPLOG.TMP during ReIndex.");
   fs::remove("TAPLOG.TMP");
   auto after = FolderSnapshot();
-  after.erase("TAPLOG.RUN");  // armed: the next start repairs
+  EXPECT_EQ(after["TAPLOG.RUN"], "1");  // armed: the next start repairs
+  after.erase("TAPLOG.RUN");
+  before.erase("TAPLOG.RUN");
   EXPECT_EQ(after, before);
   Program next;
   ASSERT_EQ(Start(next), -1);

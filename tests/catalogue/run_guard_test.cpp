@@ -1,5 +1,6 @@
 #include "catalogue/run_guard.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,24 +15,24 @@ namespace {
 
 using testing::ReadWholeFile;
 using testing::TempDir;
+using testing::WriteWholeFile;
 
-RunLockResult Take(RunGuard& guard, bool& unclean) {
+RunLockResult Take(RunGuard& guard) {
   int error = 0;
-  return TakeRunLock(guard, "TAPLOG.RUN", unclean, error);
+  return TakeRunLock(guard, "TAPLOG.RUN", error);
 }
 
 TEST(RunGuard, ASecondHolderIsRefusedAndTouchesNothing) {
   TempDir dir;
-  bool unclean = true;
   RunGuard first;
-  ASSERT_EQ(Take(first, unclean), kRunLockTaken);
-  EXPECT_FALSE(unclean);
+  ASSERT_EQ(Take(first), kRunLockTaken);
+  EXPECT_FALSE(first.armed);
   EXPECT_TRUE(first.createdFile);
   ASSERT_TRUE(ArmRunMarker(first));
   const auto before = std::filesystem::last_write_time("TAPLOG.RUN");
 
   RunGuard second;
-  EXPECT_EQ(Take(second, unclean), kRunLockInUse);
+  EXPECT_EQ(Take(second), kRunLockInUse);
   EXPECT_FALSE(RunLockHeld(second));
   EXPECT_EQ(ReadWholeFile("TAPLOG.RUN"), "1");
   EXPECT_EQ(std::filesystem::last_write_time("TAPLOG.RUN"), before);
@@ -40,58 +41,83 @@ TEST(RunGuard, ASecondHolderIsRefusedAndTouchesNothing) {
   pid_t child = fork();
   if (child == 0) {
     RunGuard other;
-    bool u = false;
-    _exit(Take(other, u) == kRunLockInUse ? 0 : 1);
+    _exit(Take(other) == kRunLockInUse ? 0 : 1);
   }
   int status = 0;
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-TEST(RunGuard, ACleanEndRemovesTheFileAndADeadRunLeavesItArmed) {
+// What each way of ending leaves for the next holder.
+TEST(RunGuard, WhatARunLeavesIsWhatTheNextOneFinds) {
   TempDir dir;
-  bool unclean = false;
   {
-    RunGuard run;
-    ASSERT_EQ(Take(run, unclean), kRunLockTaken);
-    ASSERT_TRUE(ArmRunMarker(run));
-    EndRun(run, true);
-    EXPECT_FALSE(std::filesystem::exists("TAPLOG.RUN"));
+    RunGuard run;  // ends before writing anything: the new file goes
+    ASSERT_EQ(Take(run), kRunLockTaken);
   }
+  EXPECT_FALSE(std::filesystem::exists("TAPLOG.RUN"));
   {
     RunGuard run;  // dies armed: the guard's end releases the lock only
-    ASSERT_EQ(Take(run, unclean), kRunLockTaken);
-    EXPECT_FALSE(unclean);
+    ASSERT_EQ(Take(run), kRunLockTaken);
     ASSERT_TRUE(ArmRunMarker(run));
   }
   {
     RunGuard run;
-    ASSERT_EQ(Take(run, unclean), kRunLockTaken);
-    EXPECT_TRUE(unclean);
+    ASSERT_EQ(Take(run), kRunLockTaken);
+    EXPECT_TRUE(run.armed);
+    EXPECT_EQ(run.found, "1");
     EXPECT_FALSE(run.createdFile);
-    EndRun(run, true);
+    ASSERT_TRUE(WriteCloseRecord(run, "closed\n"));
+    EXPECT_FALSE(run.armed);
+  }
+  EXPECT_EQ(ReadWholeFile("TAPLOG.RUN"), "closed\n");
+  {
+    RunGuard run;  // only looks: the record stays as it is
+    ASSERT_EQ(Take(run), kRunLockTaken);
+    EXPECT_FALSE(run.armed);
+    EXPECT_EQ(run.found, "closed\n");
   }
   {
-    RunGuard run;  // dies before changing anything
-    ASSERT_EQ(Take(run, unclean), kRunLockTaken);
+    RunGuard run;  // arming replaces the record whole
+    ASSERT_EQ(Take(run), kRunLockTaken);
+    ASSERT_TRUE(ArmRunMarker(run));
+    EXPECT_EQ(ReadWholeFile("TAPLOG.RUN"), "1");
+    EndRun(run);
   }
   RunGuard run;
-  ASSERT_EQ(Take(run, unclean), kRunLockTaken);
-  EXPECT_FALSE(unclean);
+  ASSERT_EQ(Take(run), kRunLockTaken);
+  EXPECT_TRUE(run.armed);
 }
 
 TEST(RunGuard, ALockOnAFileDeletedMeanwhileIsNotTrusted) {
   TempDir dir;
-  bool unclean = false;
   RunGuard first;
-  ASSERT_EQ(Take(first, unclean), kRunLockTaken);
-  EndRun(first, true);
+  ASSERT_EQ(Take(first), kRunLockTaken);
+  ASSERT_TRUE(WriteCloseRecord(first, "closed\n"));
+  std::filesystem::remove("TAPLOG.RUN");  // as an older TAPLOG did at a clean close
+  EndRun(first);
   // The lock moved to a fresh file; holding it keeps the next one out.
   RunGuard second;
-  ASSERT_EQ(Take(second, unclean), kRunLockTaken);
+  ASSERT_EQ(Take(second), kRunLockTaken);
+  EXPECT_EQ(second.found, "");
   RunGuard third;
-  EXPECT_EQ(Take(third, unclean), kRunLockInUse);
+  EXPECT_EQ(Take(third), kRunLockInUse);
   EXPECT_TRUE(std::filesystem::exists("TAPLOG.RUN"));
+}
+
+TEST(RunGuard, WaitingPastAFileTimeEndsWithTheRunFileNewer) {
+  TempDir dir;
+  RunGuard run;
+  ASSERT_EQ(Take(run), kRunLockTaken);
+  WriteWholeFile("TAPLOG.DBF", "x");
+  struct stat table {};
+  ASSERT_EQ(stat("TAPLOG.DBF", &table), 0);
+  ASSERT_TRUE(WaitPastFileTime(run, table.st_mtim));
+  struct stat marker {};
+  ASSERT_EQ(stat("TAPLOG.RUN", &marker), 0);
+  EXPECT_TRUE(marker.st_mtim.tv_sec > table.st_mtim.tv_sec ||
+              (marker.st_mtim.tv_sec == table.st_mtim.tv_sec &&
+               marker.st_mtim.tv_nsec > table.st_mtim.tv_nsec));
 }
 
 }  // namespace

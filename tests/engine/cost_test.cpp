@@ -93,8 +93,8 @@ TEST(SyncSetting, OnByDefaultAndCanBeTurnedOff) {
   TapeRecord record = MakeRecord("1", "T", "0", "A", "1");
   uint64_t before = GetEngineCounters(engine).syncs;
   AddCatalogueRecord(engine, h, record);
-  // The record before its count, then the count; one for each key.
-  EXPECT_EQ(GetEngineCounters(engine).syncs - before, 2u + 3u);
+  // The record before its count, then the count; the keys wait for the close.
+  EXPECT_EQ(GetEngineCounters(engine).syncs - before, 2u);
   SetSyncWrites(engine, false);
   before = GetEngineCounters(engine).syncs;
   AddCatalogueRecord(engine, h, record);
@@ -102,7 +102,10 @@ TEST(SyncSetting, OnByDefaultAndCanBeTurnedOff) {
   std::string image;
   ReadRecord(engine, h.table, status, 1, image);
   EXPECT_EQ(GetEngineCounters(engine).syncs, before);
+  SetSyncWrites(engine, true);
   CloseCatalogue(engine, h);
+  // The close forces what is pending: each changed index, then the table.
+  EXPECT_EQ(GetEngineCounters(engine).syncs - before, 3u + 1u);
 }
 
 }  // namespace

@@ -319,7 +319,8 @@ TEST(Journal, ATruncationLeavesNoEntryForTheRecordsItCut) {
 }
 
 // Sync on: an overwrite forces the entry, then the record (the first one also
-// the new journal); appends cost what they did. Sync off: nothing.
+// the new journal's folder, which is not counted); appends cost what they
+// did. Sync off: nothing.
 TEST(Journal, SyncsPerOverwrite) {
   TempDir dir;
   TableEngine engine;
@@ -332,7 +333,7 @@ TEST(Journal, SyncsPerOverwrite) {
     EXPECT_EQ(status, 0);
     return syncs() - before;
   };
-  EXPECT_EQ(overwrite(1, 'a'), 3u);
+  EXPECT_EQ(overwrite(1, 'a'), 2u);
   EXPECT_EQ(overwrite(2, 'b'), 2u);
   EXPECT_EQ(overwrite(1, 'c'), 2u);
   uint64_t before = syncs();
@@ -418,9 +419,10 @@ TEST(Journal, SyncOrderOfAnOverwrite) {
       word = "FS";
     if (word != nullptr) calls += std::string(calls.empty() ? "" : " ") + word;
   }
-  // The journal made and its name synced; two overwrites; the close: date and
-  // count, end-of-file byte, sync, and the journal emptied.
-  EXPECT_EQ(calls, "JS FS JW JS RW TS JW JS RW TS TW TW TS JS");
+  // The journal made and its name synced (the folder: the empty file has no
+  // bytes to sync); two overwrites; the close: date and count, end-of-file
+  // byte, sync, and the journal emptied.
+  EXPECT_EQ(calls, "FS JW JS RW TS JW JS RW TS TW TW TS JS");
 }
 
 TEST(Journal, EntryEncoding) {

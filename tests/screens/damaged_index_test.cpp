@@ -1,5 +1,7 @@
 // An index found damaged while browsing ends on the fatal screen, and the
 // next start rebuilds the indexes from the table.
+#include <filesystem>
+
 #include "screen_helpers.h"
 
 namespace taplog::testing {
@@ -11,11 +13,15 @@ TEST_F(DamagedIndex, EndsOnTheFatalScreenAndTheNextStartRebuildsTheIndexes) {
   WriteConfigurationFile("SAMPLE", true);
   CreateCatalogue("SAMPLE", NumberedRecords(200));
   // Every page after the header of the title index turns to garbage; the
-  // header itself stays sound, so the index still opens.
+  // header itself stays sound, so the index still opens. The damage comes
+  // from below (the disk), not from a program: the file keeps its time, so
+  // the start takes the index for the one its last close left.
   std::string index = ReadWholeFile("SAMPLE2.NDX");
   ASSERT_GT(index.size(), 1024u);
   for (size_t i = 512; i < index.size(); ++i) index[i] = char(0xFF);
+  const auto written = std::filesystem::last_write_time("SAMPLE2.NDX");
   WriteWholeFile("SAMPLE2.NDX", index);
+  std::filesystem::last_write_time("SAMPLE2.NDX", written);
 
   driver = std::make_unique<ProgramDriver>(RunTaplog);
   d().Type("d");

@@ -2,6 +2,7 @@
 // colour and monochrome, the status row, quitting, and keys that do nothing.
 #include <sys/stat.h>
 
+#include "catalogue/close_record.h"
 #include "screen_helpers.h"
 
 namespace taplog::testing {
@@ -173,11 +174,14 @@ TEST_F(MainScreen, QuitKeysCloseTheCatalogueAndClearTheScreen) {
     ProgramDriver program(RunTaplog);
     program.Type("d");
     ASSERT_TRUE(program.WaitIdle());
-    EXPECT_TRUE(FileThere("SAMPLE.RUN"));
+    const std::string closed = ReadWholeFile("SAMPLE.RUN");
+    CloseRecord record;
+    ASSERT_TRUE(ParseCloseRecord(closed, record));
+    // A run that only looks leaves the record of the last close as it is.
     program.Press(key);
     EXPECT_EQ(program.WaitEnd(), 0);
     for (int row = 1; row <= 25; ++row) ExpectRow(program.screen(), row, "");
-    EXPECT_FALSE(FileThere("SAMPLE.RUN")) << "the catalogue was not closed cleanly";
+    EXPECT_EQ(ReadWholeFile("SAMPLE.RUN"), closed);
   }
 }
 

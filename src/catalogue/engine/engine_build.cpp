@@ -143,9 +143,7 @@ void BuildIndex(TableEngine& engine, int handle, int& status, const std::string&
   ++index->generation;
   index->changed = true;
   status = WriteTree(state, *index, keys, recordNumbers);
-  ForgetFile(state.cache, index->cacheId);
-  int synced = SyncIfWanted(state, index->fd);
-  if (status == kStatusOk) status = synced;
+  ForgetFile(state.cache, index->cacheId);  // the pages reach the disk at the close
 }
 
 }  // namespace taplog

@@ -1,5 +1,9 @@
 // Index operations: create, open, close, add and delete keys, positioning.
 //
+// Changes are written through to the file but not forced to the disk: that
+// happens at the close (CloseIndex). A program that must survive a machine
+// that stops rebuilds its indexes after a run that did not close them.
+//
 // Positioning: the index remembers the entry it stands on (key and record
 // number). NEXT and PRIOR move from that entry, or from the place it had when
 // it has been deleted since; without a position NEXT acts as FIRST and PRIOR
@@ -249,12 +253,7 @@ void AddKey(TableEngine& engine, int handle, int& status, const std::string& key
     status = kStatusBadRecordNumber;
     return;
   }
-  uint64_t before = index->generation;
   status = InsertEntry(*engine.state, *index, key, recordNumber);
-  if (index->generation != before) {
-    int synced = SyncIfWanted(*engine.state, index->fd);
-    if (status == kStatusOk) status = synced;
-  }
 }
 
 void DeleteKey(TableEngine& engine, int handle, int& status, const std::string& key,
@@ -268,12 +267,7 @@ void DeleteKey(TableEngine& engine, int handle, int& status, const std::string& 
     status = kStatusBadKeyLength;
     return;
   }
-  uint64_t before = index->generation;
   status = RemoveEntry(*engine.state, *index, key, recordNumber);
-  if (index->generation != before) {
-    int synced = SyncIfWanted(*engine.state, index->fd);
-    if (status == kStatusOk) status = synced;
-  }
 }
 
 void PositionIndex(TableEngine& engine, int handle, int& status, std::string& key,

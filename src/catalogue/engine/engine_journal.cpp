@@ -68,8 +68,9 @@ int OpenJournal(EngineState& state, OpenTableFile& table) {
   if (table.journalFd >= 0) return kStatusOk;
   const std::string name = JournalNameFor(table.name);
   int status = OpenFileForEngine(name, true, table.journalFd);
-  // Its name must last before anything relies on an entry in it.
-  if (status == kStatusOk) status = SyncNewFile(state, table.journalFd, name);
+  // Its name must last before anything relies on an entry in it; the entry's
+  // own sync brings its bytes, so the empty file needs none.
+  if (status == kStatusOk && state.syncWrites) status = SyncFolderOf(name);
   return status;
 }
 

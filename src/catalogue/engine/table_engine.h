@@ -7,7 +7,10 @@
 //
 // Indexes are B-trees of 512-byte pages; keys compare as unsigned bytes over
 // the key length, and entries with equal keys are kept in record-number order.
-// Every change reaches the files before the operation returns.
+// Every change reaches the files before the operation returns. With syncing
+// on (SetSyncWrites), a table change is also on the disk by then; an index
+// is forced to the disk at its close only, so after a machine stop in the
+// middle of a run the indexes are to be rebuilt from the table.
 #pragma once
 
 #include <cstddef>
@@ -97,9 +100,12 @@ void SortIndexEntries(std::string& keys, std::vector<uint32_t>& recordNumbers, i
 void ErrorText(int status, std::string& text);
 
 // Engine settings and counters, for the start-up, the benchmarks and the tests.
-// SetSyncWrites: whether each operation that changed a file forces it to the
-// disk (fdatasync) before it returns; on by default. Order of writes, and so
-// the soundness of the files when the process dies, does not depend on it.
+// SetSyncWrites: whether each operation that changed a table forces it to the
+// disk (fdatasync) before it returns, and the closing of a changed table or
+// index; on by default. An append costs two syncs (the record with the
+// end-of-file byte, then the count), an overwrite in place two (its journal
+// entry, then the record). Order of writes, and so the soundness of the files
+// when the process dies, does not depend on it.
 void SetSyncWrites(TableEngine& engine, bool on);
 // How many 512-byte index pages the shared page cache may hold (default 4096).
 void SetPageCacheSize(TableEngine& engine, std::size_t pages);
