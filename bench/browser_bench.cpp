@@ -15,6 +15,10 @@
 //
 // What is measured (the OS file cache is warm, the files were just written,
 // except on the "cold" row):
+//   first start   the same, once, on the catalogue just generated: it has
+//                 no record of a clean close by TAPLOG, so the start rebuilds
+//                 the three indexes from the table, as after a change by
+//                 another program; its quit records the close
 //   start-up      the whole program (RunTaplog) on the in-memory console,
 //                 typed "d": from the call until it first waits for a key
 //                 with the main screen painted (the page filled, the status
@@ -304,7 +308,6 @@ struct Session {
     if (!MainScreenShown(backend)) throw BenchFailure("no main screen after the start-up");
   }
   ~Session() {
-    // A clean close removes the run marker.
     try {
       CloseDatabaseFiles(con, app->engine, app->files);
     } catch (...) {
@@ -528,11 +531,15 @@ int Main(int argc, char** argv) {
     if (records != kSmall) {
       Folder small{"", keep};
       Prepare(small, kSmall);
+      TimeStartUp();  // records the clean close the generated catalogue lacks
       rows.push_back(MeasureStartUp(kSmall, kStartUpRuns, false));
       ChangeFolder(home.string());
     }
     Folder large{"", keep};
     Prepare(large, records);
+    Row first{"first start (no close record: rebuilds), " + std::to_string(records) + " records",
+              {TimeStartUp()}, 0};
+    rows.push_back(first);
     rows.push_back(MeasureStartUp(records, kStartUpRuns, false));
     std::vector<Row> actions;
     {
