@@ -210,7 +210,7 @@ void CloseDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& files
   CloseTableFile(con, engine, files);
   // Closed cleanly: the record replaces the marker, so the next start needs
   // no repair. When it cannot be made the next start rebuilds, which is safe.
-  if (!files.closeRecordHolds && RunLockHeld(files.run)) files.closeRecordHolds = RecordCleanClose(files);
+  if (!files.closeRecordHolds) files.closeRecordHolds = RecordCleanClose(files);
   EndRun(files.run);
 }
 

@@ -52,7 +52,8 @@ inline void EditWithRawBytes(const std::string& table, const ForeignEdit& e) {
   };
   auto recordAt = [](uint32_t n) { return 897 + std::size_t(n - 1) * 553; };
   uint32_t count = 0;
-  for (int i = 0; i < 4; ++i) count |= uint32_t(static_cast<unsigned char>(bytes[4 + i])) << (8 * i);
+  for (int i = 0; i < 4; ++i)
+    count |= uint32_t(static_cast<unsigned char>(bytes[4 + i])) << (8 * i);
   if (e.retitled != 0) put(bytes, recordAt(e.retitled) + 11, 35, e.newTitle);
   if (e.erased != 0) bytes[recordAt(e.erased)] = '*';
   std::string record(553, ' ');
