@@ -171,11 +171,19 @@ void OpenIndexFiles(Console& con, TableEngine& engine, CatalogueFiles& files) {
     std::string expression;
     OpenIndex(engine, files.indexHandles[index], status, files.indexNames[index],
               files.fileType, unique, expression, keyLength, keyType, files.indexOpenMode);
-    if (status != kStatusOk) FatalDatabaseError(con, engine, files, message, status);
-    status = CheckIndexLayout(index, unique, expression, keyLength, keyType);
-    if (status != kStatusOk) FatalDatabaseError(con, engine, files, message, status);
-    files.keyLengths[index] = keyLength;
-    files.keyExpressions[index] = expression;
+    if (status == kStatusOk)
+      status = CheckIndexLayout(index, unique, expression, keyLength, keyType);
+    if (status == kStatusOk) {
+      files.keyLengths[index] = keyLength;
+      files.keyExpressions[index] = expression;
+      continue;
+    }
+    // An index that is no index of ours although the record of the last
+    // close vouched for it was damaged below the program (the disk): the
+    // marker makes the next start rebuild it from the table.
+    if (status == kStatusNotNdx || status == kStatusBadKeyLength || status == kStatusIndexCorrupt)
+      MarkCatalogueChanging(con, files);
+    FatalDatabaseError(con, engine, files, message, status);
   }
 }
 

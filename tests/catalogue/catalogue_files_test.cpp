@@ -184,6 +184,31 @@ TEST(FatalScreen, TablesThatAreNotTheCatalogueEndTheProgramUnchanged) {
   }
 }
 
+// Damage the record of the last close cannot see (it keeps the size, the
+// time and the first bytes of the file): the index's key expression changed
+// after its 32nd byte, as a failing disk may leave it. The start ends on the
+// fatal screen with the marker armed, and the next one rebuilds the indexes.
+TEST(FatalScreen, DamageToAnIndexBelowTheProgramIsRepairedByTheNextStart) {
+  TempDir dir;
+  MakeSmallCatalogue();
+  const auto written = fs::last_write_time("TAPLOG1.NDX");
+  PatchFile("TAPLOG1.NDX", 24 + 14, "APEN");  // "TAPENO+START+TAPEN"
+  fs::last_write_time("TAPLOG1.NDX", written);
+  {
+    Program p;
+    ASSERT_EQ(Start(p), 1);
+    EXPECT_EQ(RowTrimmed(p.con, 1), " Fatal DBF error");
+    EXPECT_EQ(RowTrimmed(p.con, 2), "Can't Open database INDEX file: TAPLOG1.NDX");
+    EXPECT_EQ(RowTrimmed(p.con, 3), "Table engine error 120");
+  }
+  Program p;
+  ASSERT_EQ(Start(p), -1);
+  EXPECT_EQ(RowTrimmed(p.con, 1),
+            "TAPLOG.DBF was not closed properly: rebuilding its three indexes ...");
+  ExpectIndexesMatchTable(p);
+  EXPECT_EQ(WalkIndex(p, 0).size(), 3u);
+}
+
 TEST(StartUp, MissingIndexesAskFirstThenAreRebuiltFromTheKeptTable) {
   for (const std::vector<int>& missing : std::vector<std::vector<int>>{{1}, {0, 2}, {0, 1, 2}}) {
     TempDir dir;
