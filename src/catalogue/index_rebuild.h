@@ -5,8 +5,9 @@
 // old index whole, and the temporary file is removed at the next start.
 //
 // Used by the compress and re-index and by the start-up repair (missing
-// indexes, or a run that died with the catalogue open). Failures end on the
-// fatal screens.
+// indexes, a run that died with the catalogue open, or files changed by
+// another program since the last clean close). Failures end on the fatal
+// screens.
 #pragma once
 
 #include <cstdint>
