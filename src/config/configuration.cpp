@@ -14,24 +14,54 @@ namespace {
 // Only the first 59 lines of at most 500 characters matter; a longer file is
 // read this far and the lines beyond count as missing.
 constexpr int64_t kLongestFileRead = 1 << 20;
+constexpr int kCannotReadExitCode = 1;
 
-// The file's bytes; false when it cannot be opened. A read that fails part
-// way counts as an empty file.
-bool ReadConfigurationFile(const std::string& name, std::string& bytes) {
+enum class FileRead { Read, Missing, Unreadable };
+
+// The file's bytes, or why they cannot be had: Missing when nothing is
+// there, Unreadable (with the reason) when something is but cannot be read.
+// Only plain files are opened, so a named pipe cannot hang the start.
+FileRead ReadConfigurationFile(const std::string& name, std::string& bytes,
+                               std::string& reason) {
+  const std::string other = NonFileAt(name);
+  if (!other.empty()) {
+    reason = "it is " + other;
+    return FileRead::Unreadable;
+  }
   FileState fs;
   int handle = -1;
   // Opened for reading only, so a write-protected file still loads.
   OpenFileForReading(fs, name, handle);
-  if (FileError(fs)) return false;
+  if (FileErrorCode(fs) == kErrorFileNotFound) return FileRead::Missing;
+  if (FileError(fs)) {
+    reason = FileErrorText(FileErrorCode(fs));
+    return FileRead::Unreadable;
+  }
   const int64_t size = std::min(FileSize(fs, handle), kLongestFileRead);
   bytes.clear();
   if (size > 0) {
     bytes.assign(size_t(size), ' ');
     ReadBlock(fs, handle, bytes);
-    if (FileError(fs)) bytes.clear();
+  } else if (size < 0) {
+    fs.errorNumber = kErrorUndefined;
   }
+  const int readError = FileErrorCode(fs);
   CloseFile(fs, handle);
-  return true;
+  if (readError != 0) {
+    reason = FileErrorText(readError);
+    return FileRead::Unreadable;
+  }
+  return FileRead::Read;
+}
+
+// The file is there but cannot be read: it is left alone (it may hold the
+// user's names) and the program ends, saying why.
+[[noreturn]] void RefuseUnreadableFile(Console& con, const std::string& name,
+                                       const std::string& reason) {
+  PrintLine(con, "Cannot read configuration file: " + name + " (" + reason + ")");
+  PrintLine(con, "It is left as it is: make it a readable file, or move it away for a new one.");
+  Flush(con);
+  EndProgram(kCannotReadExitCode);
 }
 
 bool IsYes(int key) { return key == 'y' || key == 'Y'; }
@@ -41,15 +71,22 @@ bool IsNo(int key) { return key == 'n' || key == 'N'; }
 
 void LoadConfiguration(Console& con, const std::string& baseName, Settings& settings,
                        CodeTables& tables) {
+  const std::string name = ConfigurationFileName(baseName);
   std::string bytes;
-  if (!ReadConfigurationFile(ConfigurationFileName(baseName), bytes)) {
-    // The dialog saves exactly the settings it leaves in memory, so they are
-    // kept as they are rather than read back (which, if the save failed,
-    // would lose the colour choice).
-    CreateConfiguration(con, baseName, settings, tables);
-    return;
+  std::string reason;
+  switch (ReadConfigurationFile(name, bytes, reason)) {
+    case FileRead::Missing:
+      // The dialog saves exactly the settings it leaves in memory, so they
+      // are kept as they are rather than read back (which, if the save
+      // failed, would lose the colour choice).
+      CreateConfiguration(con, baseName, settings, tables);
+      return;
+    case FileRead::Unreadable:
+      RefuseUnreadableFile(con, name, reason);
+    case FileRead::Read:
+      ApplyConfigurationLines(SplitConfigurationLines(bytes), settings, tables);
+      return;
   }
-  ApplyConfigurationLines(SplitConfigurationLines(bytes), settings, tables);
 }
 
 void CreateConfiguration(Console& con, const std::string& baseName, Settings& settings,
@@ -79,9 +116,15 @@ void CreateConfiguration(Console& con, const std::string& baseName, Settings& se
   settings.PrinterCodes.clear();
   settings.LabelCodes.clear();
   settings.LabelFormat = LabelFormatKind::Compressed;
+  // Written whole under a temporary name and renamed into place: nothing
+  // that stands under the name is cut short first.
   FileState fs;
-  CreateEmptyFile(fs, name);
-  SaveConfiguration(baseName, settings, tables);
+  if (WriteNewConfiguration(baseName, settings, tables, fs)) return;
+  PrintLine(con, "Cannot write configuration file: " + name + " (" +
+                     FileErrorText(FileErrorCode(fs)) + ")");
+  PrintText(con, "The settings hold for this run only. Press any key to go on : ");
+  WaitKey(con);
+  PrintLine(con);
 }
 
 }  // namespace taplog

@@ -8,12 +8,18 @@
 //   6-32  category names 0-26, blanks at both ends removed
 //   33-59 origin names 0-26, likewise
 //
-// The file is read once at start-up (LoadConfiguration, which first runs
-// the creation dialog when the file cannot be opened) and written whole by
+// The file is read once at start-up (LoadConfiguration) and written whole by
 // SaveConfiguration after every change: the new file is written beside the
-// old one and renamed over it, so a crash while saving leaves one of the two
-// whole. Saving reports nothing to the user: when it fails the settings stay
-// in memory and the file keeps its old content.
+// old one and renamed over it, so a crash or a failed write leaves the old
+// file as it was; no file is ever cut short before its successor is whole.
+// A save that fails keeps the settings in memory and gives the file error
+// for the caller to show.
+//
+// At start-up a missing file runs the creation dialog. A file that is there
+// but cannot be read (no read permission, a folder or other non-file under
+// the name, a failing read) is told apart: the start-up says so with the
+// reason and ends, leaving it as it is, since replacing it would lose the
+// user's names.
 //
 // A short or garbled file never stops the program. Lines are read as far as
 // they go (a line ends at CR LF, or at a lone LF; lines over 500 characters
@@ -32,6 +38,7 @@
 namespace taplog {
 
 struct Console;
+struct FileState;
 
 enum class LabelFormatKind { Normal = -1, Compressed = 0 };
 
@@ -49,23 +56,38 @@ constexpr int kConfigurationLines = 59;
 std::string ConfigurationFileName(const std::string& baseName);
 
 // Fills settings and the category and origin names of tables from the file.
-// When it cannot be opened, runs CreateConfiguration first (which may end the
-// program through EndProgram). REQUIRES: the built-in tables are loaded.
+// When it is missing, runs CreateConfiguration instead (which may end the
+// program through EndProgram). When it is there but cannot be read, prints
+// "Cannot read configuration file: <name> (<reason>)" and a line on what to
+// do, and ends the program (exit code 1) without touching it.
+// REQUIRES: the built-in tables are loaded.
 void LoadConfiguration(Console& con, const std::string& baseName, Settings& settings,
                        CodeTables& tables);
 
 // The first-run dialog, printed at the cursor on the plain start-up screen:
 // asks whether to create the file (any key but y/Y prints "No!" and ends the
-// program) and whether to use colour, then creates and saves the file with
-// port 1, no codes, format COMPRESSED and the names as they stand.
+// program) and whether to use colour, then writes the new file with port 1,
+// no codes, format COMPRESSED and the names as they stand. When it cannot be
+// written, says so with the file's error and waits for a key; the run goes
+// on with the settings in memory.
 void CreateConfiguration(Console& con, const std::string& baseName, Settings& settings,
                          CodeTables& tables);
 
 // Writes all settings and names (a port of 0 first becomes 1). The file must
 // already exist and be writable, otherwise nothing is written. True when the
-// new file is in place; the program's callers ignore the result.
+// new file is in place; otherwise fs holds the file error, for the caller to
+// show (the form without fs drops it).
+bool SaveConfiguration(const std::string& baseName, Settings& settings, const CodeTables& tables,
+                       FileState& fs);
 bool SaveConfiguration(const std::string& baseName, Settings& settings,
                        const CodeTables& tables);
+
+// Writes a new file of all settings and names, whether or not one is there,
+// by the same whole-file replacement; for the first-run dialog and the
+// demonstration catalogue's builder. True when it is in place, else fs holds
+// the file error.
+bool WriteNewConfiguration(const std::string& baseName, Settings& settings,
+                           const CodeTables& tables, FileState& fs);
 
 // The file's 59 lines as bytes, each line with its CR LF.
 std::string ConfigurationText(const Settings& settings, const CodeTables& tables);

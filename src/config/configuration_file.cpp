@@ -98,19 +98,28 @@ void ApplyConfigurationLines(const std::vector<std::string>& lines, Settings& se
   }
 }
 
-bool SaveConfiguration(const std::string& baseName, Settings& settings,
-                       const CodeTables& tables) {
+bool WriteNewConfiguration(const std::string& baseName, Settings& settings,
+                           const CodeTables& tables, FileState& fs) {
+  if (settings.PrinterPort < 1 || settings.PrinterPort > 4) settings.PrinterPort = 1;
+  ReplaceFileContents(fs, ConfigurationFileName(baseName), ConfigurationText(settings, tables));
+  return FileError(fs) == 0;
+}
+
+bool SaveConfiguration(const std::string& baseName, Settings& settings, const CodeTables& tables,
+                       FileState& fs) {
   // The file must exist and be writable, as when it is rewritten in place: a
   // write-protected file is left alone.
-  const std::string name = ConfigurationFileName(baseName);
-  FileState fs;
   int handle = -1;
-  OpenFile(fs, name, handle);
+  OpenFile(fs, ConfigurationFileName(baseName), handle);
   if (FileError(fs)) return false;
   CloseFile(fs, handle);
-  if (settings.PrinterPort < 1 || settings.PrinterPort > 4) settings.PrinterPort = 1;
-  ReplaceFileContents(fs, name, ConfigurationText(settings, tables));
-  return FileError(fs) == 0;
+  return WriteNewConfiguration(baseName, settings, tables, fs);
+}
+
+bool SaveConfiguration(const std::string& baseName, Settings& settings,
+                       const CodeTables& tables) {
+  FileState fs;
+  return SaveConfiguration(baseName, settings, tables, fs);
 }
 
 }  // namespace taplog

@@ -163,6 +163,16 @@ int FileExists(FileState& fs, const std::string& name) {
   return 0;
 }
 
+std::string NonFileAt(const std::string& name) {
+  struct stat st;
+  if (name.empty() || stat(name.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return "";
+  if (S_ISDIR(st.st_mode)) return "a folder";
+  if (S_ISFIFO(st.st_mode)) return "a named pipe";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  return "not a plain file";
+}
+
 void CreateEmptyFile(FileState& fs, const std::string& name) {
   if (!StartWithName(fs, name)) return;
   int fd;

@@ -39,6 +39,12 @@ constexpr int kErrorUndefined = 127;
 // the wildcards * and ?. 0 otherwise; "not found" is not an error.
 int FileExists(FileState& fs, const std::string& name);
 
+// What stands at name when it is not a plain file: "a folder", "a named
+// pipe", "a device", "a socket" (links are followed, as opening does). ""
+// when name is a plain file, when nothing is there, or when it cannot be
+// told; the error number is not touched.
+std::string NonFileAt(const std::string& name);
+
 // Creates name empty (cutting an existing file to length 0) and closes it.
 void CreateEmptyFile(FileState& fs, const std::string& name);
 

@@ -2,10 +2,13 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -208,8 +211,9 @@ TEST_F(ConfigurationTest, SaveRewritesTheWholeFileAndMendsPortZero) {
 }
 
 TEST_F(ConfigurationTest, SaveWritesNothingWhenThereIsNoFile) {
-  EXPECT_FALSE(SaveConfiguration("TAPLOG", settings, tables));
   FileState fs;
+  EXPECT_FALSE(SaveConfiguration("TAPLOG", settings, tables, fs));
+  EXPECT_EQ(FileErrorCode(fs), kErrorFileNotFound);  // for the caller to show
   EXPECT_EQ(FileExists(fs, "TAPLOG.CFG*"), 0);
 }
 
@@ -233,6 +237,139 @@ TEST_F(ConfigurationTest, AFailedSaveLeavesTheOldFileWhole) {
   EXPECT_EQ(ReadWholeFile("TAPLOG.CFG"), old);
   FileState fs;
   EXPECT_EQ(FileExists(fs, "TAPLOG.CFG?*"), 0);  // the temporary file is gone
+}
+
+// Runs step in a child process and gives what it wrote back; the child may
+// first give up root (so that file permissions bind) or limit the size of
+// the files it writes (so that writing fails).
+struct ChildLimits {
+  bool unprivileged = false;
+  long fileSizeLimit = -1;
+};
+std::string InChild(const ChildLimits& limits, const std::function<std::string()>& step) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return "no pipe";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeFds[0]);
+    if (limits.unprivileged && geteuid() == 0) {
+      // Nobody owns the folder and what is in it, so permissions decide.
+      constexpr uid_t kNobody = 65534;
+      for (const auto& entry : std::filesystem::directory_iterator("."))
+        (void)!lchown(entry.path().c_str(), kNobody, kNobody);
+      (void)!chown(".", kNobody, kNobody);
+      if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
+    }
+    if (limits.fileSizeLimit >= 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{rlim_t(limits.fileSizeLimit), rlim_t(limits.fileSizeLimit)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    const std::string out = step();
+    (void)!write(pipeFds[1], out.data(), out.size());
+    _exit(0);
+  }
+  close(pipeFds[1]);
+  std::string out;
+  char buffer[4096];
+  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, size_t(n));
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return out;
+}
+
+// The screen's rows 1..count, trailing blanks dropped, one per line.
+std::string Rows(const Console& con, int count) {
+  std::string rows;
+  for (int row = 1; row <= count; ++row) {
+    std::string text = RowText(con, row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    rows += text + "\n";
+  }
+  return rows;
+}
+
+TEST_F(ConfigurationTest, AFileThatIsThereButCannotBeReadIsLeftAsItIs) {
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    std::string reason;
+  } cases[] = {
+      {"a write-only file",
+       [] {
+         WriteWholeFile("TAPLOG.CFG", FreshFileText());
+         chmod("TAPLOG.CFG", 0200);
+       },
+       "Access denied"},
+      {"a folder",
+       [] {
+         std::filesystem::create_directory("TAPLOG.CFG");
+         WriteWholeFile("TAPLOG.CFG/inside", "kept");
+       },
+       "it is a folder"},
+      {"a named pipe (opening it would wait for a writer)",
+       [] { mkfifo("TAPLOG.CFG", 0600); }, "it is a named pipe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir here;
+    c.make();
+    // (A named pipe is not read here: that would wait for a writer.)
+    auto contents = [] {
+      const auto status = std::filesystem::status("TAPLOG.CFG");
+      return std::filesystem::is_regular_file(status)
+                 ? std::to_string(std::filesystem::file_size("TAPLOG.CFG")) + ":" +
+                       ReadWholeFile("TAPLOG.CFG")
+                 : std::to_string(int(status.type()));
+    };
+    const std::string before = contents();
+    const std::string shown = InChild({true, -1}, [&] {
+      int exitCode = -1;
+      backend.Type("yyy");  // were the creation dialog shown, it would say yes
+      try {
+        LoadConfiguration(con, "TAPLOG", settings, tables);
+      } catch (const ProgramEnd& end) {
+        exitCode = end.exitCode;
+      }
+      return std::to_string(exitCode) + "\n" + Rows(con, 3);
+    });
+    EXPECT_EQ(shown, "1\nCannot read configuration file: TAPLOG.CFG (" + c.reason +
+                         ")\n"
+                         "It is left as it is: make it a readable file, or move it away for a "
+                         "new one.\n\n");
+    EXPECT_EQ(contents(), before);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+      names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"TAPLOG.CFG"});
+    if (std::filesystem::is_directory("TAPLOG.CFG")) {
+      EXPECT_EQ(ReadWholeFile("TAPLOG.CFG/inside"), "kept");
+    }
+  }
+}
+
+TEST_F(ConfigurationTest, TheFirstRunDialogSaysWhenTheNewFileCannotBeWritten) {
+  // A child that may write files of 100 bytes at most: the new file fails
+  // whole, and no empty or partial file is left under the name.
+  const std::string shown = InChild({false, 100}, [&] {
+    backend.Type("yn ");
+    settings.ColourOn = true;
+    LoadConfiguration(con, "TAPLOG", settings, tables);
+    return std::string(settings.ColourOn ? "colour\n" : "no colour\n") + Rows(con, 8);
+  });
+  EXPECT_EQ(shown,
+            "no colour\n"
+            "Cannot locate configuration file: TAPLOG.CFG\n"
+            "Create a new one? (Y/N) : Yes ...\n"
+            "\n"
+            "Color setting may be changed later using DYNAMICS/CONFIGURATION menu option\n"
+            "Initial Setting ... Color On? (Y/N) : No, Black & White mode installed\n"
+            "Cannot write configuration file: TAPLOG.CFG (Disk is full)\n"
+            "The settings hold for this run only. Press any key to go on :\n"
+            "\n");
+  FileState fs;
+  EXPECT_EQ(FileExists(fs, "TAPLOG.CFG*"), 0);
 }
 
 TEST_F(ConfigurationTest, FirstRunDialogCreatesTheFile) {
