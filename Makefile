@@ -1,25 +1,37 @@
 # The two everyday commands: `make run` and `make test`.
+# `make run` needs only cmake, make and a C++17 compiler; `make test` needs
+# GoogleTest as well (and says so when it is missing).
 BUILD ?= build
 JOBS  ?= $(shell nproc)
+TESTS_MISSING := $(BUILD)/tests-need-googletest.txt
 
 .PHONY: all build run test bench fuzz clean
 
 all: build
 
+# A configure that fails leaves no cache behind, so the next make configures
+# again instead of building in a half-made folder.
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo || { rm -f $@; exit 1; }
 
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Builds, then starts taplog in run/ with the documents and the demonstration
-# catalogue. Files already in run/ are kept, so a changed catalogue survives.
-run: build
+# Builds the program and its files, then starts taplog in run/ with the
+# documents and the demonstration catalogue. Files already in run/ are kept,
+# so a changed catalogue survives.
+run: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target taplog run_files
 	mkdir -p run
 	cp -n $(BUILD)/run-files/* run/ 2>/dev/null || true
 	cd run && ../$(BUILD)/taplog
 
-test: build
+# A build made without GoogleTest looks for it again, so installing it is
+# enough; while it is still missing, the hint is shown and the target fails.
+test: $(BUILD)/CMakeCache.txt
+	@if [ -f $(TESTS_MISSING) ]; then cmake $(BUILD) >/dev/null 2>&1 || true; fi
+	cmake --build $(BUILD) -j $(JOBS)
+	@if [ -f $(TESTS_MISSING) ]; then cat $(TESTS_MISSING); exit 1; fi
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 bench: build

@@ -2,7 +2,10 @@
 
 #include "catalogue/close_record.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -53,7 +56,7 @@ TEST(FirstRun, YesCreatesFourEmptyFilesTheCheckerAccepts) {
     EXPECT_EQ(files["TAPLOG.DBF"].size(), 898u);
     for (const char* name : {"TAPLOG1.NDX", "TAPLOG2.NDX", "TAPLOG3.NDX"})
       EXPECT_EQ(files[name].size(), 1024u) << name;
-    if (key == 'Y' && HavePerlXBase()) ExpectCheckerAccepts(dir.path());
+    if (key == 'Y' && CheckerAvailable()) ExpectCheckerAccepts(dir.path());
   }
 }
 

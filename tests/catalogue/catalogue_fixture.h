@@ -25,6 +25,7 @@
 #include "console/backend.h"
 #include "console/console.h"
 #include "console/program_end.h"
+#include "support/outside_files.h"
 #include "support/temp_dir.h"
 
 namespace taplog::testing {
@@ -200,13 +201,10 @@ inline std::map<std::string, std::string> FolderSnapshot() {
   return files;
 }
 
-inline std::string SharedTool(const std::string& name) {
-  return std::string(TAPLOG_SHARED_DIR) + "/tools/" + name;
-}
-
-inline bool HavePerlXBase() {
-  return std::system("perl -MXBase -MXBase::Index -e 1 >/dev/null 2>&1") == 0;
-}
+// Whether the independent checker can run here (it stands beside the
+// project, with Perl XBase); tests that only add its verdict to their own
+// checks leave it out when it cannot.
+inline bool CheckerAvailable() { return SharedToolMissing("check-catalogue").empty(); }
 
 // Runs a shell command; gives its exit status and its output.
 inline std::pair<int, std::string> RunCommand(const std::string& command) {
@@ -222,7 +220,7 @@ inline std::pair<int, std::string> RunCommand(const std::string& command) {
 
 // The independent checker on the catalogue in folder.
 inline void ExpectCheckerAccepts(const std::string& folder, const std::string& base = "TAPLOG") {
-  auto [status, output] = RunCommand(SharedTool("check-catalogue") + " " + folder + " " + base);
+  auto [status, output] = RunCommand(SharedToolPath("check-catalogue") + " " + folder + " " + base);
   EXPECT_EQ(status, 0) << output;
   EXPECT_NE(output.find("catalogue ok"), std::string::npos) << output;
 }

@@ -244,7 +244,7 @@ TEST(KillTest, NothingConfirmedIsLostWhenTheProgramDiesAtAnyMoment) {
     CheckAgainst(p, model);
     Quit(p);
     if (HasFatalFailure()) return;
-    if ((iteration % 15 == 14 || iteration == kIterations - 1) && HavePerlXBase())
+    if ((iteration % 15 == 14 || iteration == kIterations - 1) && CheckerAvailable())
       ExpectCheckerAccepts(dir.path());
   }
   EXPECT_GT(model.confirmed.size(), 100u);

@@ -159,7 +159,7 @@ TEST(RecordStorage, ARandomRunKeepsTheIndexesInStep) {
     if (step % 100 == 99) ExpectIndexesMatchTable(p);
   }
   Quit(p);
-  if (HavePerlXBase()) ExpectCheckerAccepts(dir.path());
+  if (CheckerAvailable()) ExpectCheckerAccepts(dir.path());
 }
 
 TEST(RecordStorage, FailuresEndOnTheFatalScreenAndTheNextStartRepairs) {

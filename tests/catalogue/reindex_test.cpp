@@ -103,7 +103,26 @@ TEST(Reindex, DropsErasedRecordsKeepsTheOrderAndRenumbers) {
   Quit(p);
   EXPECT_EQ(fs::file_size("TAPLOG.DBF"), 897u + 4u * 553u + 1u);
   EXPECT_FALSE(fs::exists("TAPLOG.TMP"));
-  if (HavePerlXBase()) ExpectCheckerAccepts(dir.path());
+  if (CheckerAvailable()) ExpectCheckerAccepts(dir.path());
+}
+
+TEST(Reindex, KeepsTheLanguageDriverOfATableMadeElsewhere) {
+  TempDir dir;
+  {
+    Program p;
+    Fill(p, 3, {2});
+    Quit(p);
+  }
+  std::string table = ReadWholeFile("TAPLOG.DBF");
+  table[29] = '\x03';  // code page 1252, as another program may have written it
+  WriteWholeFile("TAPLOG.DBF", table);
+  Program p({'Y'});
+  ASSERT_EQ(Start(p), -1);
+  ASSERT_EQ(ExitCodeOf([&] { CompressAndReindex(p.con, p.engine, p.files, p.current); }), -1);
+  Quit(p);
+  table = ReadWholeFile("TAPLOG.DBF");
+  ASSERT_EQ(table.size(), 897u + 2u * 553u + 1u);
+  EXPECT_EQ(table[29], '\x03');
 }
 
 TEST(Reindex, ShowsWorkingAndCountsDownToNothing) {
@@ -173,10 +192,11 @@ TEST(Reindex, AllWholeRecordsCountWithoutTheEndOfFileByte) {
 }
 
 TEST(Reindex, AForeignTableIsIndexedAndCompacted) {
-  if (!HavePerlXBase()) GTEST_SKIP() << "perl XBase (libdbd-xbase-perl) is not installed";
+  TAPLOG_SKIP_WITHOUT_SHARED_TOOL("make-foreign-catalogue");
+  TAPLOG_SKIP_WITHOUT_SHARED_TOOL("check-catalogue");
   TempDir dir;
   auto [status, output] =
-      RunCommand(SharedTool("make-foreign-catalogue") + " " + dir.path() + " TAPLOG 200");
+      RunCommand(SharedToolPath("make-foreign-catalogue") + " " + dir.path() + " TAPLOG 200");
   ASSERT_EQ(status, 0) << output;
   Program p({'Y'});  // no index files yet: asked, then built from the table
   ASSERT_EQ(Start(p), -1);

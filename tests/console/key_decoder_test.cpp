@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "console/keys.h"
+#include "support/outside_files.h"
 
 namespace taplog {
 namespace {
@@ -166,7 +167,7 @@ bool IsKittyWithEvents(const std::string& terminal) {
 }
 
 TEST(KeyDecoder, RecordedTerminalSequences) {
-  std::ifstream file(TAPLOG_SHARED_DIR "/data/terminal/key_vectors.tsv");
+  std::ifstream file(testing::FixturePath("terminal/key_vectors.tsv"));
   ASSERT_TRUE(file) << "key_vectors.tsv not found";
   std::string line;
   int vectors = 0, asIdeal = 0;

@@ -119,15 +119,6 @@ int RunCommand(const std::string& command, std::string& output) {
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
 
-bool PerlXBaseInstalled() {
-  std::string out;
-  return RunCommand("perl -MXBase -MXBase::Index -e 1", out) == 0;
-}
-
-std::string SharedTool(const std::string& name) {
-  return std::string(TAPLOG_SHARED_DIR) + "/tools/" + name;
-}
-
 namespace {
 
 struct TreeWalk {

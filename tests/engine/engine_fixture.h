@@ -8,6 +8,7 @@
 
 #include "catalogue/engine/table_engine.h"
 #include "catalogue/tape_record.h"
+#include "support/outside_files.h"
 
 namespace taplog::testing {
 
@@ -44,8 +45,6 @@ uint32_t AddCatalogueRecord(TableEngine& engine, const CatalogueHandles& handles
 
 // Runs a shell command, collecting stdout and stderr; gives the exit code.
 int RunCommand(const std::string& command, std::string& output);
-bool PerlXBaseInstalled();
-std::string SharedTool(const std::string& name);
 
 // Walks an index file's tree with the format unit and gives "" when it is
 // sound, else the first problem: every page reached once and every page

@@ -7,6 +7,7 @@
 #include "catalogue/engine/dbf_format.h"
 #include "catalogue/engine/ndx_format.h"
 #include "catalogue/tape_record.h"
+#include "support/outside_files.h"
 #include "support/temp_dir.h"
 
 namespace taplog {
@@ -15,7 +16,7 @@ namespace {
 using testing::ReadWholeFile;
 
 std::string Sample(const std::string& name) {
-  return ReadWholeFile(std::string(TAPLOG_SHARED_DIR) + "/data/dbase-samples/" + name);
+  return ReadWholeFile(testing::FixturePath("dbase-samples/" + name));
 }
 const uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 uint32_t U32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }

@@ -16,7 +16,7 @@ using namespace taplog::testing;
 using Entry = std::pair<std::string, uint32_t>;
 
 std::string SamplePath(const std::string& name) {
-  return std::string(TAPLOG_SHARED_DIR) + "/data/dbase-samples/" + name;
+  return FixturePath("dbase-samples/" + name);
 }
 
 struct SampleTest : ::testing::Test {

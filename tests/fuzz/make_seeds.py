@@ -10,7 +10,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CORPUS = os.path.join(HERE, "corpus")
-SAMPLES = os.path.join(HERE, "..", "..", "..", "shared", "data", "dbase-samples")
+SAMPLES = os.path.join(HERE, "..", "fixtures", "dbase-samples")
 
 FIELDS = [("TAPENO", 10), ("TITLE", 35), ("STARS", 1), ("CATEGORY", 1), ("RATE", 1),
           ("ORIGIN", 1), ("BW", 1), ("COST", 7), ("CIRCA", 5), ("LANGUAGE", 10),

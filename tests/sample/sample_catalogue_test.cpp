@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -15,12 +16,14 @@
 #include "catalogue/engine/table_engine.h"
 #include "console/text.h"
 #include "sample/sample_builder.h"
+#include "support/outside_files.h"
 #include "support/temp_dir.h"
 
 namespace taplog::sample {
 namespace {
 
 using taplog::testing::ReadWholeFile;
+using taplog::testing::SharedToolPath;
 using taplog::testing::TempDir;
 
 const std::string kTextPath = std::string(TAPLOG_SOURCE_DIR) + "/data/sample_catalogue.txt";
@@ -206,11 +209,9 @@ TEST_F(SampleCatalogueTest, ConfigurationFileGivesTheNamesBack) {
 }
 
 TEST_F(SampleCatalogueTest, IndependentCheckerAcceptsIt) {
+  TAPLOG_SKIP_WITHOUT_SHARED_TOOL("check-catalogue");
   std::string output;
-  if (RunCommand("perl -MXBase -MXBase::Index -e 1", output) != 0) {
-    GTEST_SKIP() << "perl XBase (libdbd-xbase-perl) not installed";
-  }
-  const std::string checker = std::string(TAPLOG_SHARED_DIR) + "/tools/check-catalogue";
+  const std::string checker = SharedToolPath("check-catalogue");
   EXPECT_EQ(RunCommand(checker + " " + dir.path() + " SAMPLE", output), 0) << output;
   EXPECT_EQ(output.find("FAIL"), std::string::npos) << output;
   EXPECT_NE(output.find("catalogue ok: " + std::to_string(stored.size()) + " records"),
@@ -236,7 +237,30 @@ TEST(SampleBuild, AFolderThatCannotBeWrittenFailsCleanly) {
   std::string error;
   ASSERT_TRUE(ParseSampleCatalogue("COLOUR: ON\n\nTAPENO: 1\nTITLE: X\n", sample, error));
   EXPECT_FALSE(WriteSampleCatalogue(sample, dir.File("no/such/folder"), error));
-  EXPECT_NE(error.find("no/such/folder/SAMPLE1.NDX: cannot create"), std::string::npos) << error;
+  EXPECT_EQ(error, dir.File("no/such/folder") + ": cannot be entered: No such file or directory");
+  // A folder that holds something else under a name of the catalogue: the
+  // message names the file, and what was written is removed.
+  std::filesystem::create_directory("out");
+  std::filesystem::create_directory("out/SAMPLE.CFG");
+  EXPECT_FALSE(WriteSampleCatalogue(sample, "out", error));
+  EXPECT_EQ(error.rfind("out/SAMPLE.CFG: cannot be written: ", 0), 0u) << error;
+  EXPECT_FALSE(std::filesystem::exists("out/SAMPLE.DBF"));
+  EXPECT_EQ(std::filesystem::current_path().string(), dir.path());
+}
+
+TEST(SampleBuild, WorksInAFolderWithALongPath) {
+  TempDir dir;
+  std::string folder = dir.path();
+  while (folder.size() < 200) {
+    folder += "/a-rather-long-folder-name";
+    std::filesystem::create_directory(folder);
+  }
+  SampleCatalogue sample;
+  std::string error;
+  ASSERT_TRUE(BuildSampleCatalogue(kTextPath, folder, sample, error)) << error;
+  for (const char* name : {"SAMPLE.DBF", "SAMPLE1.NDX", "SAMPLE2.NDX", "SAMPLE3.NDX", "SAMPLE.CFG"})
+    EXPECT_GT(std::filesystem::file_size(folder + "/" + name), 0u) << name;
+  EXPECT_EQ(std::filesystem::current_path().string(), dir.path());
 }
 
 }  // namespace

@@ -44,8 +44,10 @@ bool ParseSampleCatalogue(const std::string& text, SampleCatalogue& sample,
                           std::string& error);
 
 // Writes the five files into directory (which must exist), replacing files
-// of the same names. On failure removes what it wrote and gives false with
-// error naming the file and the engine's message.
+// of the same names. It works inside directory, with the program's own short
+// names, so the folder's path may be of any length; the current folder is
+// the caller's again on return. On failure removes what it wrote and gives
+// false with error naming the file and the engine's message.
 bool WriteSampleCatalogue(const SampleCatalogue& sample, const std::string& directory,
                           std::string& error);
 

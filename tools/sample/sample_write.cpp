@@ -1,6 +1,11 @@
 // Writing the demonstration catalogue: the table and its three indexes
 // through the table engine, the configuration through its own writer.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -15,22 +20,60 @@ namespace {
 
 constexpr int kDbaseThree = 3;
 
+// The files are written with the program's own short names, in the output
+// folder itself (the file helpers take names of at most 64 characters, and
+// the folder's path may be longer); shown is the folder as the caller gave
+// it, for messages.
 struct OutputNames {
-  std::string base;  // directory and base name, without extension
+  std::string shown;  // "" or the folder followed by "/"
   std::string table;
   std::string indexes[kIndexCount];
   std::string configuration;
+  std::string Shown(const std::string& name) const { return shown + name; }
 };
 
 OutputNames NamesIn(const std::string& directory) {
   OutputNames names;
-  names.base = (directory.empty() ? "" : directory + "/") + kSampleBaseName;
-  names.table = names.base + ".DBF";
+  names.shown = directory.empty() ? "" : directory + "/";
+  names.table = std::string(kSampleBaseName) + ".DBF";
   for (int i = 0; i < kIndexCount; ++i)
-    names.indexes[i] = names.base + std::to_string(i + 1) + ".NDX";
-  names.configuration = ConfigurationFileName(names.base);
+    names.indexes[i] = kSampleBaseName + std::to_string(i + 1) + ".NDX";
+  names.configuration = ConfigurationFileName(kSampleBaseName);
   return names;
 }
+
+// Works in another folder for its lifetime and goes back to the one it was
+// started in.
+class InFolder {
+ public:
+  explicit InFolder(const std::string& folder) {
+    if (folder.empty()) {
+      entered_ = true;
+      return;
+    }
+    previous_ = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (previous_ < 0) {
+      error_ = errno;
+      return;
+    }
+    entered_ = chdir(folder.c_str()) == 0;
+    if (!entered_) error_ = errno;
+  }
+  ~InFolder() {
+    if (previous_ < 0) return;
+    if (entered_) (void)!fchdir(previous_);
+    close(previous_);
+  }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+  bool Entered() const { return entered_; }
+  int Error() const { return error_; }
+
+ private:
+  int previous_ = -1;
+  bool entered_ = false;
+  int error_ = 0;
+};
 
 void RemoveOutput(const OutputNames& names) {
   std::remove(names.table.c_str());
@@ -56,7 +99,7 @@ bool CreateIndexes(TableEngine& engine, const OutputNames& names, int (&handles)
     int keyLength = kIndexLayouts[i].keyLength;
     OpenIndex(engine, handles[i], status, names.indexes[i], kDbaseThree, unique, expression,
               keyLength, keyType, kCreateIndex);
-    if (!EngineOk(status, names.indexes[i], "cannot create", error)) return false;
+    if (!EngineOk(status, names.Shown(names.indexes[i]), "cannot create", error)) return false;
   }
   return true;
 }
@@ -64,14 +107,14 @@ bool CreateIndexes(TableEngine& engine, const OutputNames& names, int (&handles)
 bool CreateTable(TableEngine& engine, const OutputNames& names, int& table, std::string& error) {
   int status = 0;
   OpenTable(engine, table, status, names.table, kDbaseThree, kCreateTable);
-  if (!EngineOk(status, names.table, "cannot create", error)) return false;
+  if (!EngineOk(status, names.Shown(names.table), "cannot create", error)) return false;
   for (const FieldLayout& field : kFields) {
     int number = 0;
     DefineField(engine, table, status, number, field.name, "C", field.width, 0);
-    if (!EngineOk(status, names.table, std::string("field ") + field.name, error)) return false;
+    if (!EngineOk(status, names.Shown(names.table), std::string("field ") + field.name, error)) return false;
   }
   EndDefinition(engine, table, status);
-  return EngineOk(status, names.table, "cannot finish the field list", error);
+  return EngineOk(status, names.Shown(names.table), "cannot finish the field list", error);
 }
 
 // Appends the record in stored form and adds its three keys, as the
@@ -82,10 +125,10 @@ bool AppendRecord(TableEngine& engine, const OutputNames& names, int table,
   int status = 0;
   uint32_t number = 0;
   WriteRecord(engine, table, status, number, record.Image());
-  if (!EngineOk(status, names.table, "cannot append a record", error)) return false;
+  if (!EngineOk(status, names.Shown(names.table), "cannot append a record", error)) return false;
   for (int i = 0; i < kIndexCount; ++i) {
     AddKey(engine, indexes[i], status, IndexKey(record, i), number);
-    if (!EngineOk(status, names.indexes[i], "cannot add a key", error)) return false;
+    if (!EngineOk(status, names.Shown(names.indexes[i]), "cannot add a key", error)) return false;
   }
   return true;
 }
@@ -95,10 +138,10 @@ bool CloseAll(TableEngine& engine, const OutputNames& names, int& table,
   int status = 0;
   for (int i = 0; i < kIndexCount; ++i) {
     CloseIndex(engine, indexes[i], status);
-    if (!EngineOk(status, names.indexes[i], "cannot close", error)) return false;
+    if (!EngineOk(status, names.Shown(names.indexes[i]), "cannot close", error)) return false;
   }
   CloseTable(engine, table, status, kCloseStopOnError);
-  return EngineOk(status, names.table, "cannot close", error);
+  return EngineOk(status, names.Shown(names.table), "cannot close", error);
 }
 
 bool WriteCatalogueFiles(const SampleCatalogue& sample, const OutputNames& names,
@@ -119,10 +162,10 @@ bool WriteCatalogueFiles(const SampleCatalogue& sample, const OutputNames& names
 bool WriteConfigurationFile(const SampleCatalogue& sample, const OutputNames& names,
                             std::string& error) {
   FileState fs;
-  CreateEmptyFile(fs, names.configuration);
   Settings settings = sample.settings;
-  if (FileError(fs) || !SaveConfiguration(names.base, settings, sample.tables)) {
-    error = names.configuration + ": cannot be written";
+  if (!WriteNewConfiguration(kSampleBaseName, settings, sample.tables, fs)) {
+    error = names.Shown(names.configuration) + ": cannot be written: " +
+            FileErrorText(FileErrorCode(fs));
     return false;
   }
   return true;
@@ -133,6 +176,11 @@ bool WriteConfigurationFile(const SampleCatalogue& sample, const OutputNames& na
 bool WriteSampleCatalogue(const SampleCatalogue& sample, const std::string& directory,
                           std::string& error) {
   const OutputNames names = NamesIn(directory);
+  InFolder folder(directory);
+  if (!folder.Entered()) {
+    error = directory + ": cannot be entered: " + std::strerror(folder.Error());
+    return false;
+  }
   if (WriteCatalogueFiles(sample, names, error) && WriteConfigurationFile(sample, names, error))
     return true;
   RemoveOutput(names);
