@@ -31,6 +31,7 @@ TEST(DbfFormat, FileHeaderOffsets) {
   h.recordCount = 0x01020304;
   h.headerLength = 897;
   h.recordLength = 553;
+  h.languageDriver = 0x57;
   uint8_t out[32];
   std::memset(out, 0xAA, sizeof out);
   dbf::EncodeFileHeader(h, out);
@@ -42,8 +43,13 @@ TEST(DbfFormat, FileHeaderOffsets) {
   EXPECT_EQ(out[4], 0x04);  // little-endian
   EXPECT_EQ(U16(out + 8), 897);
   EXPECT_EQ(U16(out + 10), 553);
-  for (int i = 12; i < 32; ++i) EXPECT_EQ(out[i], 0) << i;
+  EXPECT_EQ(out[29], 0x57);  // language driver
+  for (int i = 12; i < 32; ++i) {
+    if (i == 29) continue;
+    EXPECT_EQ(out[i], 0) << i;
+  }
   dbf::FileHeader back = dbf::DecodeFileHeader(out);
+  EXPECT_EQ(back.languageDriver, 0x57);
   EXPECT_EQ(back.recordCount, h.recordCount);
   EXPECT_EQ(back.headerLength, 897);
   EXPECT_EQ(back.recordLength, 553);

@@ -51,7 +51,11 @@ TEST_F(TableTest, CatalogueTableIsByteForByteDbaseThree) {
   EXPECT_EQ(bytes.substr(4, 4), std::string(4, '\0'));
   EXPECT_EQ(uint8_t(bytes[8]) | uint8_t(bytes[9]) << 8, 897);
   EXPECT_EQ(uint8_t(bytes[10]) | uint8_t(bytes[11]) << 8, 553);
-  EXPECT_EQ(bytes.substr(12, 20), std::string(20, '\0'));
+  // Reserved bytes are zeros, but for the language driver (byte 29): code
+  // page 437, so readers that decode by it show the accented letters right.
+  EXPECT_EQ(bytes.substr(12, 17), std::string(17, '\0'));
+  EXPECT_EQ(uint8_t(bytes[29]), 0x01);
+  EXPECT_EQ(bytes.substr(30, 2), std::string(2, '\0'));
   for (int i = 0; i < kFieldCount; ++i) {
     std::string d = bytes.substr(32 + 32 * i, 32);
     std::string name = kFields[i].name;
@@ -263,6 +267,31 @@ TEST_F(TableTest, CloseRewritesHeaderAndCutsAfterEofOnlyWhenChanged) {
   EXPECT_EQ(bytes.size(), 97u + 8 + 1);
   EXPECT_EQ(uint8_t(bytes.back()), 0x1A);
   EXPECT_NE(bytes[1], 80);
+}
+
+TEST_F(TableTest, ATableMadeElsewhereKeepsItsLanguageDriver) {
+  for (uint8_t driver : {0x00, 0x03, 0x57}) {
+    SCOPED_TRACE(int(driver));
+    int t = CreateSmall("T.DBF");
+    Append(t, " ALPHAaa");
+    CloseTable(engine, t, status, kCloseCarryOn);
+    std::string bytes = ReadWholeFile("T.DBF");
+    bytes[29] = char(driver);
+    WriteWholeFile("T.DBF", bytes);
+    // Appends, an overwrite, a truncation and the closes of a changed table.
+    OpenTable(engine, t, status, "T.DBF", 3, kOpenExisting);
+    ASSERT_EQ(status, 0);
+    Append(t, " BETA bb");
+    Append(t, " GAMMAcc");
+    uint32_t number = 1;
+    WriteRecord(engine, t, status, number, " OMEGAzz");
+    TruncateTable(engine, t, status, 2);
+    CloseTable(engine, t, status, kCloseStopOnError);
+    ASSERT_EQ(status, 0);
+    bytes = ReadWholeFile("T.DBF");
+    ASSERT_EQ(bytes.size(), 97u + 2 * 8 + 1);
+    EXPECT_EQ(uint8_t(bytes[29]), driver);
+  }
 }
 
 TEST_F(TableTest, TruncateSetsCountAndCutsTheFile) {

@@ -25,6 +25,7 @@ void EncodeFileHeader(const FileHeader& header, uint8_t* out) {
   Put32(out + 4, header.recordCount);
   Put16(out + 8, header.headerLength);
   Put16(out + 10, header.recordLength);
+  out[kLanguageDriverOffset] = header.languageDriver;
 }
 
 FileHeader DecodeFileHeader(const uint8_t* in) {
@@ -36,6 +37,7 @@ FileHeader DecodeFileHeader(const uint8_t* in) {
   header.recordCount = Get32(in + 4);
   header.headerLength = Get16(in + 8);
   header.recordLength = Get16(in + 10);
+  header.languageDriver = in[kLanguageDriverOffset];
   return header;
 }
 

@@ -10,7 +10,11 @@
 //        4    4  number of records, erased ones included
 //        8    2  header length = 32 + 32 * fields + 1
 //       10    2  record length = 1 (erase flag) + sum of the field widths
-//       12   20  reserved, written as zeros
+//       12   17  reserved, written as zeros
+//       29    1  language driver: the code page of the text. New tables get
+//                0x01 (code page 437), which dBASE III ignores and later
+//                readers decode by; a table made elsewhere keeps its own.
+//       30    2  reserved, written as zeros
 //
 // Field descriptor, 32 bytes each, field i (from 0) at 32 + 32 * i:
 //   offset size  meaning
@@ -47,6 +51,8 @@ constexpr int kMaxFields = 128;          // dBASE III's limit
 constexpr int kMaxRecordLength = 4000;   // dBASE III's limit
 constexpr int kRecordCountOffset = 4;
 constexpr int kDateOffset = 1;
+constexpr int kLanguageDriverOffset = 29;
+constexpr uint8_t kLanguageDriverCp437 = 0x01;
 
 struct FileHeader {
   uint8_t version = kVersionDbase3;
@@ -56,6 +62,7 @@ struct FileHeader {
   uint32_t recordCount = 0;
   uint16_t headerLength = 0;
   uint16_t recordLength = 0;
+  uint8_t languageDriver = 0;  // byte 29; 0 says nothing about the code page
 };
 
 struct FieldDescriptor {

@@ -202,6 +202,7 @@ void EndDefinition(TableEngine& engine, int handle, int& status) {
   }
   dbf::FileHeader& header = table->header;
   header = dbf::FileHeader{};
+  header.languageDriver = dbf::kLanguageDriverCp437;  // the program's text is code page 437
   TodayInto(header);
   header.headerLength = uint16_t(dbf::HeaderLengthFor(int(table->fields.size())));
   header.recordLength = 1;
