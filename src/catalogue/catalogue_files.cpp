@@ -47,6 +47,24 @@ Console& con, TableEngine& engine, CatalogueFiles& files) {
   SyncFolder();
 }
 
+// A catalogue name held by something that is no file (a folder, say) is not
+// a missing file: creating the catalogue over it would fail half way, after
+// replacing the indexes. The start says what is there and ends, touching
+// nothing.
+void RefuseWhatIsNoFile(Console& con, CatalogueFiles& files) {
+  std::string names[1 + kIndexCount] = {files.tableName};
+  for (int index = 0; index < kIndexCount; ++index) names[1 + index] = files.indexNames[index];
+  for (const std::string& name : names) {
+    const std::string other = NonFileAt(name);
+    if (other.empty()) continue;
+    PrintLine(con, name + " is " + other + ", not a catalogue file.");
+    PrintLine(con, "It is left as it is: move it away and start again.");
+    Flush(con);
+    EndRun(files.run, files.run.createdFile);  // leave no file behind
+    EndProgram(kFatalExitCode);
+  }
+}
+
 std::string StatusText(int status) {
   std::string text;
   ErrorText(status, text);
@@ -88,6 +106,7 @@ void ClaimCatalogue(Console& con, CatalogueFiles& files) {
 
 void CheckDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& files) {
   ClaimCatalogue(con, files);
+  RefuseWhatIsNoFile(con, files);
   bool missing = !Exists(files, files.tableName);
   for (const std::string& name : files.indexNames) missing |= !Exists(files, name);
   if (missing) {

@@ -85,9 +85,12 @@ void NameCatalogueFiles(CatalogueFiles& files, const std::string& baseName);
 // the check and the opening call it anyway.
 void ClaimCatalogue(Console& con, CatalogueFiles& files);
 
-// Claims the catalogue, then tests the four files: any one missing runs
-// CreateDatabaseFiles (the first-run dialog); a dead last run, or files that
-// do not look as the last clean close left them, print one line and leave
+// Claims the catalogue, then tests the four files. A name held by something
+// that is no file (a folder, a named pipe) is named in two lines ("<name> is
+// a folder, not a catalogue file.") and the program ends (exit code 1)
+// without touching anything. Any one file missing runs CreateDatabaseFiles
+// (the first-run dialog); a dead last run, or files that do not look as the
+// last clean close left them, print one line and leave
 // indexesNeedRebuild set. Then removes leftover temporary files.
 void CheckDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& files);
 

@@ -260,6 +260,49 @@ TEST(StartUp, MissingIndexesBesideATableThatIsNotTheCatalogueChangeNothing) {
   EXPECT_EQ(FolderSnapshot(), before);
 }
 
+// Every name in the folder with the size and a digest of its bytes, or its
+// kind when it is no plain file (a named pipe is not read: that would wait
+// for a writer).
+std::map<std::string, std::string> NamesAndContents() {
+  std::map<std::string, std::string> names;
+  for (const auto& entry : fs::directory_iterator(".")) {
+    const std::string name = entry.path().filename().string();
+    const std::string bytes = entry.is_regular_file() ? ReadWholeFile(name) : "";
+    names[name] = entry.is_regular_file()
+                      ? std::to_string(bytes.size()) + " bytes, digest " +
+                            std::to_string(std::hash<std::string>()(bytes))
+                      : "kind " + std::to_string(int(entry.status().type()));
+  }
+  return names;
+}
+
+TEST(StartUp, SomethingOtherThanAFileUnderACatalogueNameIsNamedAndLeftAlone) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    const char* what;
+  } cases[] = {
+      {"TAPLOG.DBF", [](const std::string& n) { fs::create_directory(n); }, "a folder"},
+      {"TAPLOG2.NDX", [](const std::string& n) { fs::create_directory(n); }, "a folder"},
+      {"TAPLOG.DBF", [](const std::string& n) { mkfifo(n.c_str(), 0600); }, "a named pipe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " is " + c.what);
+    TempDir dir;
+    MakeSmallCatalogue();
+    fs::remove(c.name);
+    c.make(c.name);
+    const auto before = NamesAndContents();
+    Program p({'Y'});  // were the first-run question asked, the answer would be yes
+    EXPECT_EQ(Start(p), 1);
+    EXPECT_EQ(RowTrimmed(p.con, 1), std::string(c.name) + " is " + c.what +
+                                        ", not a catalogue file.");
+    EXPECT_EQ(RowTrimmed(p.con, 2), "It is left as it is: move it away and start again.");
+    EXPECT_EQ(RowTrimmed(p.con, 3), "");
+    EXPECT_EQ(NamesAndContents(), before);
+  }
+}
+
 TEST(StartUp, AMissingTableGetsTheDialogAndFreshIndexes) {
   TempDir dir;
   MakeSmallCatalogue();
