@@ -13,18 +13,22 @@ constexpr int kRightColumn = 37;
 
 int IndexHandle(App& app) { return app.files.indexHandles[app.browser.order - 1]; }
 
-// A positioning that finds the index damaged ends on the fatal screen; the
-// run marker is armed first, so the next start rebuilds the three indexes
-// from the table. Every other status is an ordinary result for the caller.
-void Position(App& app, int& status, std::string& key, uint32_t& recordNumber, int mode) {
-  PositionIndex(app.engine, IndexHandle(app), status, key, recordNumber, mode);
-  if (status != kStatusIndexCorrupt) return;
-  const int damaged = status;
+// A damaged index of the current order ends on the fatal screen; the run
+// marker is armed first, so the next start rebuilds the three indexes from
+// the table.
+[[noreturn]] void FatalDamagedIndex(App& app) {
   MarkCatalogueChanging(app.con, app.files);
   FatalDatabaseError(app.con, app.engine, app.files,
                      "Can't read database INDEX file: " +
                          app.files.indexNames[app.browser.order - 1],
-                     damaged);
+                     kStatusIndexCorrupt);
+}
+
+// A positioning that finds the index damaged ends on the fatal screen. Every
+// other status is an ordinary result for the caller.
+void Position(App& app, int& status, std::string& key, uint32_t& recordNumber, int mode) {
+  PositionIndex(app.engine, IndexHandle(app), status, key, recordNumber, mode);
+  if (status == kStatusIndexCorrupt) FatalDamagedIndex(app);
 }
 
 void EmptyRow(BrowserState& b, int row) {
@@ -33,12 +37,15 @@ void EmptyRow(BrowserState& b, int row) {
   b.recordNumbers[row - 1] = 0;
 }
 
-// Reads a record into CurrentRecord through a blank buffer; the status of
-// the read.
+// Reads the record of an index entry into CurrentRecord through a blank
+// buffer; the status of the read. An entry whose record number the table
+// does not have (0, or past its count) is a damaged index, like the damage
+// the engine finds in the pages themselves.
 int ReadIntoCurrent(App& app, uint32_t recordNumber) {
   std::string buffer(kRecordLength, ' ');
   int status = 0;
   ReadRecord(app.engine, app.files.tableHandle, status, recordNumber, buffer);
+  if (status == kStatusBadRecordNumber) FatalDamagedIndex(app);
   app.currentRecord.SetImage(buffer);
   return status;
 }

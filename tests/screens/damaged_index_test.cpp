@@ -1,11 +1,94 @@
 // An index found damaged while browsing ends on the fatal screen, and the
 // next start rebuilds the indexes from the table.
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 
+#include "catalogue/engine/ndx_format.h"
+#include "console/text.h"
+#include "sample/sample_builder.h"
 #include "screen_helpers.h"
 
 namespace taplog::testing {
 namespace {
+
+// File offsets of the record numbers of an index's leaf entries, in index
+// order.
+std::vector<size_t> RecordNumberOffsets(const std::string& file) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
+  ndx::Header header;
+  EXPECT_TRUE(ndx::DecodeHeader(bytes, header));
+  const ndx::Layout layout = ndx::LayoutOf(header);
+  std::vector<size_t> offsets;
+  std::function<void(uint32_t)> walk = [&](uint32_t page) {
+    const uint8_t* node = bytes + size_t(page) * ndx::kPageSize;
+    const uint32_t count = ndx::NodeCount(node);
+    if (ndx::IsBranch(node, layout)) {
+      for (uint32_t i = 0; i <= count; ++i) walk(ndx::EntryChild(node, layout, i));
+      return;
+    }
+    for (uint32_t i = 0; i < count; ++i)
+      offsets.push_back(size_t(page) * ndx::kPageSize + ndx::kNodeCountSize +
+                        i * layout.entrySize + 4);
+  };
+  walk(header.rootPage);
+  return offsets;
+}
+
+// The title under the highlight bar at each of count places, stepping down
+// the list, sorted.
+std::vector<std::string> TitlesSteppingDown(ProgramDriver& program, size_t count) {
+  std::vector<std::string> titles;
+  while (titles.size() < count) {
+    for (int row = 1; row <= 20; ++row) {
+      if (program.screen().cells[(row + 1) * kScreenColumns + 1].attr != 112) continue;
+      std::string title = RowText(program.screen(), row + 2).substr(44, 35);
+      titles.push_back(title.substr(0, title.find_last_not_of(' ') + 1));
+    }
+    program.Press(kKeyDown);
+  }
+  std::sort(titles.begin(), titles.end());
+  return titles;
+}
+
+TEST(DamagedIndexEntry, ARecordNumberPastTheTableIsADamagedIndex) {
+  TempDir dir;
+  sample::SampleCatalogue sample;
+  std::string error;
+  ASSERT_TRUE(sample::BuildSampleCatalogue(TAPLOG_SOURCE_DIR "/data/sample_catalogue.txt", "",
+                                           sample, error))
+      << error;
+  ASSERT_EQ(sample.records.size(), 214u);
+  // One flipped bit in the third byte of the 49th title-order entry's record
+  // number: it now points 65536 records further, past the table's end.
+  std::string index = ReadWholeFile("SAMPLE2.NDX");
+  const std::vector<size_t> offsets = RecordNumberOffsets(index);
+  ASSERT_EQ(offsets.size(), 214u);
+  index[offsets[48] + 2] ^= 0x01;
+  WriteWholeFile("SAMPLE2.NDX", index);
+
+  {
+    ProgramDriver program(RunTaplog);
+    program.Type("d");
+    ASSERT_TRUE(program.WaitIdle());
+    program.Press(kKeyPgDn).Press(kKeyPgDn);  // the third page holds entries 41 to 60
+    EXPECT_EQ(program.WaitEnd(), 1);
+    EXPECT_TRUE(ScreenContains(program.screen(), " Fatal DBF error ")) << ScreenText(program.screen());
+    EXPECT_TRUE(ScreenContains(program.screen(), "Can't read database INDEX file: SAMPLE2.NDX"));
+    EXPECT_TRUE(ScreenContains(program.screen(), "Table engine error 155"));
+  }
+  // The next start rebuilds the indexes; stepping down the list meets every
+  // recording once (a short list would leave the bar on its last row).
+  ProgramDriver again(RunTaplog);
+  again.Type("d");
+  ASSERT_TRUE(again.WaitIdle());
+  std::vector<std::string> titles;
+  for (const TapeRecord& record : sample.records) titles.push_back(Trim(record.Get(TITLE)));
+  std::sort(titles.begin(), titles.end());
+  EXPECT_EQ(TitlesSteppingDown(again, titles.size()), titles);
+  again.Type("q");
+  EXPECT_EQ(again.WaitEnd(), 0);
+}
 
 class DamagedIndex : public ProgramTest {};
 
