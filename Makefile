@@ -3,6 +3,7 @@
 # GoogleTest as well (and says so when it is missing).
 BUILD ?= build
 JOBS  ?= $(shell nproc)
+CMAKE_FLAGS ?=
 TESTS_MISSING := $(BUILD)/tests-need-googletest.txt
 
 .PHONY: all build run test bench fuzz clean
@@ -12,7 +13,7 @@ all: build
 # A configure that fails leaves no cache behind, so the next make configures
 # again instead of building in a half-made folder.
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo || { rm -f $@; exit 1; }
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) || { rm -f $@; exit 1; }
 
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
