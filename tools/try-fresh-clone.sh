@@ -73,4 +73,4 @@ fi
 make -C "$clone" test JOBS="$jobs" >"$root/test.log" 2>&1 ||
   { tail -40 "$root/test.log"; fail "make test in the fresh clone"; }
 echo "ok: make test in the fresh clone: $(grep -m1 'tests passed' "$root/test.log")"
-echo "skipped there: $(grep -c 'Skipped' "$root/test.log") tests"
+echo "skipped there: $(grep -c '\*\*\*Skipped' "$root/test.log") tests"
