@@ -45,7 +45,7 @@ grep -q "apt-get install libgtest-dev libgmock-dev" "$root/nogtest.log" ||
   { tail -20 "$root/nogtest.log"; fail "make test without GoogleTest did not say what to install"; }
 [ -x "$clone/build-nogtest/taplog" ] || fail "taplog was not built without GoogleTest"
 [ -s "$clone/build-nogtest/run-files/SAMPLE.DBF" ] || fail "the demonstration catalogue was not built"
-echo "ok: without GoogleTest taplog builds and make test says: $(grep -m1 'apt-get' "$root/nogtest.log")"
+echo "ok: without GoogleTest taplog builds and make test says: $(grep 'apt-get' "$root/nogtest.log" | tail -1)"
 
 if command -v tmux >/dev/null 2>&1; then
   # Waits until the pane shows the text; fails after 60 seconds.
