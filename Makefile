@@ -24,7 +24,7 @@ build: $(BUILD)/CMakeCache.txt
 run: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target taplog run_files
 	mkdir -p run
-	cp -n $(BUILD)/run-files/* run/ 2>/dev/null || true
+	cp -np $(BUILD)/run-files/* run/ 2>/dev/null || true
 	cd run && ../$(BUILD)/taplog
 
 # A build made without GoogleTest looks for it again, so installing it is

@@ -60,7 +60,7 @@ void RefuseWhatIsNoFile(Console& con, CatalogueFiles& files) {
     PrintLine(con, name + " is " + other + ", not a catalogue file.");
     PrintLine(con, "It is left as it is: move it away and start again.");
     Flush(con);
-    EndRun(files.run, files.run.createdFile);  // leave no file behind
+    EndRun(files.run);  // a run file this start created goes too: no file is left behind
     EndProgram(kFatalExitCode);
   }
 }

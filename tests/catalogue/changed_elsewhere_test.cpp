@@ -95,7 +95,7 @@ TEST(ChangedElsewhere, ATableEditedByAnotherDbaseProgramIsReindexedAtTheNextStar
                                                        "METROPOLIS"}));
     Quit(p);
   }
-  if (fs::exists(SharedTool("check-catalogue")) && HavePerlXBase())
+  if (CheckerAvailable())
     ExpectCheckerAccepts(dir.path());
   Program next;  // closed cleanly by TAPLOG: nothing to rebuild
   ASSERT_EQ(Start(next), -1);

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "catalogue/catalogue_layout.h"
+#include "catalogue/close_record.h"
 #include "catalogue/record_storage.h"
 #include "catalogue/engine/table_engine.h"
 #include "console/text.h"
@@ -261,6 +262,24 @@ TEST(SampleBuild, WorksInAFolderWithALongPath) {
   for (const char* name : {"SAMPLE.DBF", "SAMPLE1.NDX", "SAMPLE2.NDX", "SAMPLE3.NDX", "SAMPLE.CFG"})
     EXPECT_GT(std::filesystem::file_size(folder + "/" + name), 0u) << name;
   EXPECT_EQ(std::filesystem::current_path().string(), dir.path());
+}
+
+// The builder leaves the record of a clean close beside the files, so the
+// first start of the demonstration catalogue (in its own folder or in a copy
+// that keeps the files' times, as `make run` makes) opens it as it is instead
+// of rebuilding indexes that another program might have left behind.
+TEST_F(SampleCatalogueTest, ComesWithTheRecordOfACleanClose) {
+  const std::string record = ReadWholeFile(dir.File("SAMPLE.RUN"));
+  TempDir copy;
+  for (const char* name : {"SAMPLE.DBF", "SAMPLE1.NDX", "SAMPLE2.NDX", "SAMPLE3.NDX"})
+    std::filesystem::copy_file(dir.File(name), copy.File(name));
+  CatalogueFiles files;
+  NameCatalogueFiles(files, "SAMPLE");
+  EXPECT_EQ(FileChangedSinceClose(files, record), "SAMPLE.DBF");  // copied with new times
+  for (const char* name : {"SAMPLE.DBF", "SAMPLE1.NDX", "SAMPLE2.NDX", "SAMPLE3.NDX"})
+    std::filesystem::last_write_time(copy.File(name),
+                                     std::filesystem::last_write_time(dir.File(name)));
+  EXPECT_EQ(FileChangedSinceClose(files, record), "");
 }
 
 }  // namespace

@@ -59,13 +59,24 @@ TEST(DamagedIndexEntry, ARecordNumberPastTheTableIsADamagedIndex) {
                                            sample, error))
       << error;
   ASSERT_EQ(sample.records.size(), 214u);
+  {
+    // One clean run, so that the close records what the files look like.
+    ProgramDriver first(RunTaplog);
+    first.Type("d");
+    ASSERT_TRUE(first.WaitIdle());
+    first.Type("q");
+    ASSERT_EQ(first.WaitEnd(), 0);
+  }
   // One flipped bit in the third byte of the 49th title-order entry's record
-  // number: it now points 65536 records further, past the table's end.
+  // number: it now points 65536 records further, past the table's end. The
+  // damage comes from below (the disk), so the file keeps its time.
   std::string index = ReadWholeFile("SAMPLE2.NDX");
   const std::vector<size_t> offsets = RecordNumberOffsets(index);
   ASSERT_EQ(offsets.size(), 214u);
   index[offsets[48] + 2] ^= 0x01;
+  const auto written = std::filesystem::last_write_time("SAMPLE2.NDX");
   WriteWholeFile("SAMPLE2.NDX", index);
+  std::filesystem::last_write_time("SAMPLE2.NDX", written);
 
   {
     ProgramDriver program(RunTaplog);

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "catalogue/catalogue_layout.h"
+#include "catalogue/close_record.h"
 #include "catalogue/record_storage.h"
 #include "catalogue/engine/table_engine.h"
 #include "console/files.h"
@@ -79,6 +80,7 @@ void RemoveOutput(const OutputNames& names) {
   std::remove(names.table.c_str());
   for (const std::string& index : names.indexes) std::remove(index.c_str());
   std::remove(names.configuration.c_str());
+  std::remove((std::string(kSampleBaseName) + ".RUN").c_str());
 }
 
 // False with the file's name and the engine's message when status is not 0.
@@ -159,6 +161,26 @@ bool WriteCatalogueFiles(const SampleCatalogue& sample, const OutputNames& names
   return CloseAll(engine, names, table, indexes, error);
 }
 
+// The run file with the record of a clean close, as the program leaves it
+// at Quit: the first start of the demonstration catalogue then opens it as
+// it is (a catalogue without that record counts as changed elsewhere and has
+// its indexes rebuilt first).
+bool WriteCloseRecordFile(const OutputNames& names, std::string& error) {
+  CatalogueFiles files;
+  NameCatalogueFiles(files, kSampleBaseName);
+  int errorNumber = 0;
+  if (TakeRunLock(files.run, files.runName, errorNumber) != kRunLockTaken) {
+    error = names.Shown(files.runName) + ": cannot be written: " + std::strerror(errorNumber);
+    return false;
+  }
+  if (!RecordCleanClose(files)) {
+    error = names.Shown(files.runName) + ": the record of the close cannot be written";
+    return false;
+  }
+  EndRun(files.run);
+  return true;
+}
+
 bool WriteConfigurationFile(const SampleCatalogue& sample, const OutputNames& names,
                             std::string& error) {
   FileState fs;
@@ -181,7 +203,8 @@ bool WriteSampleCatalogue(const SampleCatalogue& sample, const std::string& dire
     error = directory + ": cannot be entered: " + std::strerror(folder.Error());
     return false;
   }
-  if (WriteCatalogueFiles(sample, names, error) && WriteConfigurationFile(sample, names, error))
+  if (WriteCatalogueFiles(sample, names, error) && WriteCloseRecordFile(names, error) &&
+      WriteConfigurationFile(sample, names, error))
     return true;
   RemoveOutput(names);
   return false;
