@@ -1,0 +1,598 @@
+#include "console/text_window.h"
+
+#include <algorithm>
+
+#include "console/console.h"
+#include "console/keys.h"
+#include "console/speaker.h"
+#include "console/text.h"
+
+namespace taplog {
+
+namespace {
+
+constexpr int kLongestLine = 255;
+constexpr int kCtrlN = 14;
+constexpr int kCtrlP = 16;
+constexpr int kCtrlY = 25;
+constexpr char kBreakMark = 20;
+constexpr int kDeletedLineAttr = 112;
+constexpr int kSmallestMargin = 10;
+
+// Blanks between two joined pieces of text: 2 after the end of a sentence,
+// none after a blank or nothing, else 1.
+int Spacing(const std::string& piece) {
+  if (piece.empty() || piece.back() == ' ') return 0;
+  const char last = piece.back();
+  return last == '.' || last == '!' || last == '?' ? 2 : 1;
+}
+
+int Length(const std::string& text) { return static_cast<int>(text.size()); }
+
+std::string Blanks(int n) { return std::string(static_cast<size_t>(std::max(n, 0)), ' '); }
+
+// Positions count from 1; any position beyond the end is a delimiter.
+bool Delimiter(const std::string& line, int position) {
+  if (position < 1 || position > Length(line)) return true;
+  static const std::string kDelimiters = " ^*()[]-=+,.<>/\\";
+  return kDelimiters.find(line[position - 1]) != std::string::npos;
+}
+
+int WordCount(const std::string& text) {
+  int words = 0;
+  for (int i = 0; i < Length(text); ++i) {
+    if (text[i] != ' ' && (i == 0 || text[i - 1] == ' ')) ++words;
+  }
+  return words;
+}
+
+int LongestLine(const std::vector<std::string>& lines) {
+  int longest = 0;
+  for (size_t k = 1; k < lines.size(); ++k) longest = std::max(longest, Length(TrimRight(lines[k])));
+  return longest;
+}
+
+struct Editor {
+  Console& con;
+  std::vector<std::string>& lines;
+  TextWindow& w;
+  int N;
+  bool refused = false;  // the key was refused; the bell sounds
+
+  bool Wrapping() const { return w.margin != 0; }
+  std::string& Cursor() { return lines[w.cursorLine]; }
+  void CountUsedLines() { w.lastUsedLine = LastUsedLine(lines, N, N); }
+
+  // --- lines ---
+
+  // Line j gets value; lines j .. N - 1 move down (line N must be free).
+  void InsertLineAt(int j, const std::string& value) {
+    InsertLine(lines, j, value, N - j);
+    if (w.cursorLine >= j && w.cursorLine < N) ++w.cursorLine;
+    CountUsedLines();
+  }
+  // Lines after j move up; line N becomes empty.
+  void DeleteLineAt(int j) {
+    DeleteLine(lines, j, N - j);
+    lines[N].clear();
+    if (w.cursorLine > j) --w.cursorLine;
+    CountUsedLines();
+  }
+
+  // The cursor goes to another line; the one it leaves loses its trailing
+  // blanks when it was edited.
+  void GoToLine(int line) {
+    line = std::clamp(line, 1, N);
+    if (line == w.cursorLine) return;
+    if (w.lineEdited) Cursor() = TrimRight(Cursor());
+    w.cursorLine = line;
+    w.lineEdited = false;
+  }
+  void SetColumn(int column) { w.cursorColumn = std::clamp(column, 1, w.lineLimit); }
+
+  // --- wrapping ---
+
+  // Breaks overlong lines from k on, carrying their ends forward.
+  void ForwardWrap(int k) {
+    for (; k >= 1 && k <= N; ++k) {
+      std::string& line = lines[k];
+      const size_t markAt = line.find(kBreakMark);
+      if (Length(line) <= w.margin && markAt == std::string::npos) return;
+      int carriedStart;  // position from 1 where the carried text begins
+      if (markAt != std::string::npos && static_cast<int>(markAt) + 1 <= w.margin + 1) {
+        const int m = static_cast<int>(markAt) + 1;
+        line.erase(markAt, 1);
+        if (w.cursorLine == k && w.cursorColumn > m) --w.cursorColumn;
+        carriedStart = m;
+      } else {
+        int breakAt = FindLast(w.margin + 1, line, " ");
+        if (breakAt == 0) breakAt = w.margin + 1;
+        carriedStart = breakAt;
+        while (carriedStart <= Length(line) && line[carriedStart - 1] == ' ') ++carriedStart;
+      }
+      if (k == N) return;  // line N keeps its excess
+      if (carriedStart > Length(line)) continue;
+      const std::string carried = line.substr(carriedStart - 1);
+      const std::string before = TrimRight(line.substr(0, carriedStart - 1));
+      std::string& next = lines[k + 1];
+      if (!next.empty() && next[0] != ' ' && next[0] != kBreakMark) {
+        const int added = Length(carried) + Spacing(carried);
+        next = carried + Blanks(Spacing(carried)) + next;
+        if (w.cursorLine == k + 1) w.cursorColumn += added;
+      } else if (w.lastUsedLine < N) {
+        InsertLineAt(k + 1, carried);
+      } else {
+        return;  // no free line: the text stays where it is
+      }
+      lines[k] = before;
+      if (w.cursorLine == k && w.cursorColumn >= carriedStart) {
+        w.cursorLine = k + 1;
+        w.cursorColumn -= carriedStart - 1;
+      }
+      CountUsedLines();
+    }
+  }
+
+  // Fills short lines from k on with words from the lines below; gives the
+  // line it stopped at.
+  int PullUp(int k) {
+    const int start = k;
+    for (;;) {
+      CountUsedLines();
+      if (k >= w.lastUsedLine || IsBlank(lines[k])) return k;
+      std::string& next = lines[k + 1];
+      next.erase(std::remove(next.begin(), next.end(), kBreakMark), next.end());
+      if (next.empty() || next[0] == ' ') return k;
+      std::string& line = lines[k];
+      const int room = w.margin - Length(line) - Spacing(line);
+      int take = 0;
+      if (Length(next) <= room) {
+        take = Length(next);
+      } else {
+        for (int p = 1; p <= room && p <= Length(next); ++p) {
+          if (next[p - 1] != ' ' && (p == Length(next) || next[p] == ' ')) take = p;
+        }
+      }
+      if (take == 0) {
+        ++k;
+        continue;
+      }
+      const std::string piece = next.substr(0, take);
+      if (k == start && WordCount(piece) > 1) return k;
+      const int joinedAt = Length(line) + Spacing(line);
+      line += Blanks(Spacing(line)) + piece;
+      std::string rest = next.substr(take);
+      const int lead = LeadingBlanks(rest);
+      rest.erase(0, lead);
+      if (w.cursorLine == k + 1) {
+        if (w.cursorColumn <= take) {
+          w.cursorLine = k;
+          w.cursorColumn += joinedAt;
+        } else {
+          w.cursorColumn = std::max(1, w.cursorColumn - take - lead);
+        }
+      }
+      next = rest;
+      if (next.empty()) {
+        DeleteLineAt(k + 1);
+        continue;  // the same line again, with the next line's words
+      }
+      ++k;
+    }
+  }
+
+  void Rewrap() {
+    CountUsedLines();
+    for (int k = 1; k <= w.lastUsedLine;) {
+      if (lines[k].empty()) {
+        ++k;
+        continue;
+      }
+      ForwardWrap(k);
+      k = std::max(k, PullUp(k)) + 1;
+      CountUsedLines();
+    }
+  }
+
+  // --- keys ---
+
+  void Type(int ch) {
+    std::string& line = Cursor();
+    const int c = w.cursorColumn;
+    if (Length(line) > kLongestLine || c > kLongestLine ||
+        (Wrapping() && w.cursorLine == N && Length(line) >= w.margin)) {
+      refused = true;
+      return;
+    }
+    const bool onText = c <= Length(line);
+    if (Length(line) < c) line.append(static_cast<size_t>(c - 1 - Length(line)), ' ');
+    w.lineEdited = true;
+    if (w.insert && onText) {
+      line.insert(line.begin() + (c - 1), static_cast<char>(ch));
+      if (Wrapping()) ForwardWrap(w.cursorLine);
+    } else {
+      if (c <= Length(line)) {
+        line[c - 1] = static_cast<char>(ch);
+      } else {
+        line.push_back(static_cast<char>(ch));
+      }
+      if (Wrapping() && c > w.margin) ForwardWrap(w.cursorLine);
+    }
+    CountUsedLines();
+    ++w.cursorColumn;
+    w.lineEdited = true;
+  }
+
+  void Backspace() {
+    std::string& line = Cursor();
+    const int c = w.cursorColumn;
+    if (c > 1) {
+      w.cursorColumn = c - 1;
+      const int at = c - 1;  // the character now under the cursor
+      if (at <= Length(line)) {
+        w.lineEdited = true;
+        if (w.insert) {
+          line.erase(at - 1, 1);
+          if (Wrapping()) PullUp(w.cursorLine);
+        } else if (at == Length(line)) {
+          line.pop_back();
+        } else {
+          line[at - 1] = ' ';
+        }
+      }
+      return;
+    }
+    if (w.cursorLine == 1) return;
+    const int k = w.cursorLine;
+    const std::string previous = lines[k - 1];
+    const int spacing = Spacing(previous);
+    lines[k - 1] = previous + Blanks(spacing) + lines[k];
+    DeleteLineAt(k);
+    w.cursorLine = k - 1;
+    w.cursorColumn = Length(previous) + spacing + 1;
+    w.lineEdited = true;
+    if (Wrapping()) ForwardWrap(k - 1);
+  }
+
+  void Enter() {
+    if (w.cursorLine == N) return;
+    const std::string line = Cursor();
+    const int c = w.cursorColumn;
+    const int indent = LeadingBlanks(line);
+    if (w.insert && w.lastUsedLine < N) {
+      const int cut = std::min(c - 1, Length(line));
+      const int newIndent = std::min(indent, c - 1);
+      Cursor() = TrimRight(line.substr(0, cut));
+      InsertLineAt(w.cursorLine + 1, Blanks(newIndent) + TrimRight(line.substr(cut)));
+      w.cursorLine += 1;
+      w.cursorColumn = newIndent + 1;
+      w.lineEdited = true;
+      return;
+    }
+    GoToLine(w.cursorLine + 1);
+    if (!line.empty() || indent > 0) SetColumn(indent + 1);
+  }
+
+  void Tab() {
+    const int c = w.cursorColumn;
+    const int stop = std::min(((c - 1) / w.tabWidth + 1) * w.tabWidth + 1, 255 - w.tabWidth);
+    if (stop <= c || (Wrapping() && stop > w.margin) || stop > w.lineLimit) return;
+    std::string& line = Cursor();
+    if (w.insert && c <= Length(line)) {
+      line.insert(static_cast<size_t>(c - 1), Blanks(stop - c));
+      w.lineEdited = true;
+      if (Wrapping()) ForwardWrap(w.cursorLine);
+    }
+    w.cursorColumn = stop;
+  }
+
+  void ShiftTab() {
+    const int c = w.cursorColumn;
+    const int stop = c <= 1 ? 1 : ((c - 2) / w.tabWidth) * w.tabWidth + 1;
+    std::string& line = Cursor();
+    if (w.insert && Length(line) >= c - 1 && stop < c) {
+      line.erase(static_cast<size_t>(stop - 1), static_cast<size_t>(c - stop));
+      w.lineEdited = true;
+      if (Wrapping()) PullUp(w.cursorLine);
+    }
+    w.cursorColumn = stop;
+  }
+
+  // 2 when the next waiting key is the same one (it is taken), else 1.
+  int Repeat(int key) {
+    if (KeyReady(con) != key) return 1;
+    ReadKey(con);
+    return 2;
+  }
+
+  void Left() {
+    if (w.cursorColumn > 1) {
+      SetColumn(w.cursorColumn - Repeat(kKeyLeft));
+    } else if (Wrapping() && w.cursorLine > 1) {
+      GoToLine(w.cursorLine - 1);
+      SetColumn(w.margin);
+    }
+  }
+
+  void Right() {
+    const int column = std::min(w.cursorColumn + Repeat(kKeyRight), w.lineLimit);
+    if (Wrapping() && column > w.margin) {
+      GoToLine(w.cursorLine + 1);
+      w.cursorColumn = 1;
+    } else {
+      SetColumn(column);
+    }
+  }
+
+  void Home() {
+    const int after = LeadingBlanks(Cursor()) + 1;
+    w.cursorColumn = w.cursorColumn == after ? 1 : std::min(after, w.lineLimit);
+  }
+
+  void End() {
+    const std::string& line = Cursor();
+    SetColumn(Length(line) + std::max(Spacing(line), 1));
+  }
+
+  void WordLeft() {
+    int line = w.cursorLine;
+    int p = w.cursorColumn - 1;
+    for (;;) {
+      while (p >= 1 && Delimiter(lines[line], p)) --p;
+      if (p >= 1) break;
+      if (line == 1) {
+        p = 1;
+        break;
+      }
+      --line;
+      p = Length(lines[line]);
+    }
+    while (p > 1 && !Delimiter(lines[line], p - 1)) --p;
+    GoToLine(line);
+    SetColumn(p);
+  }
+
+  void WordRight() {
+    int line = w.cursorLine;
+    int p = w.cursorColumn + 1;
+    while (p <= Length(lines[line]) && !Delimiter(lines[line], p)) ++p;
+    while (p <= Length(lines[line]) && Delimiter(lines[line], p)) ++p;
+    if (p > Length(lines[line])) {
+      if (line < w.lastUsedLine) {
+        ++line;
+        p = 1;
+        while (p <= Length(lines[line]) && Delimiter(lines[line], p)) ++p;
+        p = std::min(p, Length(lines[line]) + 1);
+      } else {
+        p = std::max(w.cursorColumn, Length(lines[line]) + 1);
+      }
+    }
+    GoToLine(line);
+    SetColumn(p);
+  }
+
+  void PageUp() {
+    if (w.firstLine <= 1) return;
+    w.firstLine = std::max(1, w.firstLine - w.height);
+    GoToLine(w.cursorLine - w.height);
+  }
+
+  void PageDown() {
+    if (N - 2 * w.height < w.firstLine) {
+      const int row = w.cursorLine - w.firstLine;
+      w.firstLine = std::max(1, N - w.height + 1);
+      GoToLine(w.firstLine + row);
+    } else {
+      w.firstLine += w.height;
+      GoToLine(w.cursorLine + w.height);
+    }
+  }
+
+  void Del() {
+    std::string& line = Cursor();
+    const int c = w.cursorColumn;
+    if (c <= Length(line)) {
+      line.erase(static_cast<size_t>(c - 1), 1);
+      w.lineEdited = true;
+      if (Wrapping()) PullUp(w.cursorLine);
+      return;
+    }
+    if (w.cursorLine == N) return;  // nothing follows the last line
+    const int k = w.cursorLine;
+    std::string next = lines[k + 1];
+    next.erase(0, static_cast<size_t>(LeadingBlanks(next)));
+    line.append(static_cast<size_t>(c - 1 - Length(line)), ' ');
+    line += next;
+    DeleteLineAt(k + 1);
+    w.lineEdited = true;
+    if (Wrapping()) {
+      ForwardWrap(k);
+      PullUp(k);
+    }
+  }
+
+  void DeleteCursorLine() {
+    if (w.cursorLine > w.lastUsedLine) return;
+    const int row = w.topRow + w.cursorLine - w.firstLine;
+    PaintArea(con, row, w.leftColumn, row, w.leftColumn + w.width - 1, kDeletedLineAttr);
+    DelayTicks(con, 1);
+    DeleteLineAt(w.cursorLine);
+    w.lineEdited = false;
+  }
+
+  void Act(int key) {
+    if (key == kNoKey) return;
+    if (w.literalNext) {
+      w.literalNext = false;
+      if (key >= 1 && key <= 255) {
+        Type(key);
+        return;
+      }
+    }
+    if (key >= 32 && key <= 255) {
+      Type(key);
+      return;
+    }
+    switch (key) {
+      case kKeyBackspace: Backspace(); break;
+      case kKeyEnter: Enter(); break;
+      case kKeyTab: Tab(); break;
+      case kKeyShiftTab: ShiftTab(); break;
+      case kKeyUp: GoToLine(w.cursorLine - Repeat(kKeyUp)); break;
+      case kKeyDown: GoToLine(w.cursorLine + Repeat(kKeyDown)); break;
+      case kKeyLeft: Left(); break;
+      case kKeyRight: Right(); break;
+      case kKeyHome: Home(); break;
+      case kKeyEnd: End(); break;
+      case kKeyCtrlLeft: WordLeft(); break;
+      case kKeyCtrlRight: WordRight(); break;
+      case kKeyPgUp: PageUp(); break;
+      case kKeyPgDn: PageDown(); break;
+      case kKeyCtrlHome: GoToLine(w.firstLine); break;
+      case kKeyCtrlEnd: GoToLine(w.firstLine + w.height - 1); break;
+      case kKeyCtrlPgUp:
+        GoToLine(1);
+        w.cursorColumn = 1;
+        w.firstLine = 1;
+        w.firstColumn = 1;
+        break;
+      case kKeyCtrlPgDn:
+        if (N - w.height >= w.firstLine && w.lastUsedLine > 0) {
+          GoToLine(w.lastUsedLine);
+          SetColumn(Length(Cursor()) + 1);
+        }
+        break;
+      case kKeyIns: w.insert = !w.insert; break;
+      case kKeyDel: Del(); break;
+      case kCtrlY: DeleteCursorLine(); break;
+      case kCtrlN:
+        if (w.lastUsedLine < N) {
+          const int line = w.cursorLine;
+          InsertLineAt(line, "");
+          w.cursorLine = line;  // on the new empty line
+          w.lineEdited = false;
+        }
+        break;
+      case kCtrlP: w.literalNext = true; break;
+      default: break;  // the caller's keys
+    }
+  }
+
+  // Acts on key; a key that would make a line longer than the limit (or
+  // that typing refuses) is undone and answered with the bell.
+  void Handle(int key) {
+    if (key == kNoKey) return;
+    const std::vector<std::string> linesBefore = lines;
+    const TextWindow windowBefore = w;
+    const int longestBefore = LongestLine(lines);
+    refused = false;
+    Act(key);
+    const int longest = LongestLine(lines);
+    if (longest > w.lineLimit && longest > longestBefore) {
+      lines = linesBefore;
+      w = windowBefore;
+      refused = true;
+    }
+    if (refused) PlayTune(con, kAlertTune);
+    w.cursorLine = std::clamp(w.cursorLine, 1, N);
+    w.cursorColumn = std::clamp(w.cursorColumn, 1, w.lineLimit);
+    ScrollToCursor();
+    Draw();
+  }
+
+  // --- the window ---
+
+  void ScrollToCursor() {
+    if (w.cursorColumn > w.firstColumn + w.width - 1) {
+      w.firstColumn = w.cursorColumn - w.width + 1;
+    } else if (w.cursorColumn < w.firstColumn) {
+      w.firstColumn = std::max(1, w.cursorColumn - w.width + 1);
+    }
+    if (w.cursorLine > w.firstLine + w.height - 1) {
+      w.firstLine = w.cursorLine - w.height + 1;
+    } else if (w.cursorLine < w.firstLine) {
+      w.firstLine = w.cursorLine;
+    }
+  }
+
+  void ShowMode() {
+    const bool mono = MonochromeDisplayClass(con);
+    const int last = mono ? 13 : 7;
+    SetCursorShape(con, w.insert ? last / 2 : last - 1, last);
+  }
+
+  void Draw() {
+    const int shown = std::max(0, std::min(w.height, N - w.firstLine + 1));
+    LocateCursor(con, w.topRow, w.leftColumn);
+    if (shown > 0) PrintRows(con, &lines[w.firstLine], shown, w.firstColumn, w.width, w.textAttr);
+    if (shown < w.height) {
+      FillArea(con, w.topRow + shown, w.leftColumn, w.topRow + w.height - 1,
+               w.leftColumn + w.width - 1, w.textAttr, ' ');
+    }
+    ShowMode();
+    LocateCursor(con, w.topRow + w.cursorLine - w.firstLine,
+                 w.leftColumn + w.cursorColumn - w.firstColumn);
+  }
+
+  void Open() {
+    w.topRow = con.cursorRow;
+    w.leftColumn = con.cursorColumn;
+    w.height = std::clamp(w.height, 1, kScreenRows - w.topRow + 1);
+    w.width = std::clamp(w.width, 1, kScreenColumns + 1 - w.leftColumn);
+    if (w.margin != 0) w.margin = std::clamp(w.margin, kSmallestMargin, kLongestLine);
+    w.lineLimit = std::clamp(w.lineLimit, 1, kLongestLine);
+    w.tabWidth = std::max(w.tabWidth, 1);
+    w.firstLine = std::clamp(w.firstLine, 1, N);
+    w.firstColumn = std::max(w.firstColumn, 1);
+    w.cursorLine = std::clamp(w.cursorLine, 1, N);
+    w.cursorColumn = std::clamp(w.cursorColumn, 1, w.lineLimit);
+    w.literalNext = false;
+    w.lineEdited = false;
+    CountUsedLines();
+    if (Wrapping()) {
+      // A re-wrap that would push a line past the limit would lose text when
+      // it is stored: the text is then shown as it was given.
+      const std::vector<std::string> given = lines;
+      const int longestGiven = LongestLine(lines);
+      Rewrap();
+      const int longest = LongestLine(lines);
+      if (longest > w.lineLimit && longest > longestGiven) {
+        lines = given;
+        CountUsedLines();
+      }
+    }
+    w.cursorLine = std::min(w.cursorLine, w.firstLine + w.height - 1);
+    if (w.cursorLine < w.firstLine) w.firstLine = w.cursorLine;
+    w.cursorColumn = std::min(w.cursorColumn, w.firstColumn + w.width - 1);
+    if (w.cursorColumn < w.firstColumn) w.firstColumn = w.cursorColumn;
+    Draw();
+  }
+};
+
+}  // namespace
+
+void EditText(Console& con, std::vector<std::string>& lines, int& key, int& action,
+              TextWindow& window) {
+  if (lines.size() < 2) lines.resize(2);
+  Editor editor{con, lines, window, static_cast<int>(lines.size()) - 1};
+  if (action == kTextClose) {
+    const int last = MonochromeDisplayClass(con) ? 13 : 7;
+    SetCursorShape(con, last - 1, last);
+    if (window.lineEdited) lines[window.cursorLine] = TrimRight(lines[window.cursorLine]);
+    window.lineEdited = false;
+    action = kTextOpen;
+    key = kNoKey;
+    return;
+  }
+  if (action == kTextOpen) {
+    editor.Open();
+    editor.Handle(key);
+    key = kNoKey;
+    action = kTextContinue;
+    return;
+  }
+  editor.Handle(key);
+  key = IdleReadKey(con);
+}
+
+}  // namespace taplog
