@@ -11,6 +11,7 @@
 #include "config/configuration.h"
 #include "console/console.h"
 #include "console/menu_bar.h"
+#include "console/text_window.h"
 #include "records/code_tables.h"
 #include "records/viewer.h"
 #include "shell/browser.h"
@@ -43,6 +44,8 @@ struct App {
   BrowserState browser;
   TapeRecord currentRecord;   // the record every command loads and fills
   TapeRecord previousRecord;  // a record's values before a change
+  TextWindow descriptionWindow;  // the record form's two text windows, kept
+  TextWindow awardsWindow;       // for the run (cursor, view, insert mode)
   MenuBar menuBar;
   MenuState menu;
   ViewStep viewStep = ViewStep::None;

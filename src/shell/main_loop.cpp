@@ -4,8 +4,13 @@
 #include <string>
 
 #include "console/keys.h"
+#include "catalogue/record_storage.h"
 #include "catalogue/reindex.h"
+#include "config/configuration.h"
+#include "console/notice.h"
 #include "console/program_end.h"
+#include "records/erase_screen.h"
+#include "records/record_form.h"
 #include "reports/document_viewer.h"
 #include "reports/print_commands.h"
 #include "shell/app.h"
@@ -77,8 +82,80 @@ void OrderByItem(App& app, int item) {
   }
 }
 
-// The commands of the menus. Add, Change, Erase, Search, the configuration
-// screen and the statistics have no screens yet and do nothing.
+// The commands of the menus. Search, the configuration screen and the
+// statistics have no screens yet and do nothing.
+
+FormContext RecordFormOf(App& app) {
+  PickerContext pickers{app.con, app.colours, app.codes, [&app]() -> std::string {
+                          if (SaveConfiguration(app.baseName, app.settings, app.codes)) return "";
+                          return "Can't write " + ConfigurationFileName(app.baseName);
+                        }};
+  return FormContext{pickers, app.descriptionWindow, app.awardsWindow};
+}
+
+// After a change to the catalogue the page is filled again at once from its
+// anchor (an anchor whose entry is gone fills from the entry now in its
+// place); the bar goes onto the record just stored when it is on the page,
+// otherwise it keeps its row.
+void RefillAfterChange(App& app, uint32_t storedRecord) {
+  app.browser.refill = true;
+  RefillPage(app);
+  if (storedRecord == 0) return;
+  for (int row = 1; row <= kPageRows; ++row) {
+    if (app.browser.recordNumbers[row - 1] == storedRecord) app.browser.currentRow = row;
+  }
+}
+
+void ReadErrorNotice(App& app) {
+  ShowNotice(app.con, "Error Reading DataBase", Colour(app.colours, 3, 1),
+             Colour(app.colours, 15, 1), Colour(app.colours, 8, 0));
+}
+
+void AddCommand(App& app) {
+  FillArea(app.con, 1, 1, 1, kScreenColumns, Colour(app.colours, 0, 7), 176);
+  PrepareNewRecord(app.engine, app.files, app.currentRecord);
+  FormContext form = RecordFormOf(app);
+  if (RecordForm(form, app.currentRecord) == kKeyF10) {
+    const uint32_t added = AddRecord(app.con, app.engine, app.files, app.currentRecord);
+    RefillAfterChange(app, added);
+  }
+  DrawMenuBar(app.con, app.menuBar);
+}
+
+void ChangeCommand(App& app) {
+  const uint32_t recordNumber = CurrentRowRecord(app.browser);
+  if (recordNumber == 0) return;
+  if (!PrepareRecordForChange(app.engine, app.files.tableHandle, recordNumber,
+                              app.currentRecord, app.previousRecord)) {
+    ReadErrorNotice(app);
+    return;
+  }
+  FormContext form = RecordFormOf(app);
+  if (RecordForm(form, app.currentRecord) == kKeyF10) {
+    RewriteRecord(app.con, app.engine, app.files, app.currentRecord, app.previousRecord,
+                  recordNumber);
+    RefillAfterChange(app, recordNumber);
+  }
+  DrawMenuBar(app.con, app.menuBar);
+}
+
+void EraseCommand(App& app) {
+  const uint32_t recordNumber = CurrentRowRecord(app.browser);
+  if (recordNumber == 0) return;
+  std::string buffer(kRecordLength, ' ');
+  int status = 0;
+  ReadRecord(app.engine, app.files.tableHandle, status, recordNumber, buffer);
+  if (status != kStatusOk) {
+    ReadErrorNotice(app);
+    return;
+  }
+  app.currentRecord.SetImage(buffer);
+  if (EraseScreen(app.con, app.colours, app.codes, app.engine, app.files, app.currentRecord,
+                  recordNumber)) {
+    RefillAfterChange(app, 0);
+  }
+}
+
 void ReindexItem(App& app) {
   ReindexColours colours;
   colours.box = Colour(app.colours, 3, 1);
@@ -127,6 +204,9 @@ void InfoItem(App& app, int item) {
 void Dispatch(App& app, int menu, int item) {
   switch (menu) {
     case kMenuView: ViewCommand(app); break;
+    case kMenuAdd: AddCommand(app); break;
+    case kMenuChange: ChangeCommand(app); break;
+    case kMenuErase: EraseCommand(app); break;
     case kMenuOrderBy: OrderByItem(app, item); break;
     case kMenuPrint: PrintMenuItem(app, item); break;
     case kMenuDynamics: DynamicsItem(app, item); break;

@@ -1,0 +1,47 @@
+#include "records/erase_screen.h"
+
+#include <string>
+
+#include "catalogue/catalogue_files.h"
+#include "catalogue/record_storage.h"
+#include "catalogue/tape_record.h"
+#include "console/console.h"
+#include "console/speaker.h"
+#include "records/record_layout.h"
+
+namespace taplog {
+
+namespace {
+constexpr int kSingleLine = 1;
+constexpr int kSeparatorRow = 22;
+constexpr int kBlink = 128;
+}  // namespace
+
+bool EraseScreen(Console& con, const ColourTable& colours, const CodeTables& codes,
+                 TableEngine& engine, CatalogueFiles& files, TapeRecord& current,
+                 uint32_t recordNumber) {
+  SaveBuffer saved;
+  SaveArea(con, 1, 1, kScreenRows, kScreenColumns, saved);
+  const int frame = Colour(colours, 8, 4);
+  FillArea(con, 1, 1, kScreenRows, kScreenColumns, frame, ' ');
+  DrawBox(con, kSeparatorRow, 1, kScreenRows, kScreenColumns, kSingleLine, frame);
+  DrawBox(con, 1, 1, kScreenRows, kScreenColumns, kSingleLine, frame);
+  PrintAt(con, std::string(1, char(195)), kSeparatorRow, 1, frame);
+  PrintAt(con, std::string(1, char(180)), kSeparatorRow, kScreenColumns, frame);
+  PaintRecordLabels(con, Colour(colours, 14, 4));
+  PaintRecordValues(con, current, codes, Colour(colours, 0, 7));
+  CursorOff(con);
+  PrintAt(con, " You are about to Permanently Erase this recording! ", 23, 11,
+          Colour(colours, 15, 4));
+  PrintAt(con, std::string("Permanently ERASE? (Y/N): ") + char(219), 24, 25,
+          Colour(colours, 14, 4));
+  PrintAt(con, "ERASE", 24, 37, Colour(colours, 11, 4) + kBlink);
+  PlayTune(con, kAlertTune);
+  const int key = WaitKey(con);
+  const bool erase = key == 'Y' || key == 'y';
+  if (erase) EraseRecord(con, engine, files, current, recordNumber);
+  RestoreArea(con, 1, 1, kScreenRows, kScreenColumns, saved);
+  return erase;
+}
+
+}  // namespace taplog

@@ -1,0 +1,62 @@
+// The record form: the full-screen form for adding a record or changing
+// one. It shows the whole record in the record screen layout (labels in
+// (14, 6), values in (0, 7), on background 6, key hints on the separator
+// row 22, a help line on row 23) and visits the 24 fields in screen order,
+// starting at TAPENO:
+//   text fields  EditField (TAPENO and TITLE in capitals; small letters
+//                already stored stay unless retyped)
+//   COST         EditField, stored in the picture "####.##"; a value too
+//                large for it is refused with the bell and the field stays
+//   coded fields their pickers (field_pickers.h)
+//   description, awards  the text editor window (text_window.h), whose two
+//                window records live for the run
+// Enter or Tab goes to the next field, Shift-Tab or Ctrl-Enter to the one
+// before (the first and last fields stay); Esc closes the form (abandon),
+// F10 closes it (store). Whatever key leaves a field, its new value is in
+// the record first. The form writes nothing to the catalogue: its caller
+// stores the record on F10. The whole screen is saved and restored.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "console/text_window.h"
+#include "records/field_pickers.h"
+
+namespace taplog {
+
+struct TableEngine;
+struct CatalogueFiles;
+struct TapeRecord;
+
+struct FormContext {
+  PickerContext pickers;
+  TextWindow& description;  // the window records of the two multi-line fields
+  TextWindow& awards;
+};
+
+// Opens the form on record; gives the closing key, -68 (F10) or 27 (Esc).
+int RecordForm(FormContext& form, TapeRecord& record);
+
+// Add: the record gets the new-record defaults and, in TAPENO, the tape
+// number after the highest one in index 1 (blank for an empty catalogue).
+void PrepareNewRecord(TableEngine& engine, const CatalogueFiles& files, TapeRecord& record);
+
+// Change: reads record recordNumber into current and previous (through a
+// buffer of blanks). False, with both left as they were, when it cannot be
+// read.
+bool PrepareRecordForChange(TableEngine& engine, int tableHandle, uint32_t recordNumber,
+                            TapeRecord& current, TapeRecord& previous);
+
+// The suggested tape number after highest: counted up as IncrementCode
+// does, except that a carry running off the left end of the code into a
+// leading blank puts 1 there (A for a capital, a for a small letter), so
+// "       999" is followed by "      1000".
+std::string SuggestTapeNumber(const std::string& highest);
+
+// COST as stored: the leading number of text (blanks in front skipped; 0
+// when there is none) in the picture "####.##"; a value too large for it
+// begins with "%".
+std::string CostText(const std::string& text);
+
+}  // namespace taplog
