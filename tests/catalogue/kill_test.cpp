@@ -3,7 +3,9 @@
 // what it is about to do and what it finished; the parent kills it with
 // SIGKILL at random moments. Every restart must find every finished change,
 // no record twice, and indexes in step with the table. Now and then a
-// restart is itself killed during its repair.
+// restart is itself killed during its repair. The last test does the same
+// through the whole program: records added and changed in the record form
+// (saved by F10) and erased on the erase screen.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +22,15 @@
 
 #include "catalogue/reindex.h"
 #include "catalogue_fixture.h"
+#include "config/configuration.h"
+#include "console/keys.h"
+#include "console/memory_backend.h"
+#include "console/program_end.h"
+#include "console/text.h"
+#include "records/code_tables.h"
+#include "shell/app.h"
+#include "shell/main_loop.h"
+#include "shell/startup.h"
 
 namespace taplog {
 namespace {
@@ -309,6 +320,207 @@ TEST(KillTest, TheIndexesOfAKilledRunAreRebuiltEvenWhenItsIndexPagesWereLost) {
   EXPECT_EQ(Read(p, 5).Get(TITLE).substr(0, 7), "CHANGED");
   EXPECT_TRUE(Read(p, 7).Deleted());
   Quit(p);
+}
+
+// --- the whole program ---
+
+constexpr int kFormIterations = 30;
+constexpr int kFormOperations = 400;
+constexpr int kCtrlY = 25;
+
+// The title a form-made record carries for its id and version, as stored.
+std::string FormTitle(int id, int version) {
+  return "R" + std::to_string(id) + "V" + std::to_string(version);
+}
+
+// Drives the program from the console's "script used up" hook, which runs
+// whenever the program waits for a key with nothing left to type: the
+// operation typed last is then finished (the main screen waits again), and
+// the next one is typed. Records carry "ID n" and "V v" on the first two
+// description lines and the title RnVv.
+class FormChild {
+ public:
+  FormChild(int fd, uint32_t seed, int nextId) : fd_(fd), random_(seed), nextId_(nextId) {}
+
+  [[noreturn]] void Run() {
+    AttachBackend(con_, backend_);
+    backend_.whenScriptUsedUp = [this] { Next(); };
+    backend_.Type("x");  // the own catalogue
+    auto app = std::make_unique<App>(con_);
+    SetSyncWrites(app->engine, false);  // the order of writes is the same without it
+    int code = 0;
+    try {
+      StartUp(*app);
+      RunMainLoop(*app);
+    } catch (const ProgramEnd& end) {
+      code = end.exitCode;
+    }
+    _exit(code == 0 ? 0 : 10 + code);
+  }
+
+ private:
+  int Pick(int n) { return int(random_() % unsigned(n)); }
+  void Keys(const std::vector<int>& keys) {
+    for (int key : keys) backend_.Press(key);
+  }
+  void Tabs(int n) {
+    for (int i = 0; i < n; ++i) backend_.Press(kKeyTab);
+  }
+  std::string Cells(int row, int column, int width) {
+    return Trim(RowText(con_, row).substr(size_t(column - 1), size_t(width)));
+  }
+
+  void Next() {
+    if (!finished_.empty()) {
+      Tell(fd_, finished_);
+      finished_.clear();
+    }
+    if (viewing_) {
+      viewing_ = false;
+      if (Cells(23, 20, 49).find("to view Next/Prior") != std::string::npos) {
+        ChangeOrErase();
+        return;
+      }
+    }
+    if (++steps_ > kFormOperations) {
+      backend_.Type("q");
+      return;
+    }
+    if (Pick(3) == 0 || steps_ < 6) {
+      Add();
+    } else {
+      // The viewer shows the record under the bar, with its id and version.
+      Keys({kKeyCtrlHome});
+      for (int i = Pick(8); i > 0; --i) backend_.Press(kKeyDown);
+      backend_.Press(kKeyEnter);
+      viewing_ = true;
+    }
+  }
+
+  void Add() {
+    const int id = nextId_++;
+    Tell(fd_, "a " + std::to_string(id));
+    backend_.Type("a");
+    backend_.Press(kKeyTab);
+    backend_.Type("r" + std::to_string(id) + "v0");
+    Tabs(18);  // to the description
+    backend_.Press(kKeyCtrlPgUp);
+    backend_.Type("ID " + std::to_string(id));
+    backend_.Press(kKeyEnter);
+    backend_.Type("V 0");
+    backend_.Press(kKeyF10);
+    finished_ = "A " + std::to_string(id);
+  }
+
+  void ChangeOrErase() {
+    const std::string idText = Cells(13, 16, 60), versionText = Cells(14, 16, 60);
+    const int id = std::atoi(idText.c_str() + 3), version = std::atoi(versionText.c_str() + 2);
+    backend_.Press(kKeyEsc);  // closes the viewer
+    if (Pick(2) == 0) {
+      Tell(fd_, "e " + std::to_string(id));
+      backend_.Type("ey");
+      finished_ = "E " + std::to_string(id);
+      return;
+    }
+    const std::string change = std::to_string(id) + " " + std::to_string(version + 1);
+    Tell(fd_, "c " + change);
+    backend_.Type("c");
+    backend_.Press(kKeyTab);
+    backend_.Press(kKeyAltC);
+    backend_.Type("r" + std::to_string(id) + "v" + std::to_string(version + 1));
+    Tabs(18);
+    Keys({kKeyCtrlPgUp, kKeyDown, kCtrlY});
+    backend_.Type("V " + std::to_string(version + 1));
+    backend_.Press(kKeyF10);
+    finished_ = "C " + change;
+  }
+
+  int fd_;
+  std::mt19937 random_;
+  int nextId_;
+  int steps_ = 0;
+  bool viewing_ = false;
+  std::string finished_;  // told once the program waits on the main screen again
+  MemoryBackend backend_;
+  Console con_;
+};
+
+void WriteConfiguration() {
+  Settings settings;
+  CodeTables tables;
+  LoadBuiltInCodeTables(tables);
+  WriteWholeFile(ConfigurationFileName("TAPLOG"), "");
+  ASSERT_TRUE(SaveConfiguration("TAPLOG", settings, tables));
+}
+
+// Every live record is whole: its title names the id and version its
+// description lines hold.
+void ExpectWholeRecords(Program& p) {
+  for (const TapeRecord& r : ReadTable(p)) {
+    if (r.Deleted()) continue;
+    EXPECT_EQ(Trim(r.Get(TITLE)), FormTitle(IdOf(r), VersionOf(r))) << r.Image();
+  }
+}
+
+TEST(KillTest, NothingConfirmedIsLostWhenTheFormSavesOrTheEraseRuns) {
+  TempDir dir;
+  WriteConfiguration();
+  {
+    Program p;
+    CreateCatalogue(p);
+    Quit(p);
+  }
+  std::mt19937 random(19860421);
+  Model model;
+  for (int iteration = 0; iteration < kFormIterations; ++iteration) {
+    SCOPED_TRACE("iteration " + std::to_string(iteration));
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const uint32_t seed = random();
+    std::fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+      close(pipeFds[0]);
+      FormChild(pipeFds[1], seed, model.nextId).Run();
+    }
+    close(pipeFds[1]);
+    FILE* reports = fdopen(pipeFds[0], "r");
+    const int linesBeforeKill = 1 + int(random() % 600);
+    char line[64];
+    int lines = 0;
+    while (lines < linesBeforeKill && std::fgets(line, sizeof line, reports)) {
+      model.Apply(line);
+      ++lines;
+    }
+    KillAtRandom(child, random, 3000);
+    while (std::fgets(line, sizeof line, reports)) model.Apply(line);
+    std::fclose(reports);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ||
+                (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+        << "the child ended with " << status;
+
+    if (iteration % 4 == 1) {  // a restart that dies during its own repair
+      pid_t restart = fork();
+      if (restart == 0) {
+        Program p;
+        _exit(Start(p) == -1 ? 0 : 1);
+      }
+      KillAtRandom(restart, random, 2000);
+      waitpid(restart, &status, 0);
+    }
+
+    Program p;
+    ASSERT_EQ(Start(p), -1) << RowText(p.con, 1) << RowText(p.con, 2) << RowText(p.con, 3);
+    CheckAgainst(p, model);
+    ExpectWholeRecords(p);
+    Quit(p);
+    if (HasFatalFailure()) return;
+  }
+  if (HavePerlXBase() && std::filesystem::exists(SharedTool("check-catalogue")))
+    ExpectCheckerAccepts(dir.path());
+  EXPECT_GT(model.confirmed.size(), 100u);
 }
 
 }  // namespace

@@ -89,6 +89,21 @@ void EraseCatalogueRecords(const std::string& base, const std::vector<uint32_t>&
   CloseDatabaseFiles(con, engine, files);
 }
 
+std::vector<TapeRecord> TableFileRecords(const std::string& base) {
+  const std::string bytes = ReadWholeFile(base + ".DBF");
+  std::vector<TapeRecord> records;
+  if (bytes.size() < 12) return records;
+  auto byte = [&bytes](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])); };
+  const uint32_t count = byte(4) | byte(5) << 8 | byte(6) << 16 | byte(7) << 24;
+  const size_t header = byte(8) | byte(9) << 8, length = byte(10) | byte(11) << 8;
+  for (uint32_t n = 0; n < count && header + (n + 1) * length <= bytes.size(); ++n) {
+    TapeRecord record;
+    record.SetImage(bytes.substr(header + n * length, length));
+    records.push_back(record);
+  }
+  return records;
+}
+
 std::vector<TapeRecord> NumberedRecords(int n) {
   std::vector<TapeRecord> records;
   for (int i = 1; i <= n; ++i) {

@@ -40,6 +40,10 @@ void CreateCatalogue(const std::string& base, const std::vector<TapeRecord>& rec
 // and keys), as the erase screen does.
 void EraseCatalogueRecords(const std::string& base, const std::vector<uint32_t>& numbers);
 
+// The records of <base>.DBF as its bytes stand (erased ones included), read
+// straight from the file, so a running program's writes can be checked.
+std::vector<TapeRecord> TableFileRecords(const std::string& base);
+
 // n records titled "Title 01" ... with tape numbers 1 ... n.
 std::vector<TapeRecord> NumberedRecords(int n);
 
