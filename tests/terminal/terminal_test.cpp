@@ -213,5 +213,45 @@ TEST_F(TerminalTest, TaplogStartsAndGivesTheTerminalBack) {
   ExpectEndedAndRestored(128 + SIGTERM);
 }
 
+// A new user's first record on a real terminal: the catalogue created, a
+// record added through the form (the title pasted, so it arrives all at
+// once), found in the list, erased again.
+TEST_F(TerminalTest, ARecordAddedInTheFormAndErasedAgain) {
+  tmux_ = std::make_unique<TmuxSession>(80, 25, folder_.path());
+  ASSERT_TRUE(tmux_->started());
+  tmux_->StartProgram(TAPLOG_PROGRAM);
+  ASSERT_TRUE(tmux_->WaitFor("Use which Database?")) << tmux_->Screen();
+  tmux_->SendKeys({"x"});
+  for (const char* question : {"Create a new one?", "Color On?", "(Y/N)"}) {
+    ASSERT_TRUE(tmux_->WaitFor(question)) << tmux_->Screen();
+    tmux_->SendKeys({"y"});
+  }
+  ASSERT_TRUE(tmux_->WaitFor("Press ALT for main Menu")) << tmux_->Screen();
+  tmux_->SendKeys({"a"});
+  ASSERT_TRUE(tmux_->WaitFor("F10-Save")) << tmux_->Screen();
+  tmux_->SendText("7");
+  tmux_->SendKeys({"Tab"});
+  tmux_->SendText("a pasted title");
+  std::vector<std::string> tabs(18, "Tab");
+  tmux_->SendKeys(tabs);
+  tmux_->SendText("First line of the description");
+  tmux_->SendKeys({"F10"});
+  ASSERT_TRUE(tmux_->WaitFor("<enter>=View")) << tmux_->Screen();  // the list is back
+  EXPECT_NE(tmux_->Screen().find("\xE2\x94\x82" "A PASTED TITLE"), std::string::npos)
+      << tmux_->Screen();
+  tmux_->SendKeys({"e"});
+  ASSERT_TRUE(tmux_->WaitFor("Permanently ERASE?")) << tmux_->Screen();
+  // A key typed while the alert sounds is thrown away with the type-ahead;
+  // y is typed again until the question has taken it.
+  const std::string emptyList = "                 Press ALT for main Menu";
+  for (int tries = 0; tries < 20 && !tmux_->WaitFor(emptyList, 250); ++tries) {
+    tmux_->SendKeys({"y"});
+  }
+  ASSERT_TRUE(tmux_->WaitFor(emptyList)) << tmux_->Screen();
+  EXPECT_EQ(tmux_->Screen().find("A PASTED TITLE"), std::string::npos) << tmux_->Screen();
+  tmux_->SendKeys({"q"});
+  ExpectEndedAndRestored(0);
+}
+
 }  // namespace
 }  // namespace taplog
