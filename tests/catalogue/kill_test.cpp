@@ -518,8 +518,7 @@ TEST(KillTest, NothingConfirmedIsLostWhenTheFormSavesOrTheEraseRuns) {
     Quit(p);
     if (HasFatalFailure()) return;
   }
-  if (HavePerlXBase() && std::filesystem::exists(SharedTool("check-catalogue")))
-    ExpectCheckerAccepts(dir.path());
+  if (CheckerAvailable()) ExpectCheckerAccepts(dir.path());
   EXPECT_GT(model.confirmed.size(), 100u);
 }
 

@@ -358,21 +358,15 @@ TEST_F(Form, ARenameThatCannotBeSavedSaysSo) {
 }
 
 TEST_F(Form, ChangeAndEraseOnARecordThatCannotBeReadSaySoAndOpenNothing) {
-  // Record 3 ("Title 00") sorts first; its index entries stay while the
-  // table loses it, so the browser lists a record that cannot be read.
-  std::vector<TapeRecord> records = NumberedRecords(2);
-  records.push_back(MakeRecord({"3", "Title 00", "CAB", "S1"}));
-  WriteConfigurationFile("SAMPLE", true);
-  CreateCatalogue("SAMPLE", records);
-  std::string table = ReadWholeFile("SAMPLE.DBF");
-  table[4] = 2;  // two records in the header
-  table.resize(897 + 2 * 553);
-  table += '\x1A';
-  WriteWholeFile("SAMPLE.DBF", table);
-  driver = std::make_unique<ProgramDriver>(RunTaplog);
-  d().Type("d");
+  StartSample(NumberedRecords(3));
+  d().Press(kKeyDown).Press(kKeyDown);
   ASSERT_TRUE(d().WaitIdle());
-  ASSERT_EQ(BarRow(), 1);
+  ASSERT_EQ(TitleUnderBar(), "Title 03");
+  // Another program cuts the table short under the running one: the last
+  // record, still listed, can no longer be read.
+  std::string table = ReadWholeFile("SAMPLE.DBF");
+  table.resize(897 + 2 * 553);
+  WriteWholeFile("SAMPLE.DBF", table);
   for (const char* command : {"c", "e"}) {
     SCOPED_TRACE(command);
     d().Type(command);
@@ -383,6 +377,7 @@ TEST_F(Form, ChangeAndEraseOnARecordThatCannotBeReadSaySoAndOpenNothing) {
     d().Press(kKeyEsc);
     ASSERT_TRUE(d().WaitIdle());
     EXPECT_FALSE(ScreenContains(screen(), "Error Reading DataBase"));
+    EXPECT_EQ(TitleUnderBar(), "Title 03");
   }
   EXPECT_EQ(ReadWholeFile("SAMPLE.DBF"), table);
 }
