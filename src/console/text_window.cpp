@@ -6,6 +6,7 @@
 #include "console/keys.h"
 #include "console/speaker.h"
 #include "console/text.h"
+#include "console/text_wrap.h"
 
 namespace taplog {
 
@@ -15,17 +16,8 @@ constexpr int kLongestLine = 255;
 constexpr int kCtrlN = 14;
 constexpr int kCtrlP = 16;
 constexpr int kCtrlY = 25;
-constexpr char kBreakMark = 20;
 constexpr int kDeletedLineAttr = 112;
 constexpr int kSmallestMargin = 10;
-
-// Blanks between two joined pieces of text: 2 after the end of a sentence,
-// none after a blank or nothing, else 1.
-int Spacing(const std::string& piece) {
-  if (piece.empty() || piece.back() == ' ') return 0;
-  const char last = piece.back();
-  return last == '.' || last == '!' || last == '?' ? 2 : 1;
-}
 
 int Length(const std::string& text) { return static_cast<int>(text.size()); }
 
@@ -36,14 +28,6 @@ bool Delimiter(const std::string& line, int position) {
   if (position < 1 || position > Length(line)) return true;
   static const std::string kDelimiters = " ^*()[]-=+,.<>/\\";
   return kDelimiters.find(line[position - 1]) != std::string::npos;
-}
-
-int WordCount(const std::string& text) {
-  int words = 0;
-  for (int i = 0; i < Length(text); ++i) {
-    if (text[i] != ' ' && (i == 0 || text[i - 1] == ' ')) ++words;
-  }
-  return words;
 }
 
 int LongestLine(const std::vector<std::string>& lines) {
@@ -63,20 +47,29 @@ struct Editor {
   std::string& Cursor() { return lines[w.cursorLine]; }
   void CountUsedLines() { w.lastUsedLine = LastUsedLine(lines, N, N); }
 
-  // --- lines ---
-
-  // Line j gets value; lines j .. N - 1 move down (line N must be free).
-  void InsertLineAt(int j, const std::string& value) {
-    InsertLine(lines, j, value, N - j);
-    if (w.cursorLine >= j && w.cursorLine < N) ++w.cursorLine;
-    CountUsedLines();
+  // The text as the wrapping sees it: the lines, the margin and the cursor.
+  WrappedText Text() {
+    return WrappedText{lines, N, w.margin, w.cursorLine, w.cursorColumn, w.lastUsedLine};
   }
-  // Lines after j move up; line N becomes empty.
+  void InsertLineAt(int j, const std::string& value) {
+    WrappedText text = Text();
+    InsertTextLine(text, j, value);
+  }
   void DeleteLineAt(int j) {
-    DeleteLine(lines, j, N - j);
-    lines[N].clear();
-    if (w.cursorLine > j) --w.cursorLine;
-    CountUsedLines();
+    WrappedText text = Text();
+    DeleteTextLine(text, j);
+  }
+  void ForwardWrap(int k) {
+    WrappedText text = Text();
+    taplog::ForwardWrap(text, k);
+  }
+  int PullUp(int k) {
+    WrappedText text = Text();
+    return taplog::PullUp(text, k);
+  }
+  void Rewrap() {
+    WrappedText text = Text();
+    RewrapText(text);
   }
 
   // The cursor goes to another line; the one it leaves loses its trailing
@@ -89,110 +82,6 @@ struct Editor {
     w.lineEdited = false;
   }
   void SetColumn(int column) { w.cursorColumn = std::clamp(column, 1, w.lineLimit); }
-
-  // --- wrapping ---
-
-  // Breaks overlong lines from k on, carrying their ends forward.
-  void ForwardWrap(int k) {
-    for (; k >= 1 && k <= N; ++k) {
-      std::string& line = lines[k];
-      const size_t markAt = line.find(kBreakMark);
-      if (Length(line) <= w.margin && markAt == std::string::npos) return;
-      int carriedStart;  // position from 1 where the carried text begins
-      if (markAt != std::string::npos && static_cast<int>(markAt) + 1 <= w.margin + 1) {
-        const int m = static_cast<int>(markAt) + 1;
-        line.erase(markAt, 1);
-        if (w.cursorLine == k && w.cursorColumn > m) --w.cursorColumn;
-        carriedStart = m;
-      } else {
-        int breakAt = FindLast(w.margin + 1, line, " ");
-        if (breakAt == 0) breakAt = w.margin + 1;
-        carriedStart = breakAt;
-        while (carriedStart <= Length(line) && line[carriedStart - 1] == ' ') ++carriedStart;
-      }
-      if (k == N) return;  // line N keeps its excess
-      if (carriedStart > Length(line)) continue;
-      const std::string carried = line.substr(carriedStart - 1);
-      const std::string before = TrimRight(line.substr(0, carriedStart - 1));
-      std::string& next = lines[k + 1];
-      if (!next.empty() && next[0] != ' ' && next[0] != kBreakMark) {
-        const int added = Length(carried) + Spacing(carried);
-        next = carried + Blanks(Spacing(carried)) + next;
-        if (w.cursorLine == k + 1) w.cursorColumn += added;
-      } else if (w.lastUsedLine < N) {
-        InsertLineAt(k + 1, carried);
-      } else {
-        return;  // no free line: the text stays where it is
-      }
-      lines[k] = before;
-      if (w.cursorLine == k && w.cursorColumn >= carriedStart) {
-        w.cursorLine = k + 1;
-        w.cursorColumn -= carriedStart - 1;
-      }
-      CountUsedLines();
-    }
-  }
-
-  // Fills short lines from k on with words from the lines below; gives the
-  // line it stopped at.
-  int PullUp(int k) {
-    const int start = k;
-    for (;;) {
-      CountUsedLines();
-      if (k >= w.lastUsedLine || IsBlank(lines[k])) return k;
-      std::string& next = lines[k + 1];
-      next.erase(std::remove(next.begin(), next.end(), kBreakMark), next.end());
-      if (next.empty() || next[0] == ' ') return k;
-      std::string& line = lines[k];
-      const int room = w.margin - Length(line) - Spacing(line);
-      int take = 0;
-      if (Length(next) <= room) {
-        take = Length(next);
-      } else {
-        for (int p = 1; p <= room && p <= Length(next); ++p) {
-          if (next[p - 1] != ' ' && (p == Length(next) || next[p] == ' ')) take = p;
-        }
-      }
-      if (take == 0) {
-        ++k;
-        continue;
-      }
-      const std::string piece = next.substr(0, take);
-      if (k == start && WordCount(piece) > 1) return k;
-      const int joinedAt = Length(line) + Spacing(line);
-      line += Blanks(Spacing(line)) + piece;
-      std::string rest = next.substr(take);
-      const int lead = LeadingBlanks(rest);
-      rest.erase(0, lead);
-      if (w.cursorLine == k + 1) {
-        if (w.cursorColumn <= take) {
-          w.cursorLine = k;
-          w.cursorColumn += joinedAt;
-        } else {
-          w.cursorColumn = std::max(1, w.cursorColumn - take - lead);
-        }
-      }
-      next = rest;
-      if (next.empty()) {
-        DeleteLineAt(k + 1);
-        continue;  // the same line again, with the next line's words
-      }
-      ++k;
-    }
-  }
-
-  void Rewrap() {
-    CountUsedLines();
-    for (int k = 1; k <= w.lastUsedLine;) {
-      if (lines[k].empty()) {
-        ++k;
-        continue;
-      }
-      ForwardWrap(k);
-      k = std::max(k, PullUp(k)) + 1;
-      CountUsedLines();
-    }
-  }
 
   // --- keys ---
 
@@ -245,7 +134,7 @@ struct Editor {
     if (w.cursorLine == 1) return;
     const int k = w.cursorLine;
     const std::string previous = lines[k - 1];
-    const int spacing = Spacing(previous);
+    const int spacing = SentenceSpacing(previous);
     lines[k - 1] = previous + Blanks(spacing) + lines[k];
     DeleteLineAt(k);
     w.cursorLine = k - 1;
@@ -331,7 +220,7 @@ struct Editor {
 
   void End() {
     const std::string& line = Cursor();
-    SetColumn(Length(line) + std::max(Spacing(line), 1));
+    SetColumn(Length(line) + std::max(SentenceSpacing(line), 1));
   }
 
   void WordLeft() {
