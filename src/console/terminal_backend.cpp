@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "console/cp437.h"
+#include "console/keys.h"
 #include "console/program_end.h"
 
 namespace taplog {
@@ -19,11 +20,31 @@ namespace {
 constexpr int kProbeTimeoutMs = 1000;
 constexpr double kTicksPerSecond = 18.2;
 
+constexpr int kCtrlC = 3;
+constexpr int kInterruptExitCode = 128 + SIGINT;
+
+// The request for a larger window, each line cut to the window's width.
 std::string TooSmallMessage(int columns, int rows) {
-  std::string text = "Please make the window at least 80 x 25 (it is " +
-                     std::to_string(columns) + " x " + std::to_string(rows) + ").";
-  if (static_cast<int>(text.size()) > columns) text.resize(std::max(columns, 0));
-  return "\x1b[0m\x1b[2J\x1b[H" + text;
+  const std::string lines[] = {
+      "Please make the window at least 80 x 25 (it is " + std::to_string(columns) + " x " +
+          std::to_string(rows) + ").",
+      "q, Esc or Ctrl+C ends the program.",
+  };
+  std::string out = "\x1b[0m\x1b[2J";
+  for (int i = 0; i < 2 && i < std::max(rows, 1); ++i) {
+    std::string text = lines[i];
+    if (static_cast<int>(text.size()) > columns) text.resize(std::max(columns, 0));
+    out += "\x1b[" + std::to_string(i + 1) + ";1H" + text;
+  }
+  return out;
+}
+
+// The exit code for a key that ends the program from the request for a
+// larger window, or -1 for any other key.
+int EndingKeyCode(int key) {
+  if (key == 'q' || key == 'Q' || key == kKeyEsc) return 0;
+  if (key == kCtrlC) return kInterruptExitCode;
+  return -1;
 }
 
 // With VMIN 0 an empty read means "no bytes" on a live terminal and "gone"
@@ -104,7 +125,7 @@ void TerminalBackend::Present(const Console& con) {
 }
 
 void TerminalBackend::Draw() {
-  if (!haveFrame_ || endingSignal_ != 0 || TerminationSignal() != 0) return;
+  if (!haveFrame_ || endingSignal_ != 0 || endRequest_ >= 0 || TerminationSignal() != 0) return;
   int columns, rows;
   TerminalSize(session_, columns, rows);
   if (columns < kScreenColumns || rows < kScreenRows) WaitForUsableSize(columns, rows);
@@ -118,17 +139,30 @@ void TerminalBackend::Redraw() {
 }
 
 // Shows the request for a larger window until the terminal is large enough,
-// the program is asked to end, or the terminal is gone.
+// the program is asked to end (by a signal, or by q, Esc or Ctrl+C typed
+// meanwhile: endRequest_), or the terminal is gone. Other keys typed blind
+// are dropped.
 void TerminalBackend::WaitForUsableSize(int columns, int rows) {
   WriteTerminal(session_, TooSmallMessage(columns, rows));
   InvalidateRenderer(renderer_);
   while (columns < kScreenColumns || rows < kScreenRows) {
+    int64_t deadline = DecoderDeadline(decoder_);
+    int wait = deadline < 0 ? -1 : static_cast<int>(std::max<int64_t>(0, deadline - NowMs()));
     pollfd p[2] = {{session_.fd, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
-    if (poll(p, WakeFd() >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) return;
+    if (poll(p, WakeFd() >= 0 ? 2 : 1, wait) < 0 && errno != EINTR) return;
+    std::vector<DecodedInput> decoded;
     if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
       char buffer[256];
-      ssize_t got = read(session_.fd, buffer, sizeof buffer);  // typed blind: dropped
+      ssize_t got = read(session_.fd, buffer, sizeof buffer);
       if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) return;
+      if (got > 0) DecodeBytes(decoder_, std::string(buffer, static_cast<size_t>(got)), NowMs(), decoded);
+    }
+    ExpireDecoder(decoder_, NowMs(), decoded);
+    for (const DecodedInput& d : decoded) {
+      if (d.kind == DecodedInput::Kind::kKey && EndingKeyCode(d.key) >= 0) {
+        endRequest_ = EndingKeyCode(d.key);
+        return;
+      }
     }
     DrainWakeFd();
     if (TerminationSignal() != 0) return;
@@ -235,6 +269,7 @@ void TerminalBackend::Expire() {
 void TerminalBackend::CollectInput() {
   HandleSignals();
   if (endingSignal_ != 0) throw ProgramEnd{128 + endingSignal_};
+  if (endRequest_ >= 0) throw ProgramEnd{endRequest_};
   if (!ReadBytes()) {
     endingSignal_ = SIGHUP;
     throw ProgramEnd{128 + SIGHUP};
@@ -330,8 +365,9 @@ int RunOnTerminal(const std::function<int(Console&)>& program) {
   terminal.Close();
   // A program that ends on a message (a fatal screen, a declined question)
   // leaves it on the screen it goes back to, as a text-mode program would;
-  // Quit clears the screen first, so it leaves nothing.
-  if (!terminal.EndingSignal()) {
+  // Quit clears the screen first, so it leaves nothing, and neither does an
+  // end asked for from the request for a larger window.
+  if (!terminal.EndingSignal() && !terminal.EndedFromTooSmallWindow()) {
     const std::string text = ScreenAsText(lastScreen);
     if (!text.empty()) (void)!write(STDOUT_FILENO, text.data(), text.size());
   }

@@ -9,10 +9,12 @@
 // that came with Alt carries the mark (the console then counts Alt as held
 // while that key is handled).
 //
-// A terminal smaller than 80 x 25 shows a one-line request for a larger
-// window instead of the screen, and the program waits (keys typed meanwhile
-// are dropped) until it is large enough; after a resize or a stop and
-// resume the screen is drawn whole again. A terminating signal (SIGINT,
+// A terminal smaller than 80 x 25 shows a request for a larger window
+// instead of the screen, and the program waits until it is large enough;
+// after a resize or a stop and resume the screen is drawn whole again.
+// While the request is shown q, Esc or Ctrl+C (as the request says) end the
+// program through ProgramEnd (exit code 0, or 130 for Ctrl+C) at its next
+// look at the keyboard; other keys typed meanwhile are dropped. A terminating signal (SIGINT,
 // SIGTERM, SIGHUP) or the loss of the terminal ends the program through
 // ProgramEnd (exit code 128 + signal) at its next console call; the terminal
 // is restored by then.
@@ -50,6 +52,8 @@ class TerminalBackend : public ConsoleBackend {
   void Close();
   // The signal that ended the program (0 none), for the exit status.
   int EndingSignal() const { return endingSignal_; }
+  // The user ended the program from the request for a larger window.
+  bool EndedFromTooSmallWindow() const { return endRequest_ >= 0; }
 
   void Present(const Console& con) override;
   void CollectInput() override;
@@ -75,6 +79,7 @@ class TerminalBackend : public ConsoleBackend {
   bool haveFrame_ = false;
   unsigned altKeysDown_ = 0;  // kitty: bit 0 left Alt, bit 1 right Alt
   int endingSignal_ = 0;
+  int endRequest_ = -1;      // exit code asked for from the too-small request
   std::chrono::steady_clock::time_point start_;
 };
 

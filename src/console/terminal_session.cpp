@@ -192,10 +192,11 @@ std::string LeaveBytes(const TerminalModes& modes) {
     if (modes.metaWasReset) leave += "\x1b[?1036l";
     leave += "\x1b[?2026l\x1b[0 q";
   }
-  leave += "\x1b[0m\x1b[?7h\x1b[?25h";
-  // The Linux console has no alternate screen: clear what the program drew.
-  leave += modes.linuxConsole ? "\x1b[H\x1b[2J" : "\x1b[?1049l";
-  return leave;
+  // The alternate screen was entered on every terminal, so it is left on
+  // every terminal. Clearing it first is unseen where there is one, and on
+  // a console without one (the Linux console ignores the mode) it leaves no
+  // drawing of the program behind.
+  return leave + "\x1b[0m\x1b[?7h\x1b[?25h\x1b[H\x1b[2J\x1b[?1049l";
 }
 
 void EnterRaw(TerminalSession& session) {

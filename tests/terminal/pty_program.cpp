@@ -36,13 +36,17 @@ void SetSize(int fd, int columns, int rows) {
   ioctl(fd, TIOCSWINSZ, &size);
 }
 
-// The environment for the program: this one with TERM set.
-std::vector<std::string> ProgramEnvironment() {
+// The environment for the program: this one with TERM and COLORTERM as the
+// options say.
+std::vector<std::string> ProgramEnvironment(const PtyOptions& options) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
-    if (std::strncmp(*e, "TERM=", 5) != 0) env.push_back(*e);
+    if (std::strncmp(*e, "TERM=", 5) != 0 && std::strncmp(*e, "COLORTERM=", 10) != 0) {
+      env.push_back(*e);
+    }
   }
-  env.push_back("TERM=xterm-256color");
+  env.push_back("TERM=" + options.term);
+  if (!options.colorTerm.empty()) env.push_back("COLORTERM=" + options.colorTerm);
   return env;
 }
 
@@ -57,7 +61,7 @@ PtyProgram::PtyProgram(const std::string& path, const PtyOptions& options) {
 
   // Everything the child needs is made before fork, so that the child only
   // makes async-signal-safe calls.
-  std::vector<std::string> env = ProgramEnvironment();
+  std::vector<std::string> env = ProgramEnvironment(options);
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);

@@ -5,8 +5,9 @@
 // the end), types bytes, resizes the window and closes it.
 //
 // The program runs as the leader of a session of its own with the pty as its
-// controlling terminal and TERM=xterm-256color. Every wait polls with a
-// deadline; the destructor kills a program still running.
+// controlling terminal, TERM as the options say and no COLORTERM unless they
+// give one. Every wait polls with a deadline; the destructor kills a program
+// still running.
 #pragma once
 
 #include <sys/types.h>
@@ -19,6 +20,8 @@ struct PtyOptions {
   int columns = 80;
   int rows = 25;
   bool blockHangupSignal = false;  // the program starts with SIGHUP blocked
+  std::string term = "xterm-256color";
+  std::string colorTerm;           // COLORTERM, unset when empty
 };
 
 class PtyProgram {

@@ -1,7 +1,7 @@
 // The console on a terminal the test plays itself (a pseudo-terminal): a
 // terminal that never answers the start-up probe, a signal during the probe,
 // a terminal hung up without a SIGHUP, one that stops reading in the middle
-// of a frame, and a stop while the window is too small.
+// of a frame, a stop while the window is too small, and the Linux console.
 #include <signal.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -112,6 +112,21 @@ TEST(PtyTerminal, AStopWhileTheWindowIsTooSmallShowsTheRequestAgain) {
       << "after the resume: " << Shown(demo.output().substr(back));
   demo.Resize(80, 25);
   EXPECT_TRUE(demo.WaitForOutput(kDemoTitle, 10000, back)) << Shown(demo.output());
+}
+
+TEST(PtyTerminal, TheLinuxConsoleLeavesTheScreenItEntered) {
+  PtyOptions options;
+  options.term = "linux";  // no probe there
+  PtyProgram demo(TERMINAL_DEMO, options);
+  ASSERT_TRUE(demo.started());
+  ASSERT_TRUE(demo.WaitForOutput(kDemoTitle)) << Shown(demo.output());
+  size_t entered = demo.output().find(kEnterScreen);
+  ASSERT_NE(entered, std::string::npos) << Shown(demo.output());
+  demo.Send("q");
+  int status = demo.WaitExit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_NE(demo.output().find(kLeaveScreen, entered), std::string::npos)
+      << Shown(demo.output().substr(demo.output().rfind(kDemoTitle)));
 }
 
 }  // namespace

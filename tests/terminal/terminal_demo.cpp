@@ -1,6 +1,6 @@
 // A small program on the terminal console for the tmux tests: it draws a
 // framed screen with glyphs and colours, echoes every key code it reads, and
-// counts Alt presses. Keys: q quits (exit 0), x ends through EndProgram (3),
+// counts Alt presses. Keys: q clears the screen and quits (exit 0), x ends through EndProgram (3),
 // b plays the alert tune, c crashes (SIGSEGV), w shows the cursor at (8, 11)
 // and waits for one key with WaitKey, f changes every cell of the screen
 // (the largest frame there is).
@@ -64,7 +64,10 @@ int Demo(Console& con) {
     altWasHeld = held;
     if (key == kNoKey) continue;
     Echo(con, ++count, key);
-    if (key == 'q') return 0;
+    if (key == 'q') {
+      ClearScreen(con);
+      return 0;
+    }
     if (key == 'x') EndProgram(3);
     if (key == 'b') PlayTune(con, 6);
     if (key == 'c') raise(SIGSEGV);

@@ -3,6 +3,8 @@
 // state are read back. Skipped where tmux is missing.
 #include <signal.h>
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "support/temp_dir.h"
@@ -226,7 +228,7 @@ TEST_F(TerminalTest, ARecordAddedInTheFormAndErasedAgain) {
     ASSERT_TRUE(tmux_->WaitFor(question)) << tmux_->Screen();
     tmux_->SendKeys({"y"});
   }
-  ASSERT_TRUE(tmux_->WaitFor("Press ALT for main Menu")) << tmux_->Screen();
+  ASSERT_TRUE(tmux_->WaitFor("Press F10 for main Menu")) << tmux_->Screen();
   tmux_->SendKeys({"a"});
   ASSERT_TRUE(tmux_->WaitFor("F10-Save")) << tmux_->Screen();
   tmux_->SendText("7");
@@ -243,12 +245,71 @@ TEST_F(TerminalTest, ARecordAddedInTheFormAndErasedAgain) {
   ASSERT_TRUE(tmux_->WaitFor("Permanently ERASE?")) << tmux_->Screen();
   // A key typed while the alert sounds is thrown away with the type-ahead;
   // y is typed again until the question has taken it.
-  const std::string emptyList = "                 Press ALT for main Menu";
+  const std::string emptyList = "                 Press F10 for main Menu";
   for (int tries = 0; tries < 20 && !tmux_->WaitFor(emptyList, 250); ++tries) {
     tmux_->SendKeys({"y"});
   }
   ASSERT_TRUE(tmux_->WaitFor(emptyList)) << tmux_->Screen();
   EXPECT_EQ(tmux_->Screen().find("A PASTED TITLE"), std::string::npos) << tmux_->Screen();
+  tmux_->SendKeys({"q"});
+  ExpectEndedAndRestored(0);
+}
+
+TEST_F(TerminalTest, WithTermLinuxTheShellScreenComesBack) {
+  tmux_ = std::make_unique<TmuxSession>(80, 25, folder_.path());
+  ASSERT_TRUE(tmux_->started());
+  tmux_->SendText("echo shell-screen-$((6 * 7))");
+  tmux_->SendKeys({"Enter"});
+  ASSERT_TRUE(tmux_->WaitFor("shell-screen-42")) << tmux_->Screen();
+  tmux_->StartProgram(std::string("env TERM=linux ") + TERMINAL_DEMO);
+  ASSERT_TRUE(tmux_->WaitFor(kDemoTitle)) << tmux_->Screen();
+  tmux_->SendKeys({"q"});
+  ExpectEndedAndRestored(0);
+  EXPECT_NE(tmux_->Screen().find("shell-screen-42"), std::string::npos) << tmux_->Screen();
+}
+
+// One row short of 80 x 25 (the default size of many terminals): the
+// request for a larger window says how to get out, and q, Esc and Ctrl+C do.
+struct WayOut {
+  const char* name;
+  const char* key;
+  int rc;
+};
+
+void PrintTo(const WayOut& way, std::ostream* out) { *out << way.name; }
+
+class TooSmallWindowTest : public TerminalTest, public ::testing::WithParamInterface<WayOut> {};
+
+TEST_P(TooSmallWindowTest, TheRequestForALargerWindowCanBeLeft) {
+  StartDemo(80, 24);
+  ASSERT_TRUE(tmux_->WaitFor("(it is 80 x 24)")) << tmux_->Screen();
+  EXPECT_TRUE(tmux_->WaitFor("q, Esc or Ctrl+C ends the program")) << tmux_->Screen();
+  tmux_->SendKeys({GetParam().key});
+  ExpectEndedAndRestored(GetParam().rc);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TooSmallWindowTest,
+                         ::testing::Values(WayOut{"q", "q", 0}, WayOut{"Esc", "Escape", 0},
+                                           WayOut{"CtrlC", "C-c", 130}),
+                         [](const ::testing::TestParamInfo<WayOut>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The same on the main screen of the demonstration catalogue: the window
+// shrinks to 80 x 24 and q ends the program, closing the catalogue.
+TEST_F(TerminalTest, TaplogEndsFromTheRequestForALargerWindow) {
+  for (const char* name : {"SAMPLE.DBF", "SAMPLE1.NDX", "SAMPLE2.NDX", "SAMPLE3.NDX", "SAMPLE.CFG"}) {
+    std::filesystem::copy_file(std::string(TAPLOG_BINARY_DIR) + "/run-files/" + name,
+                               folder_.path() + "/" + name);
+  }
+  tmux_ = std::make_unique<TmuxSession>(80, 25, folder_.path());
+  ASSERT_TRUE(tmux_->started());
+  tmux_->StartProgram(TAPLOG_PROGRAM);
+  ASSERT_TRUE(tmux_->WaitFor("<D>emo")) << tmux_->Screen();
+  tmux_->SendKeys({"d"});
+  ASSERT_TRUE(tmux_->WaitFor("to move")) << tmux_->Screen();
+  tmux_->Resize(80, 24);
+  ASSERT_TRUE(tmux_->WaitFor("(it is 80 x 24)")) << tmux_->Screen();
   tmux_->SendKeys({"q"});
   ExpectEndedAndRestored(0);
 }
