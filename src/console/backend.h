@@ -17,6 +17,11 @@
 
 namespace taplog {
 
+// The waits of AwaitInput besides a number of milliseconds.
+constexpr int kNoWait = 0;
+constexpr int kWaitForKey = -1;
+constexpr int kWaitIdle = -2;
+
 struct InputEvent {
   enum class Kind { kKey, kAltDown, kAltUp };
   Kind kind = Kind::kKey;
@@ -46,8 +51,12 @@ class ConsoleBackend {
   // waiting.
   virtual void CollectInput() = 0;
   // The program asks for a key and keyboard.pending is empty: appends what
-  // arrives, waiting up to timeoutMs for it (0: no wait, -1: until something
-  // arrives). A test backend types its next scripted input here.
+  // arrives, waiting up to timeoutMs for it: kNoWait, a number of
+  // milliseconds, kWaitForKey (WaitKey: until something arrives) or
+  // kWaitIdle (IdleReadKey: until something arrives, the program having
+  // nothing else to do). A real terminal blocks in both of the last two
+  // without waking; a test backend types its next scripted input here, and
+  // tells a program idle (kWaitIdle, a timeout) from one that must get a key.
   virtual void AwaitInput(int timeoutMs) = 0;
 
   // Clock ticks (18.2 a second) since the backend started, and a wait until

@@ -11,8 +11,6 @@ namespace taplog {
 namespace {
 
 constexpr int kTypeAheadSize = 15;
-// How long IdleReadKey lets the backend wait for a key when none is waiting.
-constexpr int kIdleWaitMs = 8;
 constexpr int kPlainAttribute = 7;
 constexpr int kColourTextMode = 3;
 constexpr int kMonochromeTextMode = 7;
@@ -353,7 +351,7 @@ int WaitKey(Console& con) {
   }
   keyboard.pending.clear();
   for (;;) {
-    AskForInput(con, -1);
+    AskForInput(con, kWaitForKey);
     int key = HeadKey(keyboard, true);
     if (key != kNoKey) return key;
   }
@@ -361,18 +359,28 @@ int WaitKey(Console& con) {
 
 int NextKey(Console& con) {
   for (;;) {
-    int key = ReadOneKey(con, -1);
+    int key = ReadOneKey(con, kWaitForKey);
     if (key != kNoKey) return key;
   }
 }
 
-int ReadKey(Console& con) { return ReadOneKey(con, 0); }
+int ReadKey(Console& con) { return ReadOneKey(con, kNoWait); }
 
-int IdleReadKey(Console& con) { return ReadOneKey(con, kIdleWaitMs); }
+// Waits until something arrives; but when the key read last came with Alt
+// on a terminal that reports no Alt events (Alt counted as held for that key
+// only), it only takes what has already arrived, so that the program sees
+// Alt go before the next key is typed.
+int IdleReadKey(Console& con) {
+  KeyboardState& keyboard = BackendOf(con).keyboard;
+  if (!keyboard.keyAlt) return ReadOneKey(con, kWaitIdle);
+  LookAtKeyboard(con);
+  keyboard.keyAlt = false;
+  return HeadKey(keyboard, true);
+}
 
 int KeyReady(Console& con) {
   LookAtKeyboard(con);
-  AskForInput(con, 0);
+  AskForInput(con, kNoWait);
   return HeadKey(BackendOf(con).keyboard, false);
 }
 

@@ -105,8 +105,9 @@ bool MonochromeDisplayClass(Console& con);
 int WaitKey(Console& con);       // discards type-ahead, then waits for one key
 int NextKey(Console& con);       // the next key, waiting for it; type-ahead is kept
 int ReadKey(Console& con);       // the next waiting key, or 0; does not wait
-int IdleReadKey(Console& con);   // as ReadKey, for a loop that has nothing else to do:
-                                 // the console may pause briefly when no key is waiting
+int IdleReadKey(Console& con);   // as ReadKey, for a loop that has nothing else to do
+                                 // until input comes: with nothing waiting it blocks
+                                 // until a key, an Alt press or release, or a redraw
 int KeyReady(Console& con);      // the waiting key, left waiting, or 0
 int KeysWaiting(Console& con);   // 0-15
 int AltHeld(Console& con);       // -1 while Alt is held, else 0

@@ -72,9 +72,9 @@ void MemoryBackend::AwaitInput(int timeoutMs) {
         return;
       }
     }
-    if (timeoutMs == 0) return;
+    if (timeoutMs == kNoWait) return;
     if (!whenScriptUsedUp) {
-      if (timeoutMs < 0) throw ScriptUsedUp();
+      if (timeoutMs == kWaitForKey) throw ScriptUsedUp();
       return;
     }
     whenScriptUsedUp();

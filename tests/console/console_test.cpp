@@ -322,6 +322,18 @@ TEST_F(ConsoleTest, ReadKeyKeyReadyAndKeysWaiting) {
   EXPECT_EQ(KeysWaiting(con), 0);
 }
 
+TEST_F(ConsoleTest, AfterAKeyThatCameWithAltIdleReadKeyOnlyLooks) {
+  // Where Alt comes only with a key, the read after that key must let the
+  // program see Alt go: it takes nothing from the script, waits for nothing.
+  backend.PressWithAlt(kKeyAltZ);
+  backend.Press('k');
+  EXPECT_EQ(IdleReadKey(con), kKeyAltZ);
+  EXPECT_EQ(AltHeld(con), -1);
+  EXPECT_EQ(IdleReadKey(con), kNoKey);
+  EXPECT_EQ(AltHeld(con), 0);
+  EXPECT_EQ(IdleReadKey(con), 'k');
+}
+
 TEST_F(ConsoleTest, KeysWaitingCountsUpToFifteen) {
   backend.TypeAhead(std::vector<int>(20, 'k'));
   EXPECT_EQ(KeysWaiting(con), 15);

@@ -234,11 +234,12 @@ TEST_F(PollTest, KeyTypedWithAltIsNoLoneAlt) {
   driver().Press(kKeyEsc);
 
   // A terminal without Alt events: the key comes with Alt, and on the next
-  // pass Alt is gone.
+  // pass, before any other key, Alt is gone: the bar hands back Esc.
   driver().PressWithAlt(kKeyAltZ).Press(kKeyDown);
-  ASSERT_EQ(outcomes().size(), 5u);
+  ASSERT_EQ(outcomes().size(), 6u);
   EXPECT_EQ(outcomes()[3], (Outcome{-1, 0, kKeyAltZ}));
-  EXPECT_EQ(outcomes()[4], (Outcome{-1, 0, kKeyDown}));
+  EXPECT_EQ(outcomes()[4], (Outcome{-1, 0, kKeyEsc}));
+  EXPECT_EQ(outcomes()[5], (Outcome{-1, 0, kKeyDown}));
   EXPECT_FALSE(run().selectionMode);
   ExpectPlainBar(screen());
   driver().Press(kKeyF10);
