@@ -70,6 +70,10 @@ class ConsoleBackend {
   // True on the monochrome display class (cursor cell of 14 scan lines).
   virtual bool Monochrome() { return false; }
 
+  // True where the Alt key pressed and released on its own reaches the
+  // program as Alt events; elsewhere Alt comes only with a key.
+  virtual bool SeesLoneAlt() { return true; }
+
   KeyboardState keyboard;
 };
 

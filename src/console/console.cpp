@@ -400,6 +400,8 @@ int AltHeld(Console& con) {
   return keyboard.altDown || keyboard.keyAlt ? -1 : 0;
 }
 
+bool LoneAltSeen(Console& con) { return BackendOf(con).SeesLoneAlt(); }
+
 // --- sound and time ---
 
 void PlayTune(Console& con, int tune) {

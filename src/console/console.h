@@ -111,6 +111,9 @@ int IdleReadKey(Console& con);   // as ReadKey, for a loop that has nothing else
 int KeyReady(Console& con);      // the waiting key, left waiting, or 0
 int KeysWaiting(Console& con);   // 0-15
 int AltHeld(Console& con);       // -1 while Alt is held, else 0
+// True where a lone press and release of Alt reaches the program (the kitty
+// keyboard protocol, the test console); elsewhere F10 does its job.
+bool LoneAltSeen(Console& con);
 
 // Sound and time.
 void PlayTune(Console& con, int tune);

@@ -59,6 +59,7 @@ class MemoryBackend : public ConsoleBackend {
   void WaitUntilTick(int64_t tick) override;
   void Sound(int tune) override;
   bool Monochrome() override { return monochrome; }
+  bool SeesLoneAlt() override { return loneAltSeen; }
 
   // What the program showed and did.
   std::vector<Cell> shown = std::vector<Cell>(kScreenRows * kScreenColumns);
@@ -70,6 +71,7 @@ class MemoryBackend : public ConsoleBackend {
   int64_t tick = 0;                  // the virtual clock
 
   bool monochrome = false;
+  bool loneAltSeen = true;  // false: as a terminal that reports Alt only with a key
   std::function<void()> whenScriptUsedUp;
   std::function<void()> checkpoint;
 

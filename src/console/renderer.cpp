@@ -1,6 +1,7 @@
 #include "console/renderer.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "console/cp437.h"
 
@@ -10,12 +11,49 @@ namespace {
 // DOS colour numbers run blue-green-red, ANSI ones red-green-blue.
 constexpr int kDosToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// The VGA text palette, DOS colour numbers 0-15, as red, green, blue.
+constexpr int kVgaPalette[16][3] = {
+    {0, 0, 0},      {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+    {170, 0, 0},    {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+    {85, 85, 85},   {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+    {255, 85, 85},  {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
+};
+
+constexpr int kPlainAttribute = 7;  // what the terminal's erase leaves
 constexpr int kCursorOffBit = 0x20;
 constexpr int kBlinkingBlock = 1;
 constexpr int kBlinkingUnderline = 3;
 
-std::string MoveTo(int row, int column) {
-  return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+int Foreground(int attr) { return attr & 0x0F; }
+int Background(int attr) { return (attr >> 4) & 0x07; }
+bool Blinks(int attr) { return (attr & 0x80) != 0; }
+
+std::string Rgb(int colour) {
+  const int* rgb = kVgaPalette[colour];
+  return std::to_string(rgb[0]) + ";" + std::to_string(rgb[1]) + ";" + std::to_string(rgb[2]);
+}
+
+std::string ForegroundParameter(int attr, bool trueColour) {
+  int fg = Foreground(attr);
+  if (trueColour) return "38;2;" + Rgb(fg);
+  return std::to_string((fg & 8 ? 90 : 30) + kDosToAnsi[fg & 7]);
+}
+
+std::string BackgroundParameter(int attr, bool trueColour) {
+  int bg = Background(attr);
+  if (trueColour) return "48;2;" + Rgb(bg);
+  return std::to_string(40 + kDosToAnsi[bg]);
+}
+
+std::string Sgr(const std::string& parameters) { return "\x1b[" + parameters + "m"; }
+
+void AddParameter(std::string& parameters, const std::string& p) {
+  if (!parameters.empty()) parameters += ';';
+  parameters += p;
+}
+
+std::string Csi(int n, char final) {
+  return "\x1b[" + (n == 1 ? std::string() : std::to_string(n)) + final;
 }
 
 bool Same(const Cell& a, const Cell& b) { return a.ch == b.ch && a.attr == b.attr; }
@@ -29,22 +67,63 @@ int CursorShapeOf(const Console& con) {
   return lines * 2 >= cellLines ? kBlinkingBlock : kBlinkingUnderline;
 }
 
-void Cells(Renderer& r, const Console& con, bool all, std::string& out) {
+// The bytes that rewrite the unchanged cells of row from column `from` up
+// to (not including) column `to`, starting with the terminal's attribute
+// attr; attr ends as the last one's.
+std::string Rewrite(const Renderer& r, int row, int from, int to, int& attr) {
+  std::string out;
+  for (int column = from; column < to; ++column) {
+    const Cell& cell = r.shown[(row - 1) * kScreenColumns + column - 1];
+    out += AttributeChange(attr, cell.attr, r.trueColour);
+    attr = cell.attr;
+    out += Cp437Glyph(cell.ch);
+  }
+  return out;
+}
+
+// Brings the terminal's cursor and attribute to the changed cell at (row,
+// column) of attribute attr: by a cursor move, or, on the same row, by
+// rewriting the unchanged cells up to it when that is cheaper.
+void ReachCell(Renderer& r, int row, int column, int attr, std::string& out) {
+  if (r.row == row && r.column == column) {
+    out += AttributeChange(r.attr, attr, r.trueColour);
+    r.attr = attr;
+    return;
+  }
+  std::string moved = CursorMove(r.row, r.column, row, column) +
+                      AttributeChange(r.attr, attr, r.trueColour);
+  if (r.row == row && r.column > 0 && r.column < column) {
+    int rewriteAttr = r.attr;
+    std::string rewritten = Rewrite(r, row, r.column, column, rewriteAttr);
+    rewritten += AttributeChange(rewriteAttr, attr, r.trueColour);
+    if (rewritten.size() < moved.size()) {
+      out += rewritten;
+      r.column = column;
+      r.attr = attr;
+      return;
+    }
+  }
+  out += moved;
+  r.row = row;
+  r.column = column;
+  r.attr = attr;
+}
+
+void Cells(Renderer& r, const Console& con, std::string& out) {
   for (int i = 0; i < kScreenRows * kScreenColumns; ++i) {
     const Cell& cell = con.cells[i];
-    if (!all && Same(cell, r.shown[i])) continue;
+    if (Same(cell, r.shown[i])) continue;
     int row = i / kScreenColumns + 1, column = i % kScreenColumns + 1;
-    if (r.row != row || r.column != column) out += MoveTo(row, column);
-    if (cell.attr != r.attr) {
-      out += AttributeSgr(cell.attr);
-      r.attr = cell.attr;
-    }
+    ReachCell(r, row, column, cell.attr, out);
     out += Cp437Glyph(cell.ch);
     r.shown[i] = cell;
-    r.row = row;
     // Terminals differ in where the cursor stands after the last column,
     // so the next cell there is positioned afresh.
-    r.column = column + 1 <= kScreenColumns ? column + 1 : 0;
+    if (column < kScreenColumns) {
+      r.column = column + 1;
+    } else {
+      r.row = r.column = 0;
+    }
   }
 }
 
@@ -53,6 +132,14 @@ bool AnyChange(const Renderer& r, const Console& con) {
     if (!Same(con.cells[i], r.shown[i])) return true;
   }
   return false;
+}
+
+// Clears the terminal: it then shows blanks in the plain attribute.
+void Clear(Renderer& r, std::string& out) {
+  out += AttributeSgr(kPlainAttribute, r.trueColour) + "\x1b[2J";
+  r.attr = kPlainAttribute;
+  r.row = r.column = 0;
+  std::fill(r.shown.begin(), r.shown.end(), Cell{' ', kPlainAttribute});
 }
 
 }  // namespace
@@ -65,17 +152,48 @@ void InvalidateRenderer(Renderer& renderer) {
   renderer.cursorShape = 0;
 }
 
-std::string AttributeSgr(int attr) {
-  int fg = attr & 7, bright = attr & 8, bg = (attr >> 4) & 7, blink = attr & 0x80;
-  std::string sgr = "\x1b[0;" + std::to_string((bright ? 90 : 30) + kDosToAnsi[fg]) + ";" +
-                    std::to_string(40 + kDosToAnsi[bg]);
-  if (blink) sgr += ";5";
-  return sgr + "m";
+std::string AttributeSgr(int attr, bool trueColour) {
+  std::string parameters = "0;" + ForegroundParameter(attr, trueColour) + ";" +
+                           BackgroundParameter(attr, trueColour);
+  if (Blinks(attr)) parameters += ";5";
+  return Sgr(parameters);
+}
+
+std::string AttributeChange(int from, int to, bool trueColour) {
+  if (from == to) return std::string();
+  std::string full = AttributeSgr(to, trueColour);
+  if (from < 0) return full;
+  std::string parameters;
+  if (Foreground(from) != Foreground(to)) AddParameter(parameters, ForegroundParameter(to, trueColour));
+  if (Background(from) != Background(to)) AddParameter(parameters, BackgroundParameter(to, trueColour));
+  if (Blinks(from) != Blinks(to)) AddParameter(parameters, Blinks(to) ? "5" : "25");
+  std::string change = Sgr(parameters);
+  return change.size() < full.size() ? change : full;
+}
+
+std::string CursorMove(int fromRow, int fromColumn, int row, int column) {
+  std::string best = "\x1b[" + (row == 1 && column == 1 ? std::string()
+                                : column == 1             ? std::to_string(row)
+                                                          : std::to_string(row) + ";" +
+                                                                std::to_string(column)) +
+                     "H";
+  auto consider = [&](const std::string& move) {
+    if (move.size() < best.size()) best = move;
+  };
+  if (fromRow == row && fromColumn > 0) {
+    if (column == fromColumn) return std::string();
+    consider("\x1b[" + std::to_string(column) + "G");
+    consider(Csi(std::abs(column - fromColumn), column > fromColumn ? 'C' : 'D'));
+  }
+  if (fromColumn == column && fromRow > 0) {
+    consider("\x1b[" + std::to_string(row) + "d");
+    consider(Csi(std::abs(row - fromRow), row > fromRow ? 'B' : 'A'));
+  }
+  return best;
 }
 
 std::string RenderFrame(Renderer& r, const Console& con) {
-  bool all = !r.valid;
-  bool cells = all || AnyChange(r, con);
+  bool cells = !r.valid || AnyChange(r, con);
   bool visible = con.cursorVisible && !(con.cursorStart & kCursorOffBit);
   int row = std::clamp(con.cursorRow, 1, kScreenRows);
   int column = std::clamp(con.cursorColumn, 1, kScreenColumns);
@@ -90,18 +208,14 @@ std::string RenderFrame(Renderer& r, const Console& con) {
     out += "\x1b[?25l";
     r.cursorVisible = 0;
   }
-  if (all) {
-    out += "\x1b[0;37;40m\x1b[2J";
-    r.attr = 0x07;
-    r.row = r.column = 0;
-  }
-  if (cells) Cells(r, con, all, out);
+  if (!r.valid) Clear(r, out);
+  if (cells) Cells(r, con, out);
   if (visible) {
     if (shape != r.cursorShape) {
       out += "\x1b[" + std::to_string(shape) + " q";
       r.cursorShape = shape;
     }
-    if (r.row != row || r.column != column) out += MoveTo(row, column);
+    out += CursorMove(r.row, r.column, row, column);
     r.row = row;
     r.column = column;
     if (r.cursorVisible != 1) out += "\x1b[?25h";

@@ -66,6 +66,7 @@ TerminalBackend::~TerminalBackend() { Close(); }
 bool TerminalBackend::Open(std::string& error) {
   if (!OpenTerminalSession(session_, error)) return false;
   renderer_.linuxConsole = session_.modes.linuxConsole;
+  renderer_.trueColour = session_.modes.trueColour;
   if (!session_.modes.linuxConsole) Probe();
   EnterProgramScreen(session_);
   InvalidateRenderer(renderer_);

@@ -1,13 +1,14 @@
 // The console on the real terminal: the 80 x 25 grid at the terminal's top
-// left, keys from the terminal's bytes, the bell for the speaker, a steady
-// clock for the ticks.
+// left (in the VGA palette's exact colours where COLORTERM says the terminal
+// takes 24-bit colour, else in its 16 colours), keys from the terminal's
+// bytes, the bell for the speaker, a steady clock for the ticks.
 //
 // Open probes the terminal (not on the Linux console) for the kitty keyboard
 // protocol and xterm's metaSendsEscape, ending with a DA1 query that every
 // terminal answers; keys typed meanwhile are kept. With the kitty protocol
-// the Alt keys' own presses and releases become Alt events; elsewhere a key
-// that came with Alt carries the mark (the console then counts Alt as held
-// while that key is handled).
+// the Alt keys' own presses and releases become Alt events (SeesLoneAlt);
+// elsewhere a key that came with Alt carries the mark (the console then
+// counts Alt as held while that key is handled).
 //
 // A terminal smaller than 80 x 25 shows a request for a larger window
 // instead of the screen, and the program waits until it is large enough;
@@ -61,6 +62,7 @@ class TerminalBackend : public ConsoleBackend {
   int64_t Ticks() override;
   void WaitUntilTick(int64_t tick) override;
   void Sound(int tune) override;
+  bool SeesLoneAlt() override { return session_.modes.kitty; }
 
  private:
   int64_t NowMs() const;

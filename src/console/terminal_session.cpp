@@ -220,6 +220,11 @@ bool OpenTerminalSession(TerminalSession& session, std::string& error) {
   }
   const char* term = std::getenv("TERM");
   session.modes.linuxConsole = term != nullptr && std::strcmp(term, "linux") == 0;
+  // The Linux console's own 16 colours are the VGA palette already.
+  const char* colorTerm = std::getenv("COLORTERM");
+  session.modes.trueColour = !session.modes.linuxConsole && colorTerm != nullptr &&
+                             (std::strcmp(colorTerm, "truecolor") == 0 ||
+                              std::strcmp(colorTerm, "24bit") == 0);
   session.fd = fd;
   if (record.wake[0] < 0 && pipe2(record.wake, O_NONBLOCK | O_CLOEXEC) != 0) {
     record.wake[0] = record.wake[1] = -1;

@@ -25,6 +25,7 @@ namespace taplog {
 
 struct TerminalModes {
   bool linuxConsole = false;  // TERM=linux: none of the xterm-only sequences
+  bool trueColour = false;    // COLORTERM=truecolor or 24bit (not on the Linux console)
   bool kitty = false;         // the kitty keyboard protocol: Alt presses are reported
   bool metaWasReset = false;  // xterm's metaSendsEscape was off and is set for the run
 };
@@ -36,8 +37,9 @@ struct TerminalSession {
   bool entered = false;
 };
 
-// Opens /dev/tty in raw mode and arms the signal handlers. False, with a
-// message, when the process has no terminal.
+// Opens /dev/tty in raw mode and arms the signal handlers; notes from TERM
+// and COLORTERM what the terminal is. False, with a message, when the
+// process has no terminal.
 bool OpenTerminalSession(TerminalSession& session, std::string& error);
 
 // Switches to the program's screen (alternate screen, keyboard modes for

@@ -19,9 +19,15 @@ namespace taplog {
 
 namespace {
 
-std::string StatusText() {
+// "Press ALT for main Menu ", or where a lone Alt press never reaches the
+// program, the key that does its job there.
+std::string MenuKeyText(App& app) {
+  return std::string("Press ") + (LoneAltSeen(app.con) ? "ALT" : "F10") + " for main Menu ";
+}
+
+std::string StatusText(App& app) {
   return std::string(" Cursor arrows (") + char(27) + char(24) + char(25) + char(26) +
-         ") to move      <enter>=View       Press ALT for main Menu ";
+         ") to move      <enter>=View       " + MenuKeyText(app);
 }
 
 // The key of this pass: a pending view step stands for a key, otherwise
@@ -285,9 +291,9 @@ int CommandLetterToAltKey(int key) {
 void PaintStatusRow(App& app) {
   if (app.browser.listEmpty) {
     FillArea(app.con, 24, 2, 24, 55, Colour(app.colours, 0, 1), ' ');
-    PrintAt(app.con, "Press ALT for main Menu ", 24, 56, Colour(app.colours, 15, 1));
+    PrintAt(app.con, MenuKeyText(app), 24, 56, Colour(app.colours, 15, 1));
   } else {
-    PrintAt(app.con, StatusText(), 24, 2, Colour(app.colours, 15, 1));
+    PrintAt(app.con, StatusText(app), 24, 2, Colour(app.colours, 15, 1));
   }
 }
 

@@ -1,9 +1,13 @@
 // The renderer's bytes, read back through a model terminal: every cell
-// arrives as its glyph and colour, only changes are sent, and nothing from a
-// cell can reach the terminal as a control byte.
+// arrives as its glyph and colour (16 colours or 24-bit), only changes are
+// sent, colours as differences, the cursor by the shortest move or by
+// rewriting a short gap, and nothing from a cell can reach the terminal as a
+// control byte.
 #include "console/renderer.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 #include "console/cp437.h"
 #include "vt_model.h"
@@ -29,21 +33,63 @@ std::string Problems(const VtModel& vt) {
 }
 
 TEST(Renderer, EveryCodeAndAttributeArrivesAsGlyphAndColour) {
-  // 256 codes x 256 attributes, in frames of 2000 cells.
-  Renderer renderer;
-  VtModel vt;
-  Console con;
-  for (int start = 0; start < 256 * 256; start += 2000) {
-    for (int i = 0; i < 2000; ++i) {
-      int n = (start + i) % (256 * 256);
-      con.cells[i] = {static_cast<uint8_t>(n % 256), static_cast<uint8_t>(n / 256)};
+  for (bool trueColour : {false, true}) {
+    SCOPED_TRACE(trueColour ? "24-bit" : "16 colours");
+    // 256 codes x 256 attributes, in frames of 2000 cells.
+    Renderer renderer;
+    renderer.trueColour = trueColour;
+    VtModel vt;
+    Console con;
+    for (int start = 0; start < 256 * 256; start += 2000) {
+      for (int i = 0; i < 2000; ++i) {
+        int n = (start + i) % (256 * 256);
+        con.cells[i] = {static_cast<uint8_t>(n % 256), static_cast<uint8_t>(n / 256)};
+      }
+      vt.Feed(RenderFrame(renderer, con));
+      ExpectModelShows(vt, con);
     }
-    vt.Feed(RenderFrame(renderer, con));
-    ExpectModelShows(vt, con);
+    EXPECT_EQ(Problems(vt), "");
+    EXPECT_FALSE(vt.usedBold);
+    EXPECT_EQ(vt.syncDepth, 0);
+    EXPECT_EQ(vt.trueColours > 0, trueColour);
   }
-  EXPECT_EQ(Problems(vt), "");
-  EXPECT_FALSE(vt.usedBold);
-  EXPECT_EQ(vt.syncDepth, 0);
+}
+
+TEST(Renderer, RandomChangesArriveExactly) {
+  // Frames of a few changed cells, runs and rows in random places, now and
+  // then after an invalidation, in both colour modes: the model terminal
+  // always shows the console.
+  for (bool trueColour : {false, true}) {
+    SCOPED_TRACE(trueColour ? "24-bit" : "16 colours");
+    std::mt19937 random(7);
+    Renderer renderer;
+    renderer.trueColour = trueColour;
+    VtModel vt;
+    Console con;
+    for (int frame = 0; frame < 400; ++frame) {
+      int changes = random() % 12;
+      for (int k = 0; k < changes; ++k) {
+        int at = random() % 2000, length = 1 + random() % (random() % 4 == 0 ? 80 : 4);
+        uint8_t attr = static_cast<uint8_t>(random() % 4 == 0 ? random() % 256 : 0x1F);
+        for (int i = at; i < std::min(2000, at + length); ++i) {
+          con.cells[i] = {static_cast<uint8_t>(random() % 4 == 0 ? random() % 256 : 'a' + i % 26),
+                          attr};
+        }
+      }
+      con.cursorVisible = random() % 3 == 0;
+      con.cursorRow = 1 + random() % 25;
+      con.cursorColumn = 1 + random() % 80;
+      if (random() % 50 == 0) InvalidateRenderer(renderer);
+      vt.Feed(RenderFrame(renderer, con));
+      ExpectModelShows(vt, con);
+      if (con.cursorVisible) {
+        ASSERT_EQ(vt.row, con.cursorRow);
+        ASSERT_EQ(vt.column, con.cursorColumn);
+      }
+      ASSERT_EQ(vt.cursorVisible, con.cursorVisible);
+    }
+    EXPECT_EQ(Problems(vt), "");
+  }
 }
 
 TEST(Renderer, NoControlByteFromCellsReachesTheTerminal) {
@@ -73,9 +119,11 @@ TEST(Renderer, SendsOnlyWhatChanged) {
   Renderer renderer;
   VtModel vt;
   Console con;
+  // The first frame clears the terminal, which leaves blanks in attribute 7:
+  // those are not sent again.
   vt.Feed(RenderFrame(renderer, con));
   EXPECT_EQ(vt.clears, 1);
-  EXPECT_EQ(vt.glyphsWritten, 2000);
+  EXPECT_EQ(vt.glyphsWritten, 0);
   EXPECT_EQ(RenderFrame(renderer, con), "");
 
   con.cells[10 * 80 + 5] = {'X', 0x4E};
@@ -83,12 +131,65 @@ TEST(Renderer, SendsOnlyWhatChanged) {
   con.cells[24 * 80 + 79] = {196, 0x1F};
   std::string frame = RenderFrame(renderer, con);
   vt.Feed(frame);
-  EXPECT_EQ(vt.glyphsWritten, 2003);
+  EXPECT_EQ(vt.glyphsWritten, 3);
   EXPECT_EQ(vt.clears, 1);
-  EXPECT_LT(frame.size(), 90u) << frame;
+  EXPECT_LT(frame.size(), 70u) << frame;
   ExpectModelShows(vt, con);
   EXPECT_EQ(Problems(vt), "");
   EXPECT_EQ(RenderFrame(renderer, con), "");
+}
+
+TEST(Renderer, AShortGapIsRewrittenALongOneSkipped) {
+  Renderer renderer;
+  Console con;
+  RenderFrame(renderer, con);
+  con.cursorVisible = false;
+  RenderFrame(renderer, con);
+  PrintAt(con, "A", 5, 10, 7);
+  PrintAt(con, "B", 5, 12, 7);
+  PrintAt(con, "C", 5, 40, 7);
+  std::string frame = RenderFrame(renderer, con);
+  EXPECT_NE(frame.find("A B"), std::string::npos) << "one blank is cheaper than a move";
+  EXPECT_NE(frame.find("B\x1b[40GC"), std::string::npos) << "27 blanks are not";
+}
+
+TEST(Renderer, ColourChangesAreDifferences) {
+  struct Case {
+    int from, to;
+    bool trueColour;
+    std::string sgr;
+  } cases[] = {
+      {0x07, 0x07, false, ""},
+      {-1, 0x1F, false, "\x1b[0;97;44m"},
+      {0x07, 0x1F, false, "\x1b[97;44m"},
+      {0x1F, 0x1E, false, "\x1b[93m"},
+      {0x1E, 0x3E, false, "\x1b[46m"},
+      {0x1E, 0x9E, false, "\x1b[5m"},
+      {0x9E, 0x1E, false, "\x1b[25m"},
+      {0x9F, 0x07, false, "\x1b[0;37;40m"},  // the reset is shorter
+      {0x60, 0x6E, true, "\x1b[38;2;255;255;85m"},
+      {0x07, 0x60, true, "\x1b[38;2;0;0;0;48;2;170;85;0m"},
+      {-1, 0x07, true, "\x1b[0;38;2;170;170;170;48;2;0;0;0m"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AttributeChange(c.from, c.to, c.trueColour), c.sgr) << c.from << " -> " << c.to;
+  }
+}
+
+TEST(Renderer, TheShortestCursorMove) {
+  struct Case {
+    int fromRow, fromColumn, row, column;
+    std::string move;
+  } cases[] = {
+      {0, 0, 5, 10, "\x1b[5;10H"}, {0, 0, 1, 1, "\x1b[H"},      {0, 0, 12, 1, "\x1b[12H"},
+      {5, 3, 5, 4, "\x1b[C"},      {5, 15, 5, 17, "\x1b[2C"},    {5, 30, 5, 25, "\x1b[5D"},
+      {5, 40, 5, 12, "\x1b[12G"},  {13, 7, 15, 7, "\x1b[2B"},     {9, 7, 8, 7, "\x1b[A"},
+      {5, 5, 5, 5, ""},             {5, 0, 5, 9, "\x1b[5;9H"},   {4, 9, 5, 2, "\x1b[5;2H"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CursorMove(c.fromRow, c.fromColumn, c.row, c.column), c.move)
+        << c.fromRow << "," << c.fromColumn << " -> " << c.row << "," << c.column;
+  }
 }
 
 TEST(Renderer, ColoursBySgr) {
@@ -148,12 +249,13 @@ TEST(Renderer, InvalidateRedrawsEverything) {
   VtModel vt;
   Console con;
   con.cells[0] = {'A', 0x1F};
+  con.cells[1] = {' ', 0x70};
   vt.Feed(RenderFrame(renderer, con));
   InvalidateRenderer(renderer);
   VtModel fresh;
   fresh.Feed(RenderFrame(renderer, con));
   EXPECT_EQ(fresh.clears, 1);
-  EXPECT_EQ(fresh.glyphsWritten, 2000);
+  EXPECT_EQ(fresh.glyphsWritten, 2) << "every cell but the blanks the clear made";
   ExpectModelShows(fresh, con);
 }
 

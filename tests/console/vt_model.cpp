@@ -76,10 +76,22 @@ void VtModel::Text(char32_t cp) {
 }
 
 void VtModel::Sequence(const std::string& params, const std::string& intermediates, char final) {
+  std::vector<int> n = params.find('?') == std::string::npos ? Numbers(params) : std::vector<int>();
+  int count = n.empty() || n[0] == 0 ? 1 : n[0];
   if (final == 'H' && intermediates.empty()) {
-    std::vector<int> n = Numbers(params);
     row = n.size() > 0 && n[0] ? n[0] : 1;
     column = n.size() > 1 && n[1] ? n[1] : 1;
+  } else if (intermediates.empty() && params.find_first_of("?;") == std::string::npos &&
+             std::string("GdABCD").find(final) != std::string::npos) {
+    if (final == 'G') column = count;
+    if (final == 'd') row = count;
+    if (final == 'A') row -= count;
+    if (final == 'B') row += count;
+    if (final == 'C') column += count;
+    if (final == 'D') column -= count;
+    if (row < 1 || row > 25 || column < 1 || column > 80) {
+      problems.push_back("cursor moved off the screen");
+    }
   } else if (final == 'm' && intermediates.empty()) {
     Sgr(params);
   } else if (final == 'J' && params == "2") {
@@ -96,20 +108,49 @@ void VtModel::Sequence(const std::string& params, const std::string& intermediat
   }
 }
 
+// The DOS colour of a 24-bit colour of the VGA palette, -1 for another.
+int VgaColour(int red, int green, int blue) {
+  constexpr int kPalette[16][3] = {
+      {0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},  {170, 0, 0},    {170, 0, 170},
+      {170, 85, 0},  {170, 170, 170}, {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+      {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
+  };
+  for (int c = 0; c < 16; ++c) {
+    if (kPalette[c][0] == red && kPalette[c][1] == green && kPalette[c][2] == blue) return c;
+  }
+  return -1;
+}
+
 void VtModel::Sgr(const std::string& params) {
-  for (int n : Numbers(params)) {
+  std::vector<int> numbers = Numbers(params);
+  if (numbers.empty()) numbers.push_back(0);
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    int n = numbers[i];
     if (n == 0) {
       attr = 7;
     } else if (n == 1) {
       usedBold = true;
     } else if (n == 5) {
       attr |= 0x80;
+    } else if (n == 25) {
+      attr &= 0x7F;
     } else if (n >= 30 && n <= 37) {
       attr = (attr & 0xF0) | kAnsiToDos[n - 30];
     } else if (n >= 90 && n <= 97) {
       attr = (attr & 0xF0) | 8 | kAnsiToDos[n - 90];
     } else if (n >= 40 && n <= 47) {
       attr = (attr & 0x8F) | (kAnsiToDos[n - 40] << 4);
+    } else if ((n == 38 || n == 48) && i + 4 < numbers.size() && numbers[i + 1] == 2) {
+      int colour = VgaColour(numbers[i + 2], numbers[i + 3], numbers[i + 4]);
+      i += 4;
+      ++trueColours;
+      if (colour < 0 || (n == 48 && colour > 7)) {
+        problems.push_back("24-bit colour outside the palette");
+      } else if (n == 38) {
+        attr = (attr & 0xF0) | colour;
+      } else {
+        attr = (attr & 0x8F) | (colour << 4);
+      }
     } else {
       problems.push_back("unexpected SGR " + std::to_string(n));
     }

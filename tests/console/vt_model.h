@@ -25,6 +25,7 @@ struct VtModel {
   int clears = 0;
   int syncDepth = 0;
   bool usedBold = false;
+  int trueColours = 0;  // 24-bit colours set
   std::vector<std::string> problems;
 
   const VtCell& At(int r, int c) const { return cells[(r - 1) * 80 + (c - 1)]; }

@@ -15,9 +15,9 @@ bool FileThere(const std::string& name) {
   return stat(name.c_str(), &st) == 0;
 }
 
-std::string StatusText() {
+std::string StatusText(const std::string& menuKey = "ALT") {
   return std::string(" Cursor arrows (") + "\x1B\x18\x19\x1A" +
-         ") to move      <enter>=View       Press ALT for main Menu ";
+         ") to move      <enter>=View       Press " + menuKey + " for main Menu ";
 }
 
 // Row text as the browser builds it for MakeRecord's records, positions 1-78.
@@ -163,6 +163,27 @@ TEST_F(MainScreen, EmptyCatalogueShowsBlankRowsAndTheShortStatus) {
   for (int i = 0; i < 25; ++i) d().Press(kKeyDown);
   EXPECT_EQ(BarRow(), 20);
   for (int row = 3; row <= 22; ++row) ExpectText(screen(), row, 2, std::string(78, ' '));
+}
+
+TEST_F(MainScreen, WhereALoneAltIsNotSeenTheStatusRowNamesF10) {
+  for (int records : {2, 0}) {
+    SCOPED_TRACE(records);
+    TempDir folder;
+    WriteConfigurationFile("SAMPLE", true);
+    CreateCatalogue("SAMPLE", NumberedRecords(records));
+    ProgramDriver program(RunTaplog, [](MemoryBackend& backend) { backend.loneAltSeen = false; });
+    program.Type("d");
+    ASSERT_TRUE(program.WaitIdle());
+    if (records == 0) {
+      ExpectText(program.screen(), 24, 2, std::string(54, ' '), Attr(0, 1));
+      ExpectText(program.screen(), 24, 56, "Press F10 for main Menu ", Attr(15, 1));
+    } else {
+      ExpectText(program.screen(), 24, 2, StatusText("F10"), Attr(15, 1));
+    }
+    // F10 does what the row says.
+    program.Press(kKeyF10);
+    ExpectText(program.screen(), 24, 2, " View:", Attr(14, 1));
+  }
 }
 
 TEST_F(MainScreen, QuitKeysCloseTheCatalogueAndClearTheScreen) {

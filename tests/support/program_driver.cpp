@@ -74,10 +74,15 @@ struct ProgramDriver::State {
 };
 
 ProgramDriver::ProgramDriver(Program program, int timeLimitSeconds)
+    : ProgramDriver(std::move(program), nullptr, timeLimitSeconds) {}
+
+ProgramDriver::ProgramDriver(Program program, const std::function<void(MemoryBackend&)>& prepare,
+                             int timeLimitSeconds)
     : state_(std::make_shared<State>()) {
   State& s = *state_;
   s.timeLimit = std::chrono::seconds(timeLimitSeconds);
   AttachBackend(s.con, s.backend);
+  if (prepare) prepare(s.backend);
   s.backend.whenScriptUsedUp = [&s] { s.Idle(); };
   s.backend.checkpoint = [&s] {
     if (s.stop) throw DriverStop{};

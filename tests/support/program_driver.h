@@ -38,6 +38,10 @@ class ProgramDriver {
   using Program = std::function<int(Console&)>;
 
   explicit ProgramDriver(Program program, int timeLimitSeconds = 20);
+  // As above, with the in-memory console set up by prepare before the
+  // program starts (for example backend.loneAltSeen = false).
+  ProgramDriver(Program program, const std::function<void(MemoryBackend&)>& prepare,
+                int timeLimitSeconds = 20);
   ~ProgramDriver();  // stops the program if it still runs
   ProgramDriver(const ProgramDriver&) = delete;
   ProgramDriver& operator=(const ProgramDriver&) = delete;

@@ -2,7 +2,6 @@
 // pseudo-terminal under strace, is brought to the main screen of the
 // demonstration catalogue, and is left alone for a while; the trace must
 // show no call begun in that time. Skipped where strace is missing.
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <sys/time.h>
 #include <sys/stat.h>
@@ -42,19 +41,6 @@ int ChildOf(int pid) {
   return file >> child ? child : 0;
 }
 
-// Polls until pid sits in a poll-like call three looks in a row.
-bool WaitsInPoll(int pid) {
-  int inARow = 0;
-  for (int look = 0; look < 500 && inARow < 3; ++look) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
-    long number = -1;
-    bool polling = (file >> number) && (number == SYS_poll || number == SYS_ppoll);
-    inARow = polling ? inARow + 1 : 0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return inARow == 3;
-}
-
 // The calls of a `strace -ttt` trace that began between from and to.
 std::vector<std::string> CallsBetween(const std::string& trace, double from, double to) {
   std::istringstream in(trace);
@@ -87,10 +73,10 @@ TEST(Idle, WaitingForAKeyMakesNoSystemCalls) {
   const int pid = ChildOf(taplog.pid());
   ASSERT_GT(pid, 0) << "strace started no program";
   // The first question throws away keys typed before it waits.
-  ASSERT_TRUE(WaitsInPoll(pid)) << "the first question never waited for a key";
+  ASSERT_TRUE(WaitForInput(pid)) << "the first question never waited for a key";
   taplog.Send("d");
   ASSERT_TRUE(taplog.WaitForOutput("to move"));
-  ASSERT_TRUE(WaitsInPoll(pid)) << "the main screen never settled into waiting";
+  ASSERT_TRUE(WaitForInput(pid)) << "the main screen never settled into waiting";
 
   const double from = Now();
   std::this_thread::sleep_for(std::chrono::milliseconds(kQuietMs));

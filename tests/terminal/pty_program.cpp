@@ -5,10 +5,12 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -146,17 +148,26 @@ void PtyProgram::CloseTerminal() {
   master_ = -1;
 }
 
-bool PtyProgram::WaitInSystemCall(long number, int timeoutMs) {
+bool WaitInSystemCall(pid_t pid, const std::vector<long>& numbers, int timeoutMs) {
   auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   int inARow = 0;
   while (inARow < 3) {
     if (MsLeft(deadline) == 0) return false;
-    std::ifstream file("/proc/" + std::to_string(pid_) + "/syscall");
+    std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
     long current = -1;
-    inARow = (file >> current) && current == number ? inARow + 1 : 0;
+    bool in = (file >> current) && std::find(numbers.begin(), numbers.end(), current) != numbers.end();
+    inARow = in ? inARow + 1 : 0;
     if (inARow < 3) std::this_thread::sleep_for(std::chrono::milliseconds(kLookMs));
   }
   return true;
+}
+
+bool WaitForInput(pid_t pid, int timeoutMs) {
+  return WaitInSystemCall(pid, {SYS_poll, SYS_ppoll}, timeoutMs);
+}
+
+bool PtyProgram::WaitInSystemCall(long number, int timeoutMs) {
+  return taplog::WaitInSystemCall(pid_, {number}, timeoutMs);
 }
 
 int PtyProgram::WaitExit(int timeoutMs) {

@@ -13,6 +13,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace taplog {
 
@@ -23,6 +24,12 @@ struct PtyOptions {
   std::string term = "xterm-256color";
   std::string colorTerm;           // COLORTERM, unset when empty
 };
+
+// Polls until process pid is inside one of the system calls (SYS_write,
+// ...) at three looks in a row; false after timeoutMs.
+bool WaitInSystemCall(pid_t pid, const std::vector<long>& numbers, int timeoutMs = 10000);
+// ... inside poll or ppoll: waiting for input.
+bool WaitForInput(pid_t pid, int timeoutMs = 10000);
 
 class PtyProgram {
  public:

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_dir.h"
+#include "pty_program.h"
 #include "tmux_session.h"
 
 namespace taplog {
@@ -48,6 +49,30 @@ class TerminalTest : public ::testing::Test {
     tmux_->SendText("stty -a | tr ' ' '\\n' | grep -c -x -e icanon -e echo -e isig | sed 's/^/modes=/'");
     tmux_->SendKeys({"Enter"});
     EXPECT_TRUE(tmux_->WaitFor("modes=3")) << tmux_->Screen();
+  }
+
+  // The demonstration catalogue in the session's folder.
+  void CopySampleCatalogue() {
+    for (const char* name :
+         {"SAMPLE.DBF", "SAMPLE1.NDX", "SAMPLE2.NDX", "SAMPLE3.NDX", "SAMPLE.CFG"}) {
+      std::filesystem::copy_file(std::string(TAPLOG_BINARY_DIR) + "/run-files/" + name,
+                                 folder_.File(name),
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+  }
+
+  // taplog on its main screen with the demonstration catalogue; environment
+  // is put before the program ("COLORTERM=truecolor").
+  void StartTaplogOnSample(const std::string& environment = "") {
+    CopySampleCatalogue();
+    tmux_ = std::make_unique<TmuxSession>(80, 25, folder_.path());
+    ASSERT_TRUE(tmux_->started());
+    tmux_->StartProgram("env " + environment + " " + TAPLOG_PROGRAM);
+    ASSERT_TRUE(tmux_->WaitFor("<D>emo")) << tmux_->Screen();
+    // The question throws away keys typed before it waits.
+    ASSERT_TRUE(WaitForInput(tmux_->ProgramPid())) << "the first question never waited";
+    tmux_->SendKeys({"d"});
+    ASSERT_TRUE(tmux_->WaitFor("to move")) << tmux_->Screen();
   }
 
   taplog::testing::TempDir folder_;
@@ -298,20 +323,43 @@ INSTANTIATE_TEST_SUITE_P(Keys, TooSmallWindowTest,
 // The same on the main screen of the demonstration catalogue: the window
 // shrinks to 80 x 24 and q ends the program, closing the catalogue.
 TEST_F(TerminalTest, TaplogEndsFromTheRequestForALargerWindow) {
-  for (const char* name : {"SAMPLE.DBF", "SAMPLE1.NDX", "SAMPLE2.NDX", "SAMPLE3.NDX", "SAMPLE.CFG"}) {
-    std::filesystem::copy_file(std::string(TAPLOG_BINARY_DIR) + "/run-files/" + name,
-                               folder_.path() + "/" + name);
-  }
-  tmux_ = std::make_unique<TmuxSession>(80, 25, folder_.path());
-  ASSERT_TRUE(tmux_->started());
-  tmux_->StartProgram(TAPLOG_PROGRAM);
-  ASSERT_TRUE(tmux_->WaitFor("<D>emo")) << tmux_->Screen();
-  tmux_->SendKeys({"d"});
-  ASSERT_TRUE(tmux_->WaitFor("to move")) << tmux_->Screen();
+  StartTaplogOnSample();
   tmux_->Resize(80, 24);
   ASSERT_TRUE(tmux_->WaitFor("(it is 80 x 24)")) << tmux_->Screen();
   tmux_->SendKeys({"q"});
   ExpectEndedAndRestored(0);
+}
+
+// The menu bar in selection mode (F10: tmux reports no lone Alt, and row 24
+// says so): brown with bright yellow hot letters, as exact 24-bit colours
+// where COLORTERM says the terminal takes them, else as the 16 colours.
+TEST_F(TerminalTest, TheMenuBarInTrueColourAndInSixteenColours) {
+  struct Case {
+    const char* environment;
+    const char* brown;
+    const char* hotLetter;
+    bool trueColour;
+  } cases[] = {
+      {"COLORTERM=truecolor", "\x1b[48;2;170;85;0m", "\x1b[38;2;255;255;85mA", true},
+      {"COLORTERM=24bit", "\x1b[48;2;170;85;0m", "\x1b[38;2;255;255;85mA", true},
+      {"", "\x1b[43m", "\x1b[93mA", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.environment);
+    StartTaplogOnSample(c.environment);
+    EXPECT_NE(tmux_->Screen().find("Press F10 for main Menu"), std::string::npos)
+        << tmux_->Screen();
+    tmux_->SendKeys({"F10"});
+    ASSERT_TRUE(tmux_->WaitFor(" View: PRESS")) << tmux_->Screen();
+    std::string colours = tmux_->ScreenWithColours();
+    std::string bar = colours.substr(0, colours.find('\n'));
+    EXPECT_NE(bar.find(c.brown), std::string::npos) << bar;
+    EXPECT_NE(bar.find(c.hotLetter), std::string::npos) << "Add's hot letter\n" << bar;
+    EXPECT_EQ(colours.find("38;2;") != std::string::npos, c.trueColour);
+    tmux_->SendKeys({"Escape"});
+    tmux_->SendKeys({"q"});
+    ExpectEndedAndRestored(0);
+  }
 }
 
 }  // namespace
