@@ -76,7 +76,8 @@ void VtModel::Text(char32_t cp) {
 }
 
 void VtModel::Sequence(const std::string& params, const std::string& intermediates, char final) {
-  std::vector<int> n = params.find('?') == std::string::npos ? Numbers(params) : std::vector<int>();
+  const bool isPrivate = !params.empty() && std::string("?<=>").find(params[0]) != std::string::npos;
+  std::vector<int> n = isPrivate ? std::vector<int>() : Numbers(params);
   int count = n.empty() || n[0] == 0 ? 1 : n[0];
   if (final == 'H' && intermediates.empty()) {
     row = n.size() > 0 && n[0] ? n[0] : 1;
@@ -92,7 +93,7 @@ void VtModel::Sequence(const std::string& params, const std::string& intermediat
     if (row < 1 || row > 25 || column < 1 || column > 80) {
       problems.push_back("cursor moved off the screen");
     }
-  } else if (final == 'm' && intermediates.empty()) {
+  } else if (final == 'm' && intermediates.empty() && !isPrivate) {
     Sgr(params);
   } else if (final == 'J' && params == "2") {
     for (VtCell& cell : cells) cell = {U' ', attr};
