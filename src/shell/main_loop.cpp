@@ -347,8 +347,10 @@ void MainLoopPass(App& app) {
       menu == kMenuInfo) {
     PullDownMenu(app.con, app.menuBar, app.menu.menu, app.menu.item, key);
   }
-  if (key == kKeyEsc) return;
-  Dispatch(app, app.menu.menu, app.menu.item);
+  if (key != kKeyEsc) Dispatch(app, app.menu.menu, app.menu.item);
+  // The bar shows the cursor when it hands over a menu; the main screen
+  // itself shows none, whatever the command did with it.
+  CursorOff(app.con);
 }
 
 void RunMainLoop(App& app) {

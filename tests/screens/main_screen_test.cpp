@@ -186,6 +186,20 @@ TEST_F(MainScreen, WhereALoneAltIsNotSeenTheStatusRowNamesF10) {
   }
 }
 
+TEST_F(MainScreen, MenuCommandsWithoutAScreenLeaveNoCursorShowing) {
+  // The bar shows the cursor when a menu is chosen; back on the main screen
+  // it is hidden again, whatever the command did.
+  StartSample(NumberedRecords(3));
+  const char* commands[] = {"a", "c", "e", "s", "p\r", "pi", "i\r", "ds", "o\x1b"};
+  for (const char* keys : commands) {
+    SCOPED_TRACE(keys);
+    d().Type(keys);
+    ASSERT_TRUE(d().WaitIdle());
+    EXPECT_FALSE(d().backend().cursorVisible);
+    ExpectText(screen(), 24, 2, StatusText(), Attr(15, 1));
+  }
+}
+
 TEST_F(MainScreen, QuitKeysCloseTheCatalogueAndClearTheScreen) {
   for (int key : {int('q'), int('Q'), kKeyAltQ, kKeyAltX}) {
     SCOPED_TRACE(key);
