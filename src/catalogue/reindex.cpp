@@ -43,6 +43,7 @@ Window OpenDialog(Console& con, const ReindexColours& colours) {
     PrintAt(con, line, 6 + i, 21, heading ? colours.heading : colours.text);
   }
   PrintAt(con, " ", 18, 57, colours.input);
+  JoinWindowFrame(con, window);  // the rules meet the frame
   return window;
 }
 
@@ -147,6 +148,7 @@ void CompressAndReindex(Console& con, TableEngine& engine, CatalogueFiles& files
   const int key = ReadAnswer(con);
   if (key == 'y' || key == 'Y') {
     FillArea(con, 8, 21, 18, 60, colours.box, ' ');
+    JoinWindowFrame(con, dialog);  // two of the rules are gone
     RebuildDatabase(con, engine, files, current, kReindexTop, kReindexLeft, colours);
   }
   CloseWindow(con, dialog);

@@ -294,12 +294,17 @@ void RestoreArea(Console& con, int top, int left, int bottom, int right,
 
 Window OpenWindow(Console& con, int top, int left, int bottom, int right, int style,
                   int frameAttr, int fillAttr, int shadowAttr) {
-  Window window{top, left, bottom, right, {}};
+  Window window{top, left, bottom, right, style, {}};
   SaveArea(con, top, left, bottom + 1, right + 2, window.saved);
   PaintArea(con, top + 1, left + 2, bottom + 1, right + 2, shadowAttr);
   FillArea(con, top, left, bottom, right, fillAttr, ' ');
   DrawBox(con, top, left, bottom, right, style, frameAttr);
+  JoinWindowFrame(con, window);
   return window;
+}
+
+void JoinWindowFrame(Console& con, const Window& window) {
+  JoinFrame(con, window.top, window.left, window.bottom, window.right, window.style);
 }
 
 void CloseWindow(Console& con, Window& window) {

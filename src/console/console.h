@@ -55,6 +55,14 @@ void PrintAt(Console& con, const std::string& text, int row, int column, int att
 void PrintAtCursor(Console& con, const std::string& text, int attr);
 void FillArea(Console& con, int top, int left, int bottom, int right, int attr, int ch);
 void DrawBox(Console& con, int top, int left, int bottom, int right, int style, int attr);
+// Joins a frame of style 1-4 on the rectangle to the lines that meet it, as
+// a careful DOS program would: each frame cell becomes the piece with the
+// frame's own arms plus one towards each neighbour whose line points at it,
+// outside the rectangle (a box hung over another frame's line) or inside
+// from an edge (a rule across a window), where code page 437 has that
+// piece. Characters only; worked out afresh from the style each time, so a
+// second call after the inside changed drops joins to rules that are gone.
+void JoinFrame(Console& con, int top, int left, int bottom, int right, int style);
 void PaintArea(Console& con, int top, int left, int bottom, int right, int attr);
 void PrintRows(Console& con, const std::string* lines, int count, int start, int width,
                int attr);
@@ -82,14 +90,18 @@ void RestoreArea(Console& con, int top, int left, int bottom, int right,
                  const SaveBuffer& buffer);
 
 // The window convention: save the window and its shadow, paint the shadow
-// (one row below, two columns right), fill, frame; CloseWindow restores.
-// The shadow is attribute 8 unless a window asks for its own.
+// (one row below, two columns right), fill, frame, join the frame to the
+// lines it meets outside; CloseWindow restores. The shadow is attribute 8
+// unless a window asks for its own. A window that draws rules across its
+// inside calls JoinWindowFrame after drawing them (and after erasing them).
 struct Window {
   int top = 0, left = 0, bottom = 0, right = 0;
+  int style = 0;
   SaveBuffer saved;
 };
 Window OpenWindow(Console& con, int top, int left, int bottom, int right, int style,
                   int frameAttr, int fillAttr, int shadowAttr = kShadowAttribute);
+void JoinWindowFrame(Console& con, const Window& window);
 void CloseWindow(Console& con, Window& window);
 
 // Cursor and display.

@@ -106,6 +106,73 @@ TEST_F(ConsoleTest, DrawBoxStyles) {
   }
 }
 
+// Columns 29 to 51 of a frame's row over the lines of FramesJoinTheLinesTheyMeet:
+// what is outside, the corner, the edge with a junction at 40 and 45, the
+// corner, what is outside.
+std::string FrameRow(int outside, int leftCorner, int edge, int junction, int rightCorner) {
+  auto c = [](int code) { return std::string(1, static_cast<char>(code)); };
+  std::string edges = std::string(9, static_cast<char>(edge)) + c(junction) +
+                      std::string(4, static_cast<char>(edge)) + c(junction) +
+                      std::string(4, static_cast<char>(edge));
+  return c(outside) + c(leftCorner) + edges + c(rightCorner) + c(outside);
+}
+
+TEST_F(ConsoleTest, FramesJoinTheLinesTheyMeet) {
+  // A window hung from a single horizontal line on row 5 (its top edge on
+  // the line), with single vertical lines in columns 40 and 45 running
+  // through the screen; the window covers columns 30 to 50, rows 5 to 10.
+  struct Case {
+    int style;
+    std::string top, bottom;
+  } cases[] = {
+      // the corners join the line, the edges the verticals above and below
+      {1, FrameRow(196, 194, 196, 193, 194), FrameRow(' ', 192, 196, 194, 217)},
+      // double: single verticals join the edges (no piece joins a single
+      // line to a double corner)
+      {2, FrameRow(196, 201, 205, 207, 187), FrameRow(' ', 200, 205, 209, 188)},
+      {3, FrameRow(196, 213, 205, 207, 184), FrameRow(' ', 212, 205, 209, 190)},
+      {4, FrameRow(196, 210, 196, 193, 210), FrameRow(' ', 211, 196, 194, 189)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("style " + std::to_string(c.style));
+    ClearScreen(con);
+    FillArea(con, 5, 1, 5, 80, 0x17, 196);
+    FillArea(con, 1, 40, 25, 40, 0x17, 179);
+    FillArea(con, 1, 45, 25, 45, 0x17, 179);
+    CellAt(con, 5, 40).ch = 197;
+    CellAt(con, 5, 45).ch = 197;
+    Window window = OpenWindow(con, 5, 30, 10, 50, c.style, 0x1E, 0x1F);
+    ExpectText(con, 5, 29, c.top);
+    ExpectText(con, 10, 29, c.bottom);
+    ExpectAttr(con, 5, 30, 0x1E, 21);   // the frame keeps its colour
+    ExpectCell(con, 5, 29, 196, 0x17);  // and the line outside is untouched
+    ExpectCell(con, 7, 30, c.style == 1 || c.style == 3 ? 179 : 186);  // nothing meets the sides
+    CloseWindow(con, window);
+  }
+}
+
+TEST_F(ConsoleTest, RulesAcrossAWindowJoinItsFrameUntilTheyAreErased) {
+  Window window = OpenWindow(con, 5, 20, 12, 40, 2, 0x1E, 0x1F);
+  PrintAt(con, std::string(19, '\xC4'), 7, 21, 0x1F);  // single rule
+  PrintAt(con, std::string(19, '\xCD'), 9, 21, 0x1F);  // double rule
+  PrintAt(con, "\xB3", 11, 30, 0x1F);                  // a line up to the bottom edge
+  JoinWindowFrame(con, window);
+  ExpectCell(con, 7, 20, 199);  // ╟
+  ExpectCell(con, 7, 40, 182);  // ╢
+  ExpectCell(con, 9, 20, 204);  // ╠
+  ExpectCell(con, 9, 40, 185);  // ╣
+  ExpectCell(con, 12, 30, 207);  // ╧
+  ExpectCell(con, 8, 20, 186);  // ║ where nothing meets it
+  FillArea(con, 7, 21, 11, 39, 0x1F, ' ');
+  JoinWindowFrame(con, window);
+  for (int row : {7, 9}) {
+    ExpectCell(con, row, 20, 186);
+    ExpectCell(con, row, 40, 186);
+  }
+  ExpectCell(con, 12, 30, 205);
+  CloseWindow(con, window);
+}
+
 TEST_F(ConsoleTest, AreaCellsCountsTheRectangle) {
   EXPECT_EQ(AreaCells(1, 5, 25, 75), 1775);
   EXPECT_EQ(AreaCells(1, 1, 25, 80), 2000);

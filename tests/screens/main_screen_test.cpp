@@ -200,6 +200,38 @@ TEST_F(MainScreen, MenuCommandsWithoutAScreenLeaveNoCursorShowing) {
   }
 }
 
+TEST_F(MainScreen, PullDownsJoinTheHeaderLineTheyHangOver) {
+  // The boxes hang from the bar with their top edge on the browser's header
+  // line: a corner next to the line's horizontal becomes a T, one next to a
+  // header word stays a corner; the Print box's separator meets its sides.
+  StartSample(NumberedRecords(3));
+  const std::vector<Cell> before = screen().cells;
+  struct Case {
+    const char* key;
+    int left, right;            // the frame's columns
+    int leftCorner, rightCorner;
+  } cases[] = {
+      {"o", 28, 38, 218, 194},  // a header word ("Category") left of OrderBy's box
+      {"p", 45, 64, 194, 194},
+      {"i", 62, 78, 194, 194},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    d().Type(c.key);
+    ASSERT_TRUE(d().WaitIdle());
+    ExpectCell(screen(), 2, c.left, c.leftCorner, Attr(7, 6));
+    ExpectCell(screen(), 2, c.right, c.rightCorner, Attr(7, 6));
+    ExpectCell(screen(), 2, c.left + 1, 196, Attr(7, 6));
+    ExpectCell(screen(), 2, c.right + 1, before[80 + c.right].ch, before[80 + c.right].attr);
+    d().Press(kKeyEsc);
+    ASSERT_TRUE(d().WaitIdle());
+    EXPECT_TRUE(SameCells(screen().cells, before)) << ScreenText(screen());
+  }
+  d().Type("p");
+  ExpectCell(screen(), 10, 45, 195, Attr(7, 6));
+  ExpectCell(screen(), 10, 64, 180, Attr(7, 6));
+}
+
 TEST_F(MainScreen, QuitKeysCloseTheCatalogueAndClearTheScreen) {
   for (int key : {int('q'), int('Q'), kKeyAltQ, kKeyAltX}) {
     SCOPED_TRACE(key);

@@ -38,6 +38,27 @@ TEST_F(Reindex, DynamicsReIndexDropsErasedRecordsAndTheListShowsTheRest) {
   EXPECT_EQ(FileBytes("SAMPLE.DBF"), 897 + 3 * 553 + 1);
 }
 
+TEST_F(Reindex, TheDialogJoinsItsRulesAndTheColumnLinesItMeets) {
+  StartSample(NumberedRecords(30));
+  d().Type("d").Press(kKeyEnter);
+  ASSERT_TRUE(d().WaitIdle());
+  const Console& con = screen();
+  for (int row : {7, 12, 17}) {
+    ExpectCell(con, row, 20, 199, Attr(3, 1));  // the rules meet the double sides
+    ExpectCell(con, row, 61, 182, Attr(3, 1));
+  }
+  ExpectCell(con, 8, 20, 186, Attr(3, 1));
+  // The list's column lines above and below end on the top and bottom edges.
+  for (int column : {25, 38, 44}) {
+    ExpectCell(con, 4, column, 179);
+    ExpectCell(con, 5, column, 207, Attr(3, 1));
+    ExpectCell(con, 19, column, 209, Attr(3, 1));
+  }
+  ExpectCell(con, 5, 21, 205, Attr(3, 1));
+  ExpectCell(con, 5, 20, 201, Attr(3, 1));
+  d().Type("n");
+}
+
 TEST_F(Reindex, AnyOtherAnswerLeavesTheCatalogueAndTheScreenAsTheyWere) {
   StartSample(NumberedRecords(3));
   const std::vector<Cell> before = screen().cells;
