@@ -47,6 +47,7 @@ Window OpenPrintDialog(PrintContext& ctx, const DialogText& text) {
   PrintAt(ctx.con, text.stock, 11, kInside, Attr(ctx, 12));
   PrintAt(ctx.con, rule, 12, kInside, plain);
   PrintAt(ctx.con, text.question, 13, kInside, Attr(ctx, 15));
+  JoinWindowFrame(ctx.con, window);  // the rules meet the frame
   return window;
 }
 
@@ -74,6 +75,7 @@ void TestAndPrint(PrintContext& ctx, Printout printout, std::function<int(PrintI
                   const PrinterOpener& opener, const std::string& itemName) {
   const int plain = Attr(ctx, 7);
   FillArea(ctx.con, 8, kInside, 13, kInside + kInsideWidth - 1, plain, ' ');
+  JoinFrame(ctx.con, kTop, kLeft, kBottom, kRight, kSingleLine);  // the rules are gone
   PrintAt(ctx.con, "Testing Printer Connect", 9, kInside, plain);
   PrinterPort printer = opener(ctx.settings.PrinterPort);
   if (printer.ready() != -1) {

@@ -85,9 +85,14 @@ TEST_F(Printing, TheCatalogueGoesToThePortInTitleOrder) {
   ExpectText(con, 11, 31, "      Paper ready?     ", Attr(12, 1));
   ExpectText(con, 13, 31, "     Begin? (Y/N): ", Attr(15, 1));
   ExpectAttr(con, 15, 32, 8, 25);  // the shadow
+  for (int row : {9, 12}) {         // the rules meet the frame
+    ExpectCell(con, row, 30, 195, Attr(7, 1));
+    ExpectCell(con, row, 54, 180, Attr(7, 1));
+  }
   d().Type("y");
   ASSERT_TRUE(d().WaitIdle());
   ExpectText(screen(), 9, 31, "      Printing ...     ", Attr(7, 1));
+  ExpectCell(screen(), 9, 30, 179, Attr(7, 1));  // no rule there now
   ExpectText(screen(), 11, 31, "Print Finished!        ", Attr(7, 1));
   ExpectText(screen(), 13, 31, "   3 records printed   ", Attr(7, 1));
   const Settings codes = settings;
