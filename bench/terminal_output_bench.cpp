@@ -95,7 +95,9 @@ int ColourBytes(int colour, bool trueColour) {
       {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
   };
   int bytes = 5;  // "38;2;" or "48;2;"
-  for (int i = 0; i < 3; ++i) bytes += static_cast<int>(std::to_string(kChannels[colour][i]).size()) + (i < 2);
+  for (int i = 0; i < 3; ++i) {
+    bytes += static_cast<int>(std::to_string(kChannels[colour][i]).size()) + (i < 2 ? 1 : 0);
+  }
   return bytes;
 }
 
@@ -185,7 +187,8 @@ class Session {
     size_t from = program_->output().size();
     VtModel before = model_;
     program_->Send(key.bytes);
-    Require(program_->WaitForOutput("\x1b[?2026l", 10000, from), std::string("no frame for ") + key.name);
+    Require(program_->WaitForOutput("\x1b[?2026l", 10000, from),
+            std::string("no frame for ") + key.name);
     Settle();
     std::string sent = program_->output().substr(from);
     for (size_t at = sent.find("\x1b[?2026h"); at != std::string::npos;
@@ -218,7 +221,8 @@ std::string PrepareFolder() {
   std::string base = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
   std::string folder = base + "/taplog-output-bench-" + std::to_string(getpid());
   std::filesystem::create_directories(folder);
-  for (const char* name : {"SAMPLE.DBF", "SAMPLE1.NDX", "SAMPLE2.NDX", "SAMPLE3.NDX", "SAMPLE.CFG"}) {
+  for (const char* name :
+       {"SAMPLE.DBF", "SAMPLE1.NDX", "SAMPLE2.NDX", "SAMPLE3.NDX", "SAMPLE.CFG"}) {
     std::filesystem::copy_file(std::string(RUN_FILES_DIR) + "/" + name, folder + "/" + name,
                                std::filesystem::copy_options::overwrite_existing);
   }

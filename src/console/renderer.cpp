@@ -164,8 +164,12 @@ std::string AttributeChange(int from, int to, bool trueColour) {
   std::string full = AttributeSgr(to, trueColour);
   if (from < 0) return full;
   std::string parameters;
-  if (Foreground(from) != Foreground(to)) AddParameter(parameters, ForegroundParameter(to, trueColour));
-  if (Background(from) != Background(to)) AddParameter(parameters, BackgroundParameter(to, trueColour));
+  if (Foreground(from) != Foreground(to)) {
+    AddParameter(parameters, ForegroundParameter(to, trueColour));
+  }
+  if (Background(from) != Background(to)) {
+    AddParameter(parameters, BackgroundParameter(to, trueColour));
+  }
   if (Blinks(from) != Blinks(to)) AddParameter(parameters, Blinks(to) ? "5" : "25");
   std::string change = Sgr(parameters);
   return change.size() < full.size() ? change : full;

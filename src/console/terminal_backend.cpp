@@ -156,7 +156,9 @@ void TerminalBackend::WaitForUsableSize(int columns, int rows) {
       char buffer[256];
       ssize_t got = read(session_.fd, buffer, sizeof buffer);
       if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) return;
-      if (got > 0) DecodeBytes(decoder_, std::string(buffer, static_cast<size_t>(got)), NowMs(), decoded);
+      if (got > 0) {
+        DecodeBytes(decoder_, std::string(buffer, static_cast<size_t>(got)), NowMs(), decoded);
+      }
     }
     ExpireDecoder(decoder_, NowMs(), decoded);
     for (const DecodedInput& d : decoded) {

@@ -76,7 +76,8 @@ void VtModel::Text(char32_t cp) {
 }
 
 void VtModel::Sequence(const std::string& params, const std::string& intermediates, char final) {
-  const bool isPrivate = !params.empty() && std::string("?<=>").find(params[0]) != std::string::npos;
+  const bool isPrivate =
+      !params.empty() && std::string("?<=>").find(params[0]) != std::string::npos;
   std::vector<int> n = isPrivate ? std::vector<int>() : Numbers(params);
   int count = n.empty() || n[0] == 0 ? 1 : n[0];
   if (final == 'H' && intermediates.empty()) {

@@ -155,7 +155,8 @@ bool WaitInSystemCall(pid_t pid, const std::vector<long>& numbers, int timeoutMs
     if (MsLeft(deadline) == 0) return false;
     std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
     long current = -1;
-    bool in = (file >> current) && std::find(numbers.begin(), numbers.end(), current) != numbers.end();
+    bool in = (file >> current) &&
+              std::find(numbers.begin(), numbers.end(), current) != numbers.end();
     inARow = in ? inARow + 1 : 0;
     if (inARow < 3) std::this_thread::sleep_for(std::chrono::milliseconds(kLookMs));
   }

@@ -1,7 +1,8 @@
 // A tmux server and session of the test's own (a private socket), with an
 // interactive shell in its one pane (without COLORTERM, whatever the test's
 // own terminal says), for running a program on a real terminal: type into
-// it, read the screen back, resize it, and signal the program. Every wait polls with a deadline; nothing sleeps for a fixed time.
+// it, read the screen back, resize it, and signal the program. Every wait
+// polls with a deadline; nothing sleeps for a fixed time.
 #pragma once
 
 #include <string>
