@@ -171,6 +171,7 @@ TEST_F(PickerTest, ANewRecordOpensTheListsOnUnknownTelevisionAndNotRated) {
   ExpectText(con, 13, 63, "(T)elevision   ", lit);
   ExpectText(con, 14, 47, "(H)omeCamera   ", normal);
 
+  ClearScreen(con);  // the boxes above stay drawn, and a box joins the lines it meets
   OpenOnly(RatingPicker);
   ExpectCell(con, 6, 33, 218, Attr(2, 0));
   ExpectCell(con, 13, 53, 217, Attr(2, 0));

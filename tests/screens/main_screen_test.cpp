@@ -190,7 +190,7 @@ TEST_F(MainScreen, MenuCommandsWithoutAScreenLeaveNoCursorShowing) {
   // The bar shows the cursor when a menu is chosen; back on the main screen
   // it is hidden again, whatever the command did.
   StartSample(NumberedRecords(3));
-  const char* commands[] = {"a", "c", "e", "s", "ds", "dc", "ot", "o\x1b"};
+  const char* commands[] = {"ot", "on", "oc", "o\x1b", "p\x1b", "d\x1b", "i\x1b"};
   for (const char* keys : commands) {
     SCOPED_TRACE(keys);
     d().Type(keys);
