@@ -347,7 +347,7 @@ bool MonochromeDisplayClass(Console& con) {
 
 // --- keyboard ---
 
-int WaitKey(Console& con) {
+void DiscardTypeAhead(Console& con) {
   LookAtKeyboard(con);
   KeyboardState& keyboard = BackendOf(con).keyboard;
   keyboard.keyAlt = false;
@@ -355,6 +355,11 @@ int WaitKey(Console& con) {
     if (!IsKey(event)) ApplyAlt(keyboard, event);
   }
   keyboard.pending.clear();
+}
+
+int WaitKey(Console& con) {
+  DiscardTypeAhead(con);
+  KeyboardState& keyboard = BackendOf(con).keyboard;
   for (;;) {
     AskForInput(con, kWaitForKey);
     int key = HeadKey(keyboard, true);

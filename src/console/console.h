@@ -115,6 +115,7 @@ bool MonochromeDisplayClass(Console& con);
 
 // Keyboard.
 int WaitKey(Console& con);       // discards type-ahead, then waits for one key
+void DiscardTypeAhead(Console& con);  // the keys waiting go (Alt presses still count)
 int NextKey(Console& con);       // the next key, waiting for it; type-ahead is kept
 int ReadKey(Console& con);       // the next waiting key, or 0; does not wait
 int IdleReadKey(Console& con);   // as ReadKey, for a loop that has nothing else to do

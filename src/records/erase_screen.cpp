@@ -36,8 +36,12 @@ bool EraseScreen(Console& con, const ColourTable& colours, const CodeTables& cod
   PrintAt(con, std::string("Permanently ERASE? (Y/N): ") + char(219), 24, 25,
           Colour(colours, 14, 4));
   PrintAt(con, "ERASE", 24, 37, Colour(colours, 11, 4) + kBlink);
+  // Keys typed before the question was shown are never the answer; one typed
+  // while the alert sounds is.
+  Flush(con);
+  DiscardTypeAhead(con);
   PlayTune(con, kAlertTune);
-  const int key = WaitKey(con);
+  const int key = NextKey(con);
   const bool erase = key == 'Y' || key == 'y';
   if (erase) EraseRecord(con, engine, files, current, recordNumber);
   RestoreArea(con, 1, 1, kScreenRows, kScreenColumns, saved);

@@ -90,6 +90,23 @@ TEST_F(Erase, KeysTypedBeforeTheQuestionAreNotTakenForTheAnswer) {
   EXPECT_FALSE(TableFileRecords("SAMPLE")[0].Deleted());
 }
 
+TEST_F(Erase, AYesTypedWhileTheAlertSoundsIsTheAnswer) {
+  WriteConfigurationFile("SAMPLE", true);
+  CreateCatalogue("SAMPLE", NumberedRecords(2));
+  // y arrives while the tune plays: after the question is on the screen.
+  driver = std::make_unique<ProgramDriver>(RunTaplog, [](MemoryBackend& backend) {
+    backend.checkpoint = [&backend, typed = false]() mutable {
+      if (typed || backend.sounds.empty()) return;
+      typed = true;
+      backend.TypeAhead({'y'});
+    };
+  });
+  d().Type("d").Type("e");
+  ASSERT_TRUE(d().WaitIdle());
+  EXPECT_FALSE(Asking());
+  EXPECT_TRUE(TableFileRecords("SAMPLE")[0].Deleted());
+}
+
 TEST_F(Erase, ErasingTheOnlyRecordLeavesAnEmptyList) {
   StartSample(NumberedRecords(1));
   d().Type("e").Type("y");

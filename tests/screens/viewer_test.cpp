@@ -165,7 +165,9 @@ TEST_F(Viewer, EnterOnAnEmptyRowDoesNothing) {
 
 TEST_F(Viewer, KeysTypedAheadAreDiscarded) {
   StartSample(NumberedRecords(3));
-  d().Press(kKeyEnter).TypeAhead(std::vector<int>{kKeyDown, kKeyDown});
+  // All three wait together: Enter opens the viewer, which throws the two
+  // Downs away.
+  d().TypeAhead(std::vector<int>{kKeyEnter, kKeyDown, kKeyDown});
   ASSERT_TRUE(d().WaitIdle());
   ASSERT_TRUE(ViewerOpen());
   EXPECT_EQ(ShownTitle(), "Title 01");

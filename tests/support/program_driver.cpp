@@ -84,8 +84,10 @@ ProgramDriver::ProgramDriver(Program program, const std::function<void(MemoryBac
   AttachBackend(s.con, s.backend);
   if (prepare) prepare(s.backend);
   s.backend.whenScriptUsedUp = [&s] { s.Idle(); };
-  s.backend.checkpoint = [&s] {
+  // A checkpoint that prepare set runs too, after the driver's own.
+  s.backend.checkpoint = [&s, own = s.backend.checkpoint] {
     if (s.stop) throw DriverStop{};
+    if (own) own();
   };
   s.thread = std::thread(State::Run, state_, std::move(program));
 }

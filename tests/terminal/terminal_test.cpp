@@ -249,7 +249,7 @@ TEST_F(TerminalTest, ARecordAddedInTheFormAndErasedAgain) {
   tmux_->StartProgram(TAPLOG_PROGRAM);
   ASSERT_TRUE(tmux_->WaitFor("Use which Database?")) << tmux_->Screen();
   tmux_->SendKeys({"x"});
-  for (const char* question : {"Create a new one?", "Color On?", "(Y/N)"}) {
+  for (const char* question : {"Create a new one?", "Color On?", "Create Database Files?"}) {
     ASSERT_TRUE(tmux_->WaitFor(question)) << tmux_->Screen();
     tmux_->SendKeys({"y"});
   }
@@ -268,12 +268,8 @@ TEST_F(TerminalTest, ARecordAddedInTheFormAndErasedAgain) {
       << tmux_->Screen();
   tmux_->SendKeys({"e"});
   ASSERT_TRUE(tmux_->WaitFor("Permanently ERASE?")) << tmux_->Screen();
-  // A key typed while the alert sounds is thrown away with the type-ahead;
-  // y is typed again until the question has taken it.
+  tmux_->SendKeys({"y"});
   const std::string emptyList = "                 Press F10 for main Menu";
-  for (int tries = 0; tries < 20 && !tmux_->WaitFor(emptyList, 250); ++tries) {
-    tmux_->SendKeys({"y"});
-  }
   ASSERT_TRUE(tmux_->WaitFor(emptyList)) << tmux_->Screen();
   EXPECT_EQ(tmux_->Screen().find("A PASTED TITLE"), std::string::npos) << tmux_->Screen();
   tmux_->SendKeys({"q"});
