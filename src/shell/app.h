@@ -9,6 +9,7 @@
 #include "catalogue/engine/table_engine.h"
 #include "catalogue/tape_record.h"
 #include "config/configuration.h"
+#include "config/configuration_screen.h"
 #include "console/console.h"
 #include "console/menu_bar.h"
 #include "console/text_window.h"
@@ -50,6 +51,8 @@ struct App {
   MenuState menu;
   ViewStep viewStep = ViewStep::None;
   bool statusRepaint = true;  // row 24 must be painted on the next pass
+  std::string searchText;     // the last search's text, shown by the next
+  ConfigurationScreenState configurationScreen;  // where it was left
 };
 
 }  // namespace taplog

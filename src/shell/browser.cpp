@@ -1,5 +1,6 @@
 #include "shell/browser.h"
 
+#include "catalogue/index_position.h"
 #include "shell/app.h"
 #include "shell/browser_rows.h"
 
@@ -11,24 +12,11 @@ constexpr int kDoubleLine = 2;
 constexpr int kLeftColumn = 2;
 constexpr int kRightColumn = 37;
 
-int IndexHandle(App& app) { return app.files.indexHandles[app.browser.order - 1]; }
-
-// A damaged index of the current order ends on the fatal screen; the run
-// marker is armed first, so the next start rebuilds the three indexes from
-// the table.
-[[noreturn]] void FatalDamagedIndex(App& app) {
-  MarkCatalogueChanging(app.con, app.files);
-  FatalDatabaseError(app.con, app.engine, app.files,
-                     "Can't read database INDEX file: " +
-                         app.files.indexNames[app.browser.order - 1],
-                     kStatusIndexCorrupt);
-}
-
 // A positioning that finds the index damaged ends on the fatal screen. Every
 // other status is an ordinary result for the caller.
 void Position(App& app, int& status, std::string& key, uint32_t& recordNumber, int mode) {
-  PositionIndex(app.engine, IndexHandle(app), status, key, recordNumber, mode);
-  if (status == kStatusIndexCorrupt) FatalDamagedIndex(app);
+  PositionOrder(app.con, app.engine, app.files, app.browser.order, status, key, recordNumber,
+                mode);
 }
 
 void EmptyRow(BrowserState& b, int row) {
@@ -44,8 +32,8 @@ void EmptyRow(BrowserState& b, int row) {
 int ReadIntoCurrent(App& app, uint32_t recordNumber) {
   std::string buffer(kRecordLength, ' ');
   int status = 0;
-  ReadRecord(app.engine, app.files.tableHandle, status, recordNumber, buffer);
-  if (status == kStatusBadRecordNumber) FatalDamagedIndex(app);
+  ReadEntryRecord(app.con, app.engine, app.files, app.browser.order, status, recordNumber,
+                  buffer);
   app.currentRecord.SetImage(buffer);
   return status;
 }

@@ -13,7 +13,9 @@
 #include "records/record_form.h"
 #include "reports/document_viewer.h"
 #include "reports/print_commands.h"
+#include "reports/statistics.h"
 #include "shell/app.h"
+#include "shell/search.h"
 
 namespace taplog {
 
@@ -87,9 +89,6 @@ void OrderByItem(App& app, int item) {
     default: break;
   }
 }
-
-// The commands of the menus. Search, the configuration screen and the
-// statistics have no screens yet and do nothing.
 
 FormContext RecordFormOf(App& app) {
   PickerContext pickers{app.con, app.colours, app.codes, [&app]() -> std::string {
@@ -220,8 +219,27 @@ void ReindexItem(App& app) {
   app.browser.refill = true;
 }
 
+// The screen changes the settings in memory; the file is written when it
+// closes, under the working box, and a failed save says so.
+void ConfigurationItem(App& app) {
+  ConfigurationScreen(app.con, app.settings, app.configurationScreen, app.colours);
+  WorkingBoxOn(app);
+  FileState fs;
+  const bool saved = SaveConfiguration(app.baseName, app.settings, app.codes, fs);
+  WorkingBoxOff(app);
+  if (!saved) ShowSaveFailure(app.con, ConfigurationFileName(app.baseName), fs, app.colours);
+}
+
 void DynamicsItem(App& app, int item) {
-  if (item == 1) ReindexItem(app);
+  switch (item) {
+    case 1: ReindexItem(app); break;
+    case 2: ConfigurationItem(app); break;
+    case 3:
+      ShowStatistics(app.con, app.engine, app.files, app.browser.order, app.currentRecord,
+                     app.codes, app.colours);
+      break;
+    default: break;
+  }
 }
 
 PrintContext PrintContextOf(App& app) {
@@ -261,6 +279,7 @@ void Dispatch(App& app, int menu, int item) {
     case kMenuChange: ChangeCommand(app); break;
     case kMenuErase: EraseCommand(app); break;
     case kMenuOrderBy: OrderByItem(app, item); break;
+    case kMenuSearch: Search(app); break;
     case kMenuPrint: PrintMenuItem(app, item); break;
     case kMenuDynamics: DynamicsItem(app, item); break;
     case kMenuInfo: InfoItem(app, item); break;
