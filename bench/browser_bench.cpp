@@ -6,12 +6,9 @@
 //   browser_bench 250000          another size (k and M suffixes allowed)
 //   browser_bench --keep 1M       leave the generated folders in $TMPDIR
 //
-// Each catalogue is generated (catalogue_generator.h) into a fresh folder
-// under $TMPDIR (or /tmp) as the demonstration catalogue SAMPLE: the records
-// appended one by one, the three indexes bulk-built from the sorted keys,
-// and a SAMPLE.CFG, so the start-up asks no question. The engine's fdatasync
-// is off while building only; the program under measurement runs with its
-// own engine as it always does.
+// Each catalogue is generated (demo_catalogue.h) into a fresh folder under
+// $TMPDIR (or /tmp) as the demonstration catalogue SAMPLE; the program under
+// measurement runs with its own engine as it always does.
 //
 // What is measured (the OS file cache is warm, the files were just written,
 // except on the "cold" row):
@@ -61,6 +58,7 @@
 #include "catalogue/engine/table_engine.h"
 #include "catalogue/tape_record.h"
 #include "catalogue_generator.h"
+#include "demo_catalogue.h"
 #include "config/configuration.h"
 #include "console/console.h"
 #include "console/memory_backend.h"
@@ -77,108 +75,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const char* const kBaseName = "SAMPLE";
-constexpr uint64_t kSeed = 20240611;
 constexpr double kStartUpTargetUs = 50000;
-
-struct BenchFailure : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-void Check(int status, const std::string& what) {
-  if (status != kStatusOk) {
-    throw BenchFailure(what + ": table engine status " + std::to_string(status));
-  }
-}
 
 double MicrosecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
-
-// ------------------------------------------------------------ the catalogue
-
-// The demonstration catalogue of the given size in the current folder.
-void BuildCatalogue(uint32_t records) {
-  CatalogueFiles names;
-  NameCatalogueFiles(names, kBaseName);
-  TableEngine engine;
-  SetSyncWrites(engine, false);
-
-  int status = 0;
-  int table = 0;
-  OpenTable(engine, table, status, names.tableName, 3, kCreateTable);
-  Check(status, "create " + names.tableName);
-  for (const FieldLayout& field : kFields) {
-    int fieldNumber = 0;
-    DefineField(engine, table, status, fieldNumber, field.name, "C", field.width, 0);
-    Check(status, std::string("define ") + field.name);
-  }
-  EndDefinition(engine, table, status);
-  Check(status, "end definition");
-
-  std::string keys[kIndexCount];
-  std::vector<uint32_t> numbers[kIndexCount];
-  for (int i = 0; i < kIndexCount; ++i) {
-    keys[i].reserve(static_cast<size_t>(records) * kIndexLayouts[i].keyLength);
-    numbers[i].reserve(records);
-  }
-  const CatalogueShape shape{records, kSeed};
-  TapeRecord record;
-  for (uint32_t index = 0; index < records; ++index) {
-    GenerateRecord(shape, index, record);
-    NormaliseRecord(record);
-    uint32_t number = 0;
-    WriteRecord(engine, table, status, number, record.Image());
-    Check(status, "append record");
-    for (int i = 0; i < kIndexCount; ++i) {
-      keys[i] += IndexKey(record, i);
-      numbers[i].push_back(number);
-    }
-  }
-  CloseTable(engine, table, status, kCloseStopOnError);
-  Check(status, "close " + names.tableName);
-
-  for (int i = 0; i < kIndexCount; ++i) {
-    int handle = 0, unique = 0, keyType = 0;
-    int keyLength = kIndexLayouts[i].keyLength;
-    std::string expression = kIndexLayouts[i].expression;
-    OpenIndex(engine, handle, status, names.indexNames[i], 3, unique, expression, keyLength,
-              keyType, kCreateIndex);
-    Check(status, "create " + names.indexNames[i]);
-    SortIndexEntries(keys[i], numbers[i], keyLength);
-    BuildIndex(engine, handle, status, keys[i], numbers[i]);
-    Check(status, "build " + names.indexNames[i]);
-    CloseIndex(engine, handle, status);
-    Check(status, "close " + names.indexNames[i]);
-    std::string().swap(keys[i]);
-    std::vector<uint32_t>().swap(numbers[i]);
-  }
-
-  // SaveConfiguration replaces an existing file only.
-  const std::string configName = ConfigurationFileName(kBaseName);
-  std::ofstream(configName, std::ios::binary).close();
-  Settings settings;
-  settings.ColourOn = true;
-  CodeTables codes;
-  LoadBuiltInCodeTables(codes);
-  if (!SaveConfiguration(kBaseName, settings, codes)) {
-    throw BenchFailure("cannot write " + configName);
-  }
-}
-
-// A fresh folder under $TMPDIR (or /tmp).
-std::string MakeFolder(uint32_t records) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") +
-                        "/taplog-browser-bench-" + std::to_string(records) + "-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  if (mkdtemp(name.data()) == nullptr) throw BenchFailure("mkdtemp " + pattern + " failed");
-  return name.data();
-}
-
-void ChangeFolder(const std::string& folder) {
-  if (chdir(folder.c_str()) != 0) throw BenchFailure("cannot enter " + folder);
 }
 
 // --------------------------------------------------------------- statistics
@@ -265,8 +165,8 @@ double TimeStartUp() {
 // next start-up reads from the disk what it reads at all.
 void DropCachedFiles() {
   CatalogueFiles names;
-  NameCatalogueFiles(names, kBaseName);
-  std::vector<std::string> paths = {names.tableName, ConfigurationFileName(kBaseName)};
+  NameCatalogueFiles(names, kDemoBaseName);
+  std::vector<std::string> paths = {names.tableName, ConfigurationFileName(kDemoBaseName)};
   for (const std::string& name : names.indexNames) paths.push_back(name);
   for (const std::string& path : paths) {
     const int fd = open(path.c_str(), O_RDONLY);
@@ -297,7 +197,7 @@ struct Session {
   MemoryBackend backend;
   std::unique_ptr<App> app;
   uint32_t records = 0;
-  Random random{kSeed};
+  Random random{kDemoSeed};
 
   explicit Session(uint32_t recordCount) : records(recordCount) {
     AttachBackend(con, backend);
@@ -473,40 +373,6 @@ Row MeasureOrderByKeys(Session& s, int reps) {
 
 // ------------------------------------------------------------------- driver
 
-uint32_t ParseSize(const char* text) {
-  char* end = nullptr;
-  double value = std::strtod(text, &end);
-  if (end == text) return 0;
-  if (*end == 'k' || *end == 'K') value *= 1e3, ++end;
-  if (*end == 'm' || *end == 'M') value *= 1e6, ++end;
-  if (*end != '\0' || value < 0 || value > 4e9) return 0;
-  return static_cast<uint32_t>(value);
-}
-
-struct Folder {
-  std::string path;
-  bool keep = false;
-  ~Folder() {
-    if (path.empty()) return;
-    if (keep) {
-      std::fprintf(stderr, "browser_bench: kept %s\n", path.c_str());
-    } else {
-      std::error_code ignored;
-      std::filesystem::remove_all(path, ignored);
-    }
-  }
-};
-
-void Prepare(Folder& folder, uint32_t records) {
-  folder.path = MakeFolder(records);
-  ChangeFolder(folder.path);
-  std::fprintf(stderr, "browser_bench: building %u records in %s ...\n", records,
-               folder.path.c_str());
-  const Clock::time_point start = Clock::now();
-  BuildCatalogue(records);
-  std::fprintf(stderr, "browser_bench: built in %.1f s\n", MicrosecondsSince(start) / 1e6);
-}
-
 int Main(int argc, char** argv) {
   uint32_t records = 1000000;
   bool keep = false;
@@ -529,14 +395,14 @@ int Main(int argc, char** argv) {
     constexpr int kReps = 5000;
     constexpr int kOrderByReps = 2000;
     if (records != kSmall) {
-      Folder small{"", keep};
-      Prepare(small, kSmall);
+      BenchFolder small{"browser_bench", "", keep};
+      PrepareDemoFolder(small, kSmall);
       TimeStartUp();  // records the clean close the generated catalogue lacks
       rows.push_back(MeasureStartUp(kSmall, kStartUpRuns, false));
       ChangeFolder(home.string());
     }
-    Folder large{"", keep};
-    Prepare(large, records);
+    BenchFolder large{"browser_bench", "", keep};
+    PrepareDemoFolder(large, records);
     Row first{"first start (no close record: rebuilds), " + std::to_string(records) + " records",
               {TimeStartUp()}, 0};
     rows.push_back(first);

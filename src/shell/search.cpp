@@ -1,7 +1,6 @@
 #include "shell/search.h"
 
 #include <cstring>
-#include <string_view>
 #include <utility>
 
 #include "catalogue/index_position.h"
@@ -31,7 +30,7 @@ char Folded(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 
 bool MatchesAt(const SearchPattern& pattern, const char* at) {
   for (size_t i = 0; i < pattern.folded.size(); ++i) {
     const char p = pattern.folded[i];
-    if (p != '?' && p != at[i]) return false;
+    if (p != '?' && p != Folded(at[i])) return false;
   }
   return true;
 }
@@ -46,7 +45,6 @@ struct SearchWalk {
   uint32_t recordNumber = 0;
   int status = 0;
   std::string image;
-  std::string scratch;
   uint64_t tested = 0;
   uint64_t total = 0;
   ProgressClock progress;
@@ -97,7 +95,7 @@ SearchEnd Walk(SearchWalk& walk) {
     ReadRecord(app.engine, app.files.tableHandle, walk.status, walk.recordNumber, walk.image);
     if (walk.status != kStatusOk) return SearchEnd::ReadFailed;
     ++walk.tested;
-    if (RecordHoldsText(walk.pattern, walk.image, walk.scratch)) return SearchEnd::Found;
+    if (RecordHoldsText(walk.pattern, walk.image)) return SearchEnd::Found;
     if (ProgressDue(app.con, walk.progress)) ShowCount(walk);
     Position(walk, NEXT);
   }
@@ -135,33 +133,30 @@ SearchPattern MakeSearchPattern(const std::string& text) {
   for (char& c : pattern.folded) c = Folded(c);
   pattern.anchor = pattern.folded.find_first_not_of('?');
   if (pattern.anchor == std::string::npos) pattern.anchor = pattern.folded.size();
-  pattern.wildcards = pattern.folded.find('?') != std::string::npos;
   return pattern;
 }
 
-bool RecordHoldsText(const SearchPattern& pattern, const std::string& image,
-                     std::string& scratch) {
+bool RecordHoldsText(const SearchPattern& pattern, const std::string& image) {
   const size_t length = pattern.folded.size();
-  if (image.empty()) return false;
-  if (length > image.size()) return false;
-  scratch.resize(image.size());
-  for (size_t i = 0; i < image.size(); ++i) scratch[i] = Folded(image[i]);
-  if (!pattern.wildcards) {
-    return std::string_view(scratch).find(pattern.folded) != std::string_view::npos;
-  }
-  if (pattern.anchor == length) return true;  // only ? : fits, so it matches
-  // Candidate starts put the pattern's first fixed character on an equal one.
-  const char first = pattern.folded[pattern.anchor];
-  const char* begin = scratch.data();
-  const char* lastStart = begin + (image.size() - length);
+  if (image.empty() || length > image.size()) return false;
+  if (pattern.anchor == length) return true;  // empty, or only ?: it fits, so it matches
+  // A match puts the pattern's first fixed character on an equal one, in
+  // either case for a letter: look for those with memchr, then compare the
+  // whole pattern there.
+  const char upper = pattern.folded[pattern.anchor];
+  const bool letter = upper >= 'A' && upper <= 'Z';
+  const char* begin = image.data();
   const char* from = begin + pattern.anchor;
-  const char* end = lastStart + pattern.anchor + 1;
-  while (from < end) {
-    const void* hit = std::memchr(from, first, static_cast<size_t>(end - from));
-    if (hit == nullptr) return false;
-    const char* at = static_cast<const char*>(hit);
-    if (MatchesAt(pattern, at - pattern.anchor)) return true;
-    from = at + 1;
+  const size_t span = image.size() - length + 1;  // candidate starts
+  for (const char wanted : {upper, letter ? static_cast<char>(upper - 'A' + 'a') : upper}) {
+    for (const char* at = from; at < from + span;) {
+      const void* hit = std::memchr(at, wanted, static_cast<size_t>(from + span - at));
+      if (hit == nullptr) break;
+      const char* found = static_cast<const char*>(hit);
+      if (MatchesAt(pattern, found - pattern.anchor)) return true;
+      at = found + 1;
+    }
+    if (!letter) break;
   }
   return false;
 }

@@ -30,19 +30,17 @@ struct App;
 void Search(App& app);
 
 // The search text made ready for testing many records: letters a-z folded
-// to capitals, and the first position that is not a ? (the walk looks for
-// that character first).
+// to capitals, and the first position that is not a ? (a record is first
+// searched for that character, in either case).
 struct SearchPattern {
   std::string folded;
-  bool wildcards = false;  // the text holds a ?
   size_t anchor = 0;       // first position without a ?, folded.size() if none
 };
 SearchPattern MakeSearchPattern(const std::string& text);
 
 // True when the image holds the pattern's text: the same answer as
 // Find(1, image, text) > 0 for a non-empty image (the empty text is in every
-// one). scratch is the caller's, reused from one record to the next.
-bool RecordHoldsText(const SearchPattern& pattern, const std::string& image,
-                     std::string& scratch);
+// one).
+bool RecordHoldsText(const SearchPattern& pattern, const std::string& image);
 
 }  // namespace taplog

@@ -104,6 +104,21 @@ std::vector<TapeRecord> TableFileRecords(const std::string& base) {
   return records;
 }
 
+void AddStrayIndexEntry(const std::string& base, int order, const std::string& key,
+                        uint32_t recordNumber) {
+  CatalogueFiles files;
+  NameCatalogueFiles(files, base);
+  TableEngine engine;
+  int handle = 0, status = 0, unique = 0, keyLength = 0, keyType = 0;
+  std::string expression;
+  OpenIndex(engine, handle, status, files.indexNames[order - 1], files.fileType, unique,
+            expression, keyLength, keyType, kOpenIndexExisting);
+  std::string padded = key;
+  padded.resize(size_t(keyLength), ' ');
+  AddKey(engine, handle, status, padded, recordNumber);
+  CloseIndex(engine, handle, status);
+}
+
 std::vector<TapeRecord> NumberedRecords(int n) {
   std::vector<TapeRecord> records;
   for (int i = 1; i <= n; ++i) {

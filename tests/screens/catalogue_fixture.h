@@ -44,6 +44,12 @@ void EraseCatalogueRecords(const std::string& base, const std::vector<uint32_t>&
 // straight from the file, so a running program's writes can be checked.
 std::vector<TapeRecord> TableFileRecords(const std::string& base);
 
+// An entry of index `order` (1-3) naming a record the table does not hold,
+// as a damaged catalogue may have: key (blank-padded to the key length)
+// and recordNumber.
+void AddStrayIndexEntry(const std::string& base, int order, const std::string& key,
+                        uint32_t recordNumber);
+
 // n records titled "Title 01" ... with tape numbers 1 ... n.
 std::vector<TapeRecord> NumberedRecords(int n);
 
