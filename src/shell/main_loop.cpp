@@ -224,6 +224,7 @@ void ReindexItem(App& app) {
 void ConfigurationItem(App& app) {
   ConfigurationScreen(app.con, app.settings, app.configurationScreen, app.colours);
   WorkingBoxOn(app);
+  Flush(app.con);  // a save that waits for the disk shows the box meanwhile
   FileState fs;
   const bool saved = SaveConfiguration(app.baseName, app.settings, app.codes, fs);
   WorkingBoxOff(app);
