@@ -81,8 +81,9 @@ bool OrdinaryEnd(int status) {
 
 void ShowCount(SearchWalk& walk) {
   Console& con = walk.app.con;
-  std::string text = "Searching... " + CountOfTotal(walk.tested, walk.total);
-  if (static_cast<int>(text.size()) > kInsideWidth - 2) text = CountOfTotal(walk.tested, walk.total);
+  const std::string count = CountOfTotal(walk.tested, walk.total);
+  std::string text = "Searching... " + count;
+  if (static_cast<int>(text.size()) > kInsideWidth - 2) text = count;  // huge catalogues
   PrintAt(con, Centred(text, kInsideWidth), kMessageRow, kInsideLeft,
           Colour(walk.app.colours, 15, 1));
   Flush(con);
