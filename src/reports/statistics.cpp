@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/text.h"
+#include "reports/insurance_report.h"  // CentsText
 
 namespace taplog {
 
@@ -21,25 +22,17 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 std::string CountMask(int width) { return "," + std::string(size_t(width - 1), '#'); }
 std::string CostMask(int width) { return "," + std::string(size_t(width - 4), '#') + ".##"; }
 
-// Number texts in the form FormatNumber reads: a sign position, then digits.
+// A count in the number-text form FormatNumber reads: a sign position, then
+// digits.
 std::string CountText(uint64_t count) { return " " + std::to_string(count); }
-
-std::string CentsText(int64_t cents) {
-  const bool negative = cents < 0;
-  // The magnitude of any total stays far below the 64-bit limit (see the
-  // header), so negating it cannot overflow.
-  const uint64_t magnitude = negative ? uint64_t(0) - uint64_t(cents) : uint64_t(cents);
-  std::string fraction = std::to_string(magnitude % 100);
-  if (fraction.size() < 2) fraction.insert(0, "0");
-  return (negative ? "-" : " ") + std::to_string(magnitude / 100) + "." + fraction;
-}
 
 // The characters a number needs at most, with its separators: formatted in
 // a mask wider than any 64-bit value, blanks off.
-int NeededWidth(const std::string& numberText, bool decimals) {
-  const int wide = 32;
-  return TextLength(Trim(FormatNumber(numberText, decimals ? CostMask(wide) : CountMask(wide))));
+constexpr int kWideField = 32;
+int CountWidth(uint64_t count) {
+  return TextLength(Trim(FormatNumber(CountText(count), CountMask(kWideField))));
 }
+int CostWidth(int64_t cents) { return TextLength(Trim(CentsText(cents, CostMask(kWideField)))); }
 
 const std::string& TableEntry(const CodeTables& codes, Statistic statistic, int n) {
   switch (statistic) {
@@ -75,7 +68,7 @@ int CodeNumberOf(Statistic statistic, const TapeRecord& record) {
   return 0;
 }
 
-int64_t CostInCents(const std::string& costText) {
+int64_t LeadingCostInCents(const std::string& costText) {
   const std::string text = costText.substr(0, kCostCharactersRead);
   size_t at = 0;
   while (at < text.size() && (text[at] == ' ' || text[at] == '\0')) ++at;
@@ -117,7 +110,7 @@ StatisticTotals EmptyTotals(Statistic statistic) {
 void CountRecord(StatisticTotals& totals, const TapeRecord& record) {
   const size_t n = size_t(CodeNumberOf(totals.statistic, record));
   ++totals.counts[n];
-  totals.cents[n] += CostInCents(record.Get(COST));
+  totals.cents[n] += LeadingCostInCents(record.Get(COST));
 }
 
 ResultTable BuildResultTable(const StatisticTotals& totals, const CodeTables& codes) {
@@ -125,8 +118,8 @@ ResultTable BuildResultTable(const StatisticTotals& totals, const CodeTables& co
   int countWidth = kCountField;
   int costWidth = kCostField;
   for (size_t n = 0; n < rows; ++n) {
-    countWidth = std::max(countWidth, NeededWidth(CountText(totals.counts[n]), false) + 1);
-    costWidth = std::max(costWidth, NeededWidth(CentsText(totals.cents[n]), true) + 1);
+    countWidth = std::max(countWidth, CountWidth(totals.counts[n]) + 1);
+    costWidth = std::max(costWidth, CostWidth(totals.cents[n]) + 1);
   }
   ResultTable table;
   table.heading = Heading(totals.statistic, countWidth, costWidth);
@@ -136,7 +129,7 @@ ResultTable BuildResultTable(const StatisticTotals& totals, const CodeTables& co
                  kNameField);
     row += totals.counts[n] != 0 ? FormatNumber(CountText(totals.counts[n]), CountMask(countWidth))
                                  : std::string(size_t(countWidth), ' ');
-    row += totals.cents[n] != 0 ? FormatNumber(CentsText(totals.cents[n]), CostMask(costWidth))
+    row += totals.cents[n] != 0 ? CentsText(totals.cents[n], CostMask(costWidth))
                                 : std::string(size_t(costWidth), ' ');
     table.rows.push_back(row);
   }

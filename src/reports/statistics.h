@@ -43,8 +43,10 @@ int CodeNumberOf(Statistic statistic, const TapeRecord& record);
 // The cost of a record in cents: the decimal number at the start of the
 // COST text (blanks and NULs before it skipped; a sign, digits with at most
 // one point), rounded half up to cents; 0 when the text does not start with
-// a number. Only the first 15 characters are read (COST has 7).
-int64_t CostInCents(const std::string& costText);
+// a number. Only the first 15 characters are read (COST has 7). (The
+// insurance report's CostInCents reads a cost that is not wholly a number
+// as 0.)
+int64_t LeadingCostInCents(const std::string& costText);
 
 struct StatisticTotals {
   Statistic statistic = Statistic::Category;

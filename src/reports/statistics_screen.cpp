@@ -109,7 +109,7 @@ bool CountCatalogue(Console& con, TableEngine& engine, CatalogueFiles& files, in
   int status = 0;
   PositionOrder(con, engine, files, order, status, key, recordNumber, FIRST);
   while (status == kStatusOk) {
-    ReadRecord(engine, files.tableHandle, status, recordNumber, image);
+    ReadEntryRecord(con, engine, files, order, status, recordNumber, image);
     if (status != kStatusOk) return false;
     current.SetImage(image);
     CountRecord(totals, current);

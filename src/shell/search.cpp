@@ -93,7 +93,8 @@ SearchEnd Walk(SearchWalk& walk) {
   App& app = walk.app;
   StandOnFirstCandidate(walk);
   while (walk.status == kStatusOk) {
-    ReadRecord(app.engine, app.files.tableHandle, walk.status, walk.recordNumber, walk.image);
+    ReadEntryRecord(app.con, app.engine, app.files, app.browser.order, walk.status,
+                    walk.recordNumber, walk.image);
     if (walk.status != kStatusOk) return SearchEnd::ReadFailed;
     ++walk.tested;
     if (RecordHoldsText(walk.pattern, walk.image)) return SearchEnd::Found;

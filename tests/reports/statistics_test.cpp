@@ -63,7 +63,7 @@ TEST(StatisticsCounting, CostIsTheNumberAtTheStartInCents) {
       {"1.2.3", 120},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(CostInCents(c.cost), c.cents) << "[" << c.cost << "]";
+    EXPECT_EQ(LeadingCostInCents(c.cost), c.cents) << "[" << c.cost << "]";
   }
 }
 
@@ -123,9 +123,9 @@ TEST(StatisticsRows, LargeCountsAndTotalsKeepEveryDigit) {
 TEST(StatisticsRows, TheLargestTotalsFitTheScreen) {
   StatisticTotals totals = EmptyTotals(Statistic::Category);
   totals.counts[1] = 4294967295u;
-  totals.cents[1] = int64_t(4294967295u) * CostInCents("9999999");
+  totals.cents[1] = int64_t(4294967295u) * LeadingCostInCents("9999999");
   totals.counts[2] = 4294967295u;
-  totals.cents[2] = int64_t(4294967295u) * CostInCents("-999999");
+  totals.cents[2] = int64_t(4294967295u) * LeadingCostInCents("-999999");
   const ResultTable table = BuildResultTable(totals, BuiltIn());
   EXPECT_EQ(table.rows[1].substr(15), " 4,294,967,295 42,949,668,655,032,705.00");
   EXPECT_EQ(table.rows[2].substr(15), " 4,294,967,295 -4,294,963,000,032,705.00");

@@ -1,9 +1,14 @@
 #include "catalogue_fixture.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <functional>
+
+#include <gtest/gtest.h>
 
 #include "catalogue/catalogue_files.h"
 #include "catalogue/record_storage.h"
+#include "catalogue/engine/ndx_format.h"
 #include "catalogue/engine/table_engine.h"
 #include "config/configuration.h"
 #include "console/console.h"
@@ -104,19 +109,43 @@ std::vector<TapeRecord> TableFileRecords(const std::string& base) {
   return records;
 }
 
-void AddStrayIndexEntry(const std::string& base, int order, const std::string& key,
-                        uint32_t recordNumber) {
+void CutTableFile(const std::string& base, uint32_t records) {
+  std::filesystem::resize_file(base + ".DBF",
+                               kTableHeaderLength + uint64_t(records) * kRecordLength);
+}
+
+std::vector<size_t> RecordNumberOffsets(const std::string& file) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
+  ndx::Header header;
+  EXPECT_TRUE(ndx::DecodeHeader(bytes, header));
+  const ndx::Layout layout = ndx::LayoutOf(header);
+  std::vector<size_t> offsets;
+  std::function<void(uint32_t)> walk = [&](uint32_t page) {
+    const uint8_t* node = bytes + size_t(page) * ndx::kPageSize;
+    const uint32_t count = ndx::NodeCount(node);
+    if (ndx::IsBranch(node, layout)) {
+      for (uint32_t i = 0; i <= count; ++i) walk(ndx::EntryChild(node, layout, i));
+      return;
+    }
+    for (uint32_t i = 0; i < count; ++i)
+      offsets.push_back(size_t(page) * ndx::kPageSize + ndx::kNodeCountSize +
+                        i * layout.entrySize + 4);
+  };
+  walk(header.rootPage);
+  return offsets;
+}
+
+void DamageIndexEntry(const std::string& base, int order, size_t entry) {
   CatalogueFiles files;
   NameCatalogueFiles(files, base);
-  TableEngine engine;
-  int handle = 0, status = 0, unique = 0, keyLength = 0, keyType = 0;
-  std::string expression;
-  OpenIndex(engine, handle, status, files.indexNames[order - 1], files.fileType, unique,
-            expression, keyLength, keyType, kOpenIndexExisting);
-  std::string padded = key;
-  padded.resize(size_t(keyLength), ' ');
-  AddKey(engine, handle, status, padded, recordNumber);
-  CloseIndex(engine, handle, status);
+  const std::string& name = files.indexNames[order - 1];
+  std::string index = ReadWholeFile(name);
+  const std::vector<size_t> offsets = RecordNumberOffsets(index);
+  ASSERT_LT(entry, offsets.size());
+  index[offsets[entry] + 2] ^= 0x01;
+  const auto written = std::filesystem::last_write_time(name);
+  WriteWholeFile(name, index);
+  std::filesystem::last_write_time(name, written);
 }
 
 std::vector<TapeRecord> NumberedRecords(int n) {

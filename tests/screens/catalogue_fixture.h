@@ -44,11 +44,19 @@ void EraseCatalogueRecords(const std::string& base, const std::vector<uint32_t>&
 // straight from the file, so a running program's writes can be checked.
 std::vector<TapeRecord> TableFileRecords(const std::string& base);
 
-// An entry of index `order` (1-3) naming a record the table does not hold,
-// as a damaged catalogue may have: key (blank-padded to the key length)
-// and recordNumber.
-void AddStrayIndexEntry(const std::string& base, int order, const std::string& key,
-                        uint32_t recordNumber);
+// Cuts <base>.DBF after its first `records` records, as a failing disk or
+// another program may leave it while the catalogue is open: the records
+// after them can no longer be read.
+void CutTableFile(const std::string& base, uint32_t records);
+
+// File offsets of the record numbers of an index file's leaf entries, in
+// index order (file holds the whole index).
+std::vector<size_t> RecordNumberOffsets(const std::string& file);
+
+// Points entry `entry` (from 0, in index order) of index `order` (1-3) of
+// base 65536 records further, past the table's end, as one bit flipped on
+// the disk would; the file keeps its time, as damage from below does.
+void DamageIndexEntry(const std::string& base, int order, size_t entry);
 
 // n records titled "Title 01" ... with tape numbers 1 ... n.
 std::vector<TapeRecord> NumberedRecords(int n);

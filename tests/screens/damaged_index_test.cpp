@@ -12,29 +12,6 @@
 namespace taplog::testing {
 namespace {
 
-// File offsets of the record numbers of an index's leaf entries, in index
-// order.
-std::vector<size_t> RecordNumberOffsets(const std::string& file) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
-  ndx::Header header;
-  EXPECT_TRUE(ndx::DecodeHeader(bytes, header));
-  const ndx::Layout layout = ndx::LayoutOf(header);
-  std::vector<size_t> offsets;
-  std::function<void(uint32_t)> walk = [&](uint32_t page) {
-    const uint8_t* node = bytes + size_t(page) * ndx::kPageSize;
-    const uint32_t count = ndx::NodeCount(node);
-    if (ndx::IsBranch(node, layout)) {
-      for (uint32_t i = 0; i <= count; ++i) walk(ndx::EntryChild(node, layout, i));
-      return;
-    }
-    for (uint32_t i = 0; i < count; ++i)
-      offsets.push_back(size_t(page) * ndx::kPageSize + ndx::kNodeCountSize +
-                        i * layout.entrySize + 4);
-  };
-  walk(header.rootPage);
-  return offsets;
-}
-
 // The title under the highlight bar at each of count places, stepping down
 // the list, sorted.
 std::vector<std::string> TitlesSteppingDown(ProgramDriver& program, size_t count) {

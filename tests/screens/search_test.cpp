@@ -167,24 +167,36 @@ TEST_F(Search, EscLeavesTheListAndKeepsTheText) {
   EXPECT_EQ(TitleOnRow(1), "BETA");
 }
 
-// An index entry naming a record the table does not hold: the search stops
-// there and says so, instead of testing what the buffer held before.
+// The table cut short under the running program: the search stops at the
+// first record it cannot read and says so, instead of testing what the
+// buffer held before.
 TEST_F(Search, ARecordThatCannotBeReadStopsTheSearch) {
-  WriteConfigurationFile("SAMPLE", true);
-  CreateCatalogue("SAMPLE", NumberedRecords(25));
-  AddStrayIndexEntry("SAMPLE", 2, "Title 25x", 99);  // after Title 25 in title order
-  driver = std::make_unique<ProgramDriver>(RunTaplog);
-  d().Type("d");
-  ASSERT_TRUE(d().WaitIdle());
-  SearchFor("Title 25");  // only the record before the stray entry holds it
-  EXPECT_EQ(TitleOnRow(1), "Title 25");
+  StartSample(NumberedRecords(25));
+  const std::vector<Cell> before = screen().cells;
+  CutTableFile("SAMPLE", 20);
   SearchFor("Title 25");
   ExpectText(screen(), 11, 31, "Error Reading DataBase", kBlinking);
   ASSERT_FALSE(d().backend().sounds.empty());
   EXPECT_EQ(d().backend().sounds.back().tune, 6);
   d().Type("x");
   ASSERT_TRUE(d().WaitIdle());
-  EXPECT_EQ(TitleOnRow(1), "Title 25") << "the list stays as it was";
+  EXPECT_TRUE(SameCells(screen().cells, before)) << "the list stays as it was";
+}
+
+// An index entry naming a record past the table's end is a damaged index,
+// as it is for the browser: the fatal screen, and the next start rebuilds.
+TEST_F(Search, AnEntryPastTheTableIsADamagedIndex) {
+  WriteConfigurationFile("SAMPLE", true);
+  CreateCatalogue("SAMPLE", NumberedRecords(25));
+  DamageIndexEntry("SAMPLE", 2, 22);  // Title 23, beyond the first page
+  driver = std::make_unique<ProgramDriver>(RunTaplog);
+  d().Type("d");
+  ASSERT_TRUE(d().WaitIdle());
+  ASSERT_EQ(TitleOnRow(20), "Title 20");
+  d().Type("s").Type("Title 25").Press(kKeyEnter);
+  EXPECT_EQ(d().WaitEnd(), 1);
+  EXPECT_TRUE(ScreenContains(screen(), "Can't read database INDEX file: SAMPLE2.NDX"))
+      << ScreenText(screen());
 }
 
 }  // namespace

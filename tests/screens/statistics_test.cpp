@@ -135,15 +135,11 @@ TEST_F(Statistics, AnEmptyCatalogueLeavesEveryRowBlank) {
   EXPECT_EQ(ResultRow(1, 8), "(H)omeCamera" + std::string(19, ' '));
 }
 
-// A record that cannot be read: the walk says so, and no table of partial
-// totals follows.
+// A record that cannot be read (the table cut short under the running
+// program): the walk says so, and no table of partial totals follows.
 TEST_F(Statistics, AReadFailureSaysSoInsteadOfShowingPartialTotals) {
-  WriteConfigurationFile("SAMPLE", true);
-  CreateCatalogue("SAMPLE", Collection());
-  AddStrayIndexEntry("SAMPLE", 2, "Title 4x", 99);
-  driver = std::make_unique<ProgramDriver>(RunTaplog);
-  d().Type("d");
-  ASSERT_TRUE(d().WaitIdle());
+  StartSample(Collection());
+  CutTableFile("SAMPLE", 4);  // under the running program
   const std::vector<Cell> before = screen().cells;
   OpenChoice();
   d().Press(kKeyEnter);
