@@ -7,8 +7,9 @@
 //   walk_bench --keep 1M       leave the generated folder in $TMPDIR
 //
 // The catalogue is the demonstration catalogue at benchmark size
-// (demo_catalogue.h); the OS file cache is warm. Each figure is the best of
-// three runs:
+// (demo_catalogue.h); the OS file cache is warm. The program's first start
+// on it rebuilds the indexes (a generated catalogue has no record of a clean
+// close), before anything is timed. Each figure is the best of three runs:
 //   title walk   the engine benchmark's walk: title order from FIRST to the
 //                end, NEXT + ReadRecord and a substring test (memmem) on the
 //                record image; through the program's open catalogue
