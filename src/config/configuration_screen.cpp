@@ -5,21 +5,19 @@
 #include "console/field_editor.h"
 #include "console/files.h"
 #include "console/keys.h"
-#include "console/progress.h"
+#include "console/notice.h"
 
 namespace taplog {
 
 namespace {
 
 constexpr int kSingleLine = 1;
-constexpr int kDoubleLine = 2;
 constexpr int kSingleAcrossDoubleDown = 4;
 constexpr int kBlink = 128;
 constexpr int kFieldCount = 5;
 constexpr int kCodesColumn = 10;
 constexpr int kPrinterCodesRow = 18;
 constexpr int kLabelCodesRow = 21;
-constexpr int kSaveFailureTune = 6;
 
 struct Text {
   int row, column;
@@ -176,17 +174,10 @@ void ConfigurationScreen(Console& con, Settings& settings, ConfigurationScreenSt
 
 void ShowSaveFailure(Console& con, const std::string& fileName, const FileState& fs,
                      const ColourTable& colours) {
-  const int box = Colour(colours, 3, 1);
-  const int text = Colour(colours, 15, 1);
-  Window window = OpenWindow(con, 10, 16, 14, 63, kDoubleLine, box, box, Colour(colours, 8, 0));
-  const int width = 46;
-  PrintAt(con, Centred("The settings were NOT saved in " + fileName, width), 11, 17,
-          text | kBlink);
-  PrintAt(con, Centred(FileErrorText(FileErrorCode(fs)), width), 12, 17, text);
-  PrintAt(con, Centred("They hold until you quit.  Press any key.", width), 13, 17, text);
-  PlayTune(con, kSaveFailureTune);
-  WaitKey(con);
-  CloseWindow(con, window);
+  ShowNotice(con,
+             "Settings not saved: can't write " + fileName + " (" +
+                 FileErrorText(FileErrorCode(fs)) + ")",
+             Colour(colours, 3, 1), Colour(colours, 15, 1), Colour(colours, 8, 0));
 }
 
 }  // namespace taplog

@@ -38,8 +38,8 @@ struct ConfigurationScreenState {
 void ConfigurationScreen(Console& con, Settings& settings, ConfigurationScreenState& state,
                          const ColourTable& colours);
 
-// Says on screen that the settings could not be written to fileName (with
-// the file error of fs), and waits for a key.
+// Says in a notice that the settings could not be written to fileName, with
+// the file error of fs; the settings stay in memory.
 void ShowSaveFailure(Console& con, const std::string& fileName, const FileState& fs,
                      const ColourTable& colours);
 

@@ -7,6 +7,7 @@
 #include "console/keys.h"
 #include "console/list_picker.h"
 #include "console/progress.h"
+#include "console/speaker.h"
 #include "reports/statistics.h"
 
 namespace taplog {
@@ -16,7 +17,6 @@ namespace {
 constexpr int kSingleLine = 1;
 constexpr int kDoubleLine = 2;
 constexpr int kBlink = 128;
-constexpr int kReadFailureTune = 6;
 constexpr int kWorkingColumn = 21;
 constexpr int kWorkingWidth = 40;
 constexpr int kWorkingRow = 15;   // "Working ..."
@@ -123,7 +123,7 @@ bool CountCatalogue(Console& con, TableEngine& engine, CatalogueFiles& files, in
 void ShowReadFailure(Console& con, const ColourTable& colours) {
   PrintAt(con, Centred("Error Reading DataBase", kWorkingWidth), kWorkingRow, kWorkingColumn,
           Colour(colours, 15, 1) | kBlink);
-  PlayTune(con, kReadFailureTune);
+  PlayTune(con, kAlertTune);
   WaitKey(con);
 }
 

@@ -7,6 +7,7 @@
 #include "console/field_editor.h"
 #include "console/keys.h"
 #include "console/progress.h"
+#include "console/speaker.h"
 #include "console/text.h"
 #include "shell/app.h"
 
@@ -21,7 +22,6 @@ constexpr int kInsideLeft = kBoxLeft + 1;
 constexpr int kInsideWidth = kBoxRight - kBoxLeft - 1;
 constexpr int kFieldRow = 12, kFieldColumn = 27, kFieldWidth = 31;
 constexpr int kBlink = 128;
-constexpr int kReadFailureTune = 6;
 // The walk shows its count once it has run this long (about half a second).
 constexpr int kProgressDelayTicks = 9;
 
@@ -196,7 +196,7 @@ void Search(App& app) {
         ShowEnding(app, "End of File! Item Not Found!", 29);
         break;
       case SearchEnd::ReadFailed:
-        PlayTune(con, kReadFailureTune);
+        PlayTune(con, kAlertTune);
         ShowEnding(app, "Error Reading DataBase", 31);
         break;
     }

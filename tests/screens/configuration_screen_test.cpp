@@ -181,13 +181,13 @@ TEST_F(Configuration, AFailedSaveSaysSo) {
   Keys({kKeyDown, '4'});
   ASSERT_EQ(std::remove("SAMPLE.CFG"), 0);
   Keys({kKeyEsc});
-  ASSERT_TRUE(ScreenContains(screen(), "The settings were NOT saved in SAMPLE.CFG"))
+  ASSERT_TRUE(ScreenContains(screen(),
+                             "Settings not saved: can't write SAMPLE.CFG (File not found)"))
       << ScreenText(screen());
-  EXPECT_TRUE(ScreenContains(screen(), "File not found"));
   EXPECT_EQ(d().backend().sounds.back().tune, 6);
   d().Type("x");
   ASSERT_TRUE(d().WaitIdle());
-  EXPECT_FALSE(ScreenContains(screen(), "NOT saved"));
+  EXPECT_FALSE(ScreenContains(screen(), "not saved"));
   Open();
   ExpectText(screen(), 3, 42, "4", kValue);
 }
