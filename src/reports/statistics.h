@@ -8,7 +8,8 @@
 // many records it has counted, then the result table (Up and Down scroll,
 // Esc closes). A record that cannot be read, or an index that cannot be
 // walked to its end, ends the command with "Error Reading DataBase" instead
-// of a table of partial totals.
+// of a table of partial totals; a damaged index (an entry naming a record
+// the table does not have) ends on the fatal screen, as in the browser.
 //
 // Counts are 64-bit and costs are added in whole cents as 64-bit integers,
 // so no catalogue the engine can hold (2^32 - 1 records of at most

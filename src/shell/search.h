@@ -16,8 +16,9 @@
 // empty row it starts with the first entry of the order. There is no
 // wrap-around: the end of the order shows "End of File! Item Not Found!"
 // and leaves the browser as it was; a record that cannot be read stops the
-// search with "Error Reading DataBase". A walk of more than about half a
-// second shows how many records it has tested in the box's message row.
+// search with "Error Reading DataBase" (a damaged index ends on the fatal
+// screen, as in the browser). A walk of more than about half a second shows
+// how many records it has tested in the box's message row.
 #pragma once
 
 #include <string>

@@ -1,12 +1,14 @@
-// The walks of the statistics and the search tell how far they have gone,
-// and the configuration is saved under the working box.
-// The commands are called on the program's own state, on a console whose
-// clock the test moves: every call the console makes to its backend counts
-// as some ticks, and the rows a walk paints are read at each such call.
+// Commands called on the program's own state, on a console whose clock the
+// test moves (every call the console makes to its backend counts as some
+// ticks) and whose rows are read at each such call: the walks of the
+// statistics and the search tell how far they have gone, the configuration
+// is saved under the working box, and a search starts right when the
+// highlighted entry has gone from under the page.
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "catalogue/record_storage.h"
 #include "catalogue_fixture.h"
 #include "console/keys.h"
 #include "console/memory_backend.h"
@@ -23,7 +25,7 @@ namespace {
 
 constexpr int kRecords = 100;
 
-class Progress : public ::testing::Test {
+class OnAppState : public ::testing::Test {
  protected:
   void SetUp() override {
     WriteConfigurationFile("SAMPLE", true);
@@ -69,7 +71,7 @@ class Progress : public ::testing::Test {
   std::vector<std::string> seen;
 };
 
-TEST_F(Progress, TheStatisticsCountShowsInTheWorkingWindow) {
+TEST_F(OnAppState, TheStatisticsCountShowsInTheWorkingWindow) {
   Watch(1, 17);
   backend.Type("c");
   backend.Press(kKeyEsc);
@@ -85,7 +87,7 @@ TEST_F(Progress, TheStatisticsCountShowsInTheWorkingWindow) {
 }
 
 // The working window as the walk shows it.
-TEST_F(Progress, TheWorkingWindowWhileTheStatisticsCount) {
+TEST_F(OnAppState, TheWorkingWindowWhileTheStatisticsCount) {
   Console shown;
   bool taken = false;
   backend.checkpoint = [&] {
@@ -112,7 +114,7 @@ TEST_F(Progress, TheWorkingWindowWhileTheStatisticsCount) {
   ExpectAttr(shown, 20, 22, Attr(8, 0), 42);
 }
 
-TEST_F(Progress, ASearchShowsItsCountOnlyWhenItTakesLonger) {
+TEST_F(OnAppState, ASearchShowsItsCountOnlyWhenItTakesLonger) {
   Watch(0, 11);
   SearchForNothing();
   EXPECT_TRUE(SeenWith(" of 100").empty()) << "a quick search shows no count";
@@ -127,7 +129,7 @@ TEST_F(Progress, ASearchShowsItsCountOnlyWhenItTakesLonger) {
   EXPECT_FALSE(SeenWith("End of File! Item Not Found!").empty());
 }
 
-TEST_F(Progress, TheSettingsAreSavedUnderTheWorkingBox) {
+TEST_F(OnAppState, TheSettingsAreSavedUnderTheWorkingBox) {
   bool boxShown = false;
   backend.checkpoint = [&] {
     boxShown = boxShown || RowText(con, 12).substr(32, 9) == " Working ";
@@ -137,6 +139,27 @@ TEST_F(Progress, TheSettingsAreSavedUnderTheWorkingBox) {
   MainLoopPass(*app);
   EXPECT_TRUE(boxShown);
   EXPECT_NE(RowText(con, 12).substr(32, 9), " Working ") << "and gone afterwards";
+}
+
+// The highlighted row's entry taken out of the index without a refill (as
+// another change may leave it): the search starts with the entry now in its
+// place, and does not skip it.
+TEST_F(OnAppState, ASearchFromAGoneEntryTestsTheEntryInItsPlace) {
+  app->browser.currentRow = 2;
+  const uint32_t gone = CurrentRowRecord(app->browser);
+  ASSERT_EQ(gone, 2u);
+  std::string image(kRecordLength, ' ');
+  int status = 0;
+  ReadRecord(app->engine, app->files.tableHandle, status, gone, image);
+  TapeRecord record;
+  record.SetImage(image);
+  EraseRecord(con, app->engine, app->files, record, gone);
+  app->searchText = "Title 03";
+  backend.Press(kKeyEnter);
+  Search(*app);
+  EXPECT_TRUE(app->browser.refill);
+  EXPECT_EQ(app->browser.anchorRecord, 3u);
+  EXPECT_EQ(app->browser.currentRow, 1);
 }
 
 }  // namespace
