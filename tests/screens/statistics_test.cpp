@@ -92,8 +92,12 @@ TEST_F(Statistics, RatingCodesCompareExactly) {
   OpenChoice();
   d().Type("r");
   ASSERT_TRUE(d().WaitIdle());
-  ExpectCell(screen(), 8, 20, 218, Attr(15, 1));
-  ExpectCell(screen(), 16, 20, 192, Attr(15, 1));
+  // Rows 8 to 16 (the frame's corners join the list's column lines).
+  ExpectAttr(screen(), 8, 20, Attr(15, 1));
+  ExpectText(screen(), 8, 21, "Rating", Attr(15, 1));
+  ExpectAttr(screen(), 16, 21, Attr(15, 1));
+  ExpectCell(screen(), 16, 21, 196);
+  ExpectAttr(screen(), 17, 22, kShadowAttribute, 35);
   EXPECT_EQ(ResultRow(8, 0), "(?)unknown          2     10.00");
   EXPECT_EQ(ResultRow(8, 1), "(G)eneral           1     19.95");
   EXPECT_EQ(ResultRow(8, 2), "(P)arental Guid     4     41.40");

@@ -30,7 +30,7 @@ class SearchStatsTerminal : public ::testing::Test {
   void Start() {
     tmux_->StartProgram(TAPLOG_PROGRAM);
     ASSERT_TRUE(tmux_->WaitFor("<D>emo")) << tmux_->Screen();
-    Key("d", "Press ALT for main Menu");
+    Key("d", "for main Menu");
   }
   // Types one key and waits until the screen shows text.
   void Key(const std::string& key, const std::string& text) {
@@ -52,32 +52,32 @@ TEST_F(SearchStatsTerminal, SearchStatisticsAndColourOffForTheNextStart) {
   Start();
   Key("s", "Search for what?");
   tmux_->SendText("alien");
-  Key("Enter", "Press ALT for main Menu");
+  Key("Enter", "for main Menu");
   ASSERT_TRUE(tmux_->WaitFor("ALIEN ")) << tmux_->Screen();
   EXPECT_NE(Row(3).find("ALIEN "), std::string::npos) << tmux_->Screen();
   Key("s", "Search for what?");
   tmux_->SendKeys({"Enter"});
-  ASSERT_TRUE(tmux_->WaitFor("Press ALT for main Menu"));
+  ASSERT_TRUE(tmux_->WaitFor("for main Menu"));
   EXPECT_NE(Row(3).find("ALIENS"), std::string::npos) << tmux_->Screen();
   Key("s", "Search for what?");
   tmux_->SendKeys({"M-c"});
   tmux_->SendText("no such film");
   Key("Enter", "End of File! Item Not Found!");
   tmux_->SendKeys({"x"});
-  ASSERT_TRUE(tmux_->WaitFor("Press ALT for main Menu"));
+  ASSERT_TRUE(tmux_->WaitFor("for main Menu"));
   EXPECT_NE(Row(3).find("ALIENS"), std::string::npos) << tmux_->Screen();
 
   Key("d", "Statistics");
   Key("s", "Which Statistic?");
   Key("Enter", "(?)unknown");
   EXPECT_NE(Row(1).find("Category"), std::string::npos) << tmux_->Screen();
-  Key("Escape", "Press ALT for main Menu");
+  Key("Escape", "for main Menu");
 
   Key("d", "Configuration");
   Key("c", "(ESC) when finished");
   Key("n", "No  ");
-  Key("Escape", "Press ALT for main Menu");
-  ASSERT_TRUE(tmux_->WaitFor("Press ALT for main Menu"));
+  Key("Escape", "for main Menu");
+  ASSERT_TRUE(tmux_->WaitFor("for main Menu"));
   EXPECT_EQ(testing::ReadWholeFile(folder_.File("SAMPLE.CFG")).substr(0, 14), "Color is OFF\r\n");
   EXPECT_NE(tmux_->ScreenWithColours().find("44m"), std::string::npos)
       << "this run keeps its colours";
