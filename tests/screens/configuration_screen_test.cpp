@@ -92,8 +92,8 @@ TEST_F(Configuration, TheFieldKeysMoveRound) {
   Keys({kKeyUp});
   EXPECT_EQ(MarkedField(), 5);
   ExpectText(screen(), 19, 6, "->Sequence codes TapLog must use", kMarker);
-  ExpectText(screen(), 20, 6, "  printer's compressed printing mode (optional):" + std::string(18, ' '),
-             kMarker);
+  ExpectText(screen(), 20, 6,
+             "  printer's compressed printing mode (optional):" + std::string(18, ' '), kMarker);
   ExpectText(screen(), 2, 17, "  Use Color? (Y)es,(N)o:", kText);
   Keys({kKeyDown});
   EXPECT_EQ(MarkedField(), 1);
