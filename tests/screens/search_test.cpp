@@ -81,6 +81,21 @@ TEST_F(Search, NothingFoundLeavesTheListAsItWas) {
   EXPECT_TRUE(SameCells(screen().cells, before)) << ScreenText(screen());
 }
 
+// With the bar on a row under the box, the box keeps its field while it
+// shows its message, and the bar comes back whole afterwards.
+TEST_F(Search, TheBarUnderTheBoxLeavesTheBoxAlone) {
+  StartSample(NumberedRecords(15));
+  Down(9);  // page row 10: screen row 12, the field's row
+  const std::vector<Cell> before = screen().cells;
+  SearchFor("zebra");
+  ASSERT_TRUE(NotFoundShown());
+  ExpectText(screen(), 12, 27, "zebra" + std::string(26, ' '), kFieldAttribute);
+  ExpectCell(screen(), 12, 25, 186, Attr(0, 1));
+  d().Type("x");
+  ASSERT_TRUE(d().WaitIdle());
+  EXPECT_TRUE(SameCells(screen().cells, before)) << ScreenText(screen());
+}
+
 // The highlighted record is never tested, and neither is anything before it:
 // no wrap-around.
 TEST_F(Search, TheWalkStartsAfterTheHighlightedRecord) {
