@@ -126,7 +126,10 @@ void CheckDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& files
   RemoveTemporaryFiles(files);
 }
 
-void CreateDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& files) {
+namespace {
+
+// The first-run question; false when the answer is no.
+bool AskToCreate(Console& con) {
   PrintLine(con);
   PrintLine(con);
   PrintLine(con, "One or more database files are missing.");
@@ -135,11 +138,20 @@ void CreateDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& file
   const int key = WaitKey(con);
   if (key != 'y' && key != 'Y') {
     PrintLine(con, "No!");
+    return false;
+  }
+  PrintLine(con, "Yes ...");
+  return true;
+}
+
+}  // namespace
+
+void CreateDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& files) {
+  if (!files.createWithoutAsking && !AskToCreate(con)) {
     Flush(con);
     EndRun(files.run);  // a run file this start created goes too: no file is left behind
     EndProgram(0);
   }
-  PrintLine(con, "Yes ...");
   if (Exists(files, files.tableName)) {
     // The records are kept: the opening builds all three indexes from them.
     PrintLine(con, "Index files missing: rebuilding the three indexes from " + files.tableName +

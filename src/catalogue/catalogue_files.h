@@ -63,6 +63,7 @@ struct CatalogueFiles {
   int closeMode = kCloseCarryOn;          // everyday closing
   int fatalCloseMode = kCloseStopOnError; // closing on the fatal screen
 
+  bool createWithoutAsking = false;  // a companion program: no first-run question, as if "Y"
   bool creatingTable = false;     // the fatal screen then closes without header rewrite
   bool lastRunUnclean = false;    // the run marker was found armed
   bool indexesNeedRebuild = false;  // set by the claim and the check, done by the opening
@@ -98,7 +99,8 @@ void CheckDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& files
 // the program (exit code 0) without touching any file. Otherwise the four
 // files are created, left closed; but an existing table is never replaced:
 // one line says its indexes are rebuilt, and indexesNeedRebuild is set for
-// the opening.
+// the opening. With createWithoutAsking the question is neither printed nor
+// asked and the answer is yes.
 void CreateDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& files);
 
 // Creates the three indexes empty (each closed again at once).

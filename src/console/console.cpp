@@ -241,6 +241,10 @@ void ClearScreen(Console& con) {
 }
 
 void PrintText(Console& con, const std::string& text) {
+  if (con.lineOutput != nullptr) {
+    std::fwrite(text.data(), 1, text.size(), con.lineOutput);
+    return;
+  }
   for (char ch : text) {
     if (ch == '\n') {
       NewLine(con);
@@ -258,6 +262,10 @@ void PrintText(Console& con, const std::string& text) {
 
 void PrintLine(Console& con, const std::string& text) {
   PrintText(con, text);
+  if (con.lineOutput != nullptr) {
+    std::fputc('\n', con.lineOutput);
+    return;
+  }
   NewLine(con);
 }
 

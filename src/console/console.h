@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,10 @@ struct Console {
   int cursorStart = 6;   // scan lines of the cursor shape, cell of 8 lines
   int cursorEnd = 7;
   ConsoleBackend* backend = nullptr;  // not owned
+  // When set, the teletype output (PrintText, PrintLine) goes to this stream
+  // as plain lines instead of onto the grid: a command-line companion sends
+  // the catalogue layer's messages to its standard error this way.
+  std::FILE* lineOutput = nullptr;  // not owned
 };
 
 // A console drawing on the given backend.

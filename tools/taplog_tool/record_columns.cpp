@@ -1,0 +1,191 @@
+#include "record_columns.h"
+
+#include <cctype>
+
+#include "console/text.h"
+#include "text_codec.h"
+
+namespace taplog::tool {
+
+const char* const kNameColumns[kNameColumnCount] = {"CATEGORY_NAME", "RATE_NAME", "ORIGIN_NAME"};
+
+namespace {
+
+enum class Storage { RightJustified, Trimmed, AsGiven, Cost, Code };
+
+struct CodeRule {
+  const char* codes;       // the codes the picker stores
+  char blank;              // what a blank value stores
+  const char* description; // for the message
+};
+
+Storage StorageOf(int field) {
+  switch (field) {
+    case TAPENO: case CABINET: case SHELF: return Storage::RightJustified;
+    case CIRCA: case LANGUAGE: case DESC1: case DESC2: case DESC3: case AWARDS1: case AWARDS2:
+      return Storage::AsGiven;
+    case COST: return Storage::Cost;
+    case STARS: case CATEGORY: case RATE: case ORIGIN: case BW: case SUBTITLES: case SPEED:
+      return Storage::Code;
+    default: return Storage::Trimmed;
+  }
+}
+
+CodeRule CodeRuleOf(int field) {
+  switch (field) {
+    case STARS: return {"ABCDEFGHIJK", ' ', "a stars code A to K, or blank"};
+    case CATEGORY: return {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", 'U', "a category code A to Z"};
+    case RATE: return {kRatingCodes, 'N', "a rating code G, P, 3, R, X or N"};
+    case ORIGIN: return {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", 'T', "an origin code A to Z"};
+    case SPEED: return {"ELS", ' ', "a speed code E, L or S, or blank"};
+    default: return {"YN", 'N', "Y or N"};  // BW, SUBTITLES
+  }
+}
+
+std::string Upper(std::string text) {
+  for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return text;
+}
+
+std::string Quoted(const std::string& bytes) { return "\"" + Cp437ToUtf8(bytes) + "\""; }
+
+// "12.5", "-3", ".99": an optional minus, digits, at most one point, at least
+// one digit.
+bool IsCostNumber(const std::string& text) {
+  size_t at = text[0] == '-' ? 1 : 0;
+  bool digit = false, point = false;
+  for (; at < text.size(); ++at) {
+    if (std::isdigit(static_cast<unsigned char>(text[at]))) {
+      digit = true;
+    } else if (text[at] == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return digit;
+}
+
+bool StoreCost(const std::string& text, std::string& stored, std::string& fault) {
+  if (text.empty()) {
+    stored = "   0.00";
+    return true;
+  }
+  if (!IsCostNumber(text)) {
+    fault = Quoted(text) + " is not a cost (a number such as 19.95)";
+    return false;
+  }
+  const std::string signed_ = text[0] == '-' ? text : " " + text;
+  stored = FormatNumber(signed_, "####.##");
+  if (stored.empty() || stored[0] == '%') {
+    fault = Quoted(text) + " is too large for the cost field (####.##)";
+    return false;
+  }
+  return true;
+}
+
+bool StoreCode(int field, const std::string& text, std::string& stored, std::string& fault) {
+  const CodeRule rule = CodeRuleOf(field);
+  if (text.empty()) {
+    stored = std::string(1, rule.blank);
+    return true;
+  }
+  const std::string code = Upper(text);
+  if (code.size() != 1 || std::string(rule.codes).find(code[0]) == std::string::npos) {
+    fault = Quoted(text) + " is not " + rule.description;
+    return false;
+  }
+  stored = code;
+  return true;
+}
+
+// The stored text of one field from its given bytes; false with fault when
+// the value cannot be stored.
+bool StoreField(int field, const std::string& bytes, std::string& stored, std::string& fault) {
+  const int width = kFields[field].width;
+  switch (StorageOf(field)) {
+    case Storage::Cost: return StoreCost(Trim(bytes), stored, fault);
+    case Storage::Code: return StoreCode(field, Trim(bytes), stored, fault);
+    case Storage::AsGiven: stored = TrimRight(bytes); break;
+    default: stored = Trim(bytes); break;
+  }
+  if (static_cast<int>(stored.size()) > width) {
+    fault = std::to_string(stored.size()) + " characters, at most " + std::to_string(width) +
+            " fit";
+    return false;
+  }
+  if (StorageOf(field) == Storage::RightJustified)
+    stored.insert(0, static_cast<size_t>(width) - stored.size(), ' ');
+  return true;
+}
+
+std::string TrimmedName(const std::string& name) { return Cp437ToUtf8(Trim(name)); }
+
+}  // namespace
+
+int ColumnRoleOf(const std::string& name) {
+  const std::string wanted = Upper(Trim(name));
+  for (int field = 0; field < kFieldCount; ++field)
+    if (wanted == kFields[field].name) return field;
+  for (const char* column : kNameColumns)
+    if (wanted == column) return kNameColumn;
+  return kUnknownColumn;
+}
+
+const std::vector<std::string>& ExportColumns() {
+  static const std::vector<std::string> columns = [] {
+    std::vector<std::string> names;
+    for (const FieldLayout& field : kFields) names.emplace_back(field.name);
+    for (const char* column : kNameColumns) names.emplace_back(column);
+    return names;
+  }();
+  return columns;
+}
+
+void ExportValues(const TapeRecord& record, const CodeTables& codes,
+                  std::vector<std::string>& values) {
+  values.resize(kColumnCount);
+  for (int field = 0; field < kFieldCount; ++field) {
+    const FieldLayout& layout = kFields[field];
+    int length = layout.width;
+    const char* bytes = record.bytes + layout.offset;
+    while (length > 0 && (bytes[length - 1] == ' ' || bytes[length - 1] == '\0')) --length;
+    std::string& value = values[field];
+    value.clear();
+    AppendCp437AsUtf8(std::string(bytes, static_cast<size_t>(length)), value);
+  }
+  values[kFieldCount] = TrimmedName(CategoryName(codes, record.Code(CATEGORY)));
+  values[kFieldCount + 1] = TrimmedName(RatingEntry(codes, record.Code(RATE)));
+  values[kFieldCount + 2] = TrimmedName(OriginName(codes, record.Code(ORIGIN)));
+}
+
+void SetNewRecordDefaults(TapeRecord& record) {
+  record.Blank();
+  record.Set(CATEGORY, "U");
+  record.Set(RATE, "N");
+  record.Set(ORIGIN, "T");
+  record.Set(BW, "N");
+  record.Set(COST, "   0.00");
+  record.Set(LANGUAGE, "English");
+  record.Set(SUBTITLES, "N");
+  record.Set(CABINET, "  Main");
+}
+
+std::vector<std::string> RecordFromValues(const FieldValues& given, TapeRecord& record) {
+  std::vector<std::string> faults;
+  SetNewRecordDefaults(record);
+  std::string bytes, stored, fault;
+  for (int field = 0; field < kFieldCount; ++field) {
+    if (given.value[field] == nullptr) continue;
+    const std::string name = kFields[field].name;
+    if (!Utf8ToCp437(*given.value[field], bytes, fault) ||
+        !StoreField(field, bytes, stored, fault)) {
+      faults.push_back(name + ": " + fault);
+      continue;
+    }
+    record.Set(static_cast<FieldId>(field), stored);
+  }
+  return faults;
+}
+
+}  // namespace taplog::tool

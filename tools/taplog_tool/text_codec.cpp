@@ -1,0 +1,104 @@
+#include "text_codec.h"
+
+#include <array>
+#include <cstdio>
+
+#include "console/cp437.h"
+
+namespace taplog::tool {
+namespace {
+
+const std::array<std::string, 256>& Utf8Table() {
+  static const std::array<std::string, 256> table = [] {
+    std::array<std::string, 256> texts;
+    for (int code = 0; code < 256; ++code) {
+      if (code < 128) {
+        texts[code] = std::string(1, static_cast<char>(code));
+      } else {
+        AppendUtf8(texts[code], Cp437ToUnicode(static_cast<unsigned char>(code)));
+      }
+    }
+    return texts;
+  }();
+  return table;
+}
+
+// Decodes the UTF-8 sequence at text[at]; gives its length, 0 when it is
+// not a well-formed sequence (overlong forms and surrogates included).
+size_t DecodeUtf8(const std::string& text, size_t at, char32_t& codePoint) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[at + i]); };
+  const unsigned char lead = byte(0);
+  size_t length = 0;
+  char32_t lowest = 0;
+  if (lead < 0x80) {
+    codePoint = lead;
+    return 1;
+  } else if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, codePoint = lead & 0x1F, lowest = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, codePoint = lead & 0x0F, lowest = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, codePoint = lead & 0x07, lowest = 0x10000;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size()) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+    codePoint = (codePoint << 6) | (byte(i) & 0x3F);
+  }
+  if (codePoint < lowest || codePoint > 0x10FFFF) return 0;
+  if (codePoint >= 0xD800 && codePoint <= 0xDFFF) return 0;
+  return length;
+}
+
+std::string CodePointName(char32_t codePoint, const std::string& utf8) {
+  char name[16];
+  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(codePoint));
+  return std::string(name) + " \"" + utf8 + "\"";
+}
+
+}  // namespace
+
+void AppendCp437AsUtf8(const std::string& bytes, std::string& out) {
+  const auto& table = Utf8Table();
+  for (char ch : bytes) {
+    const auto code = static_cast<unsigned char>(ch);
+    if (code < 128) {
+      out += ch;
+    } else {
+      out += table[code];
+    }
+  }
+}
+
+std::string Cp437ToUtf8(const std::string& bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  AppendCp437AsUtf8(bytes, out);
+  return out;
+}
+
+bool Utf8ToCp437(const std::string& text, std::string& bytes, std::string& error) {
+  bytes.clear();
+  error.clear();
+  for (size_t at = 0; at < text.size();) {
+    char32_t codePoint = 0;
+    const size_t length = DecodeUtf8(text, at, codePoint);
+    if (length == 0) {
+      error = "not valid UTF-8 text";
+      return false;
+    }
+    const int code = codePoint < 128 ? static_cast<int>(codePoint) : UnicodeToCp437(codePoint);
+    if (code < 0) {
+      error = CodePointName(codePoint, text.substr(at, length)) +
+              " has no code page 437 character";
+      return false;
+    }
+    bytes += static_cast<char>(code);
+    at += length;
+  }
+  return true;
+}
+
+}  // namespace taplog::tool

@@ -1,0 +1,26 @@
+// Field text between the table's bytes (code page 437) and UTF-8, for the
+// files taplog-tool writes and reads.
+//
+// Bytes 0-127 are ASCII and stand for themselves, control characters
+// included, so a line break stored in a field is a line break in the file;
+// bytes 128-255 become the code page's letters, signs and line-drawing
+// characters. The way back takes every code point the code page holds, the
+// IBM PC glyphs of the control bytes and the few look-alikes the console
+// accepts too (cp437.h), so whatever the export writes reads back as the
+// same bytes.
+#pragma once
+
+#include <string>
+
+namespace taplog::tool {
+
+// Appends the UTF-8 text of bytes to out.
+void AppendCp437AsUtf8(const std::string& bytes, std::string& out);
+std::string Cp437ToUtf8(const std::string& bytes);
+
+// The code page 437 bytes of a UTF-8 text. False when the text is not valid
+// UTF-8 or holds a character the code page has not; error then says which
+// (e.g. "U+20AC \"€\" has no code page 437 character").
+bool Utf8ToCp437(const std::string& text, std::string& bytes, std::string& error);
+
+}  // namespace taplog::tool

@@ -1,0 +1,93 @@
+#include "tool_catalogue.h"
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+
+#include "catalogue/index_rebuild.h"
+#include "config/configuration.h"
+#include "console/files.h"
+
+namespace taplog::tool {
+
+ToolCatalogue::ToolCatalogue(std::FILE* messageStream) : messages(messageStream) {
+  con.lineOutput = messageStream;
+  LoadBuiltInCodeTables(codes);
+}
+
+bool CatalogueTableExists(const std::string& baseName) {
+  FileState fs;
+  return FileExists(fs, baseName + ".DBF") == -1;
+}
+
+bool OpenToolCatalogue(ToolCatalogue& catalogue, const std::string& baseName,
+                       bool createWhenMissing) {
+  NameCatalogueFiles(catalogue.files, baseName);
+  if (!createWhenMissing && !CatalogueTableExists(baseName)) {
+    std::fprintf(catalogue.messages, "taplog-tool: no catalogue %s in this folder (%s not found)\n",
+                 baseName.c_str(), catalogue.files.tableName.c_str());
+    return false;
+  }
+  LoadCatalogueNames(baseName, catalogue.codes);
+  // The tool's writes reach the disk when it closes the files; the run
+  // marker covers a run that dies before that, as in the program.
+  SetSyncWrites(catalogue.engine, false);
+  catalogue.files.createWithoutAsking = true;
+  CheckDatabaseFiles(catalogue.con, catalogue.engine, catalogue.files);
+  OpenDatabaseFiles(catalogue.con, catalogue.engine, catalogue.files);
+  return true;
+}
+
+void CloseToolCatalogue(ToolCatalogue& catalogue) {
+  CatalogueFiles& files = catalogue.files;
+  CloseIndexFiles(catalogue.con, catalogue.engine, files);
+  CloseTableFile(catalogue.con, catalogue.engine, files);
+  // Only once the four files are on the disk may the run marker go.
+  bool synced = SyncFile(files.tableName);
+  for (const std::string& name : files.indexNames) synced &= SyncFile(name);
+  SyncFolder();
+  if (!synced) {
+    files.fileState.errorNumber = FileErrorNumberFor(errno);
+    FatalDosError(catalogue.con, files, "Can't write " + files.tableName);
+  }
+  EndRun(files.run, true);
+}
+
+void LoadCatalogueNames(const std::string& baseName, CodeTables& codes) {
+  LoadBuiltInCodeTables(codes);
+  std::ifstream in(ConfigurationFileName(baseName), std::ios::binary);
+  if (!in) return;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  Settings settings;
+  ApplyConfigurationLines(SplitConfigurationLines(bytes.str()), settings, codes);
+}
+
+void ForEachInTapeOrder(ToolCatalogue& catalogue,
+                        const std::function<void(const TapeRecord&, uint32_t)>& visit) {
+  TableEngine& engine = catalogue.engine;
+  CatalogueFiles& files = catalogue.files;
+  std::string key, buffer;
+  uint32_t recordNumber = 0;
+  int status = 0;
+  TapeRecord record;
+  PositionIndex(engine, files.indexHandles[0], status, key, recordNumber, FIRST);
+  while (status == kStatusOk) {
+    ReadRecord(engine, files.tableHandle, status, recordNumber, buffer);
+    if (status != kStatusOk)
+      FatalDatabaseError(catalogue.con, engine, files,
+                         " /Can't read record from [" + files.tableName + "] ", status);
+    record.SetImage(buffer);
+    // An index entry of an erased record (other dBASE programs leave them)
+    // is passed over.
+    if (!record.Deleted()) visit(record, recordNumber);
+    PositionIndex(engine, files.indexHandles[0], status, key, recordNumber, NEXT);
+  }
+  // A damaged index ends as in the program: the run marker stays armed, so
+  // the next start rebuilds the indexes.
+  if (status != kStatusEndOfIndex)
+    FatalDatabaseError(catalogue.con, engine, files,
+                       "Can't read database INDEX file: " + files.indexNames[0], status);
+}
+
+}  // namespace taplog::tool

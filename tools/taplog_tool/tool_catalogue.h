@@ -1,0 +1,57 @@
+// The catalogue as taplog-tool opens it: through the catalogue layer's own
+// start-up path (the run lock "<base>.RUN", the repair after a run that died
+// with the catalogue open or with indexes missing, the checks of the four
+// files), with the layer's messages on the tool's standard error instead of
+// a screen. A failure inside the layer ends the command by ProgramEnd, which
+// RunTaplogTool turns into exit status 2.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "catalogue/catalogue_files.h"
+#include "catalogue/engine/table_engine.h"
+#include "catalogue/tape_record.h"
+#include "console/console.h"
+#include "records/code_tables.h"
+
+namespace taplog::tool {
+
+struct ToolCatalogue {
+  explicit ToolCatalogue(std::FILE* messages);
+  ToolCatalogue(const ToolCatalogue&) = delete;
+  ToolCatalogue& operator=(const ToolCatalogue&) = delete;
+
+  Console con;
+  TableEngine engine;
+  CatalogueFiles files;
+  CodeTables codes;  // built-in tables with the names of "<base>.CFG"
+  std::FILE* messages;
+};
+
+// True when "<base>.DBF" exists in the current folder.
+bool CatalogueTableExists(const std::string& baseName);
+
+// Opens the catalogue for a command. Without createWhenMissing a missing
+// table is refused (message, false); with it a missing catalogue is created
+// empty, without the program's first-run question. A table without some of
+// its indexes gets them rebuilt, as the program does after its question.
+bool OpenToolCatalogue(ToolCatalogue& catalogue, const std::string& baseName,
+                       bool createWhenMissing);
+
+// Closes the four files as Quit does (the run marker goes, the lock is let go).
+void CloseToolCatalogue(ToolCatalogue& catalogue);
+
+// The built-in code tables with the category and origin names of
+// "<base>.CFG" when it can be read (the built-in names otherwise). Never
+// creates the file.
+void LoadCatalogueNames(const std::string& baseName, CodeTables& codes);
+
+// Visits every live record in tape-number order (index 1) with its record
+// number. A failing index or table ends on the fatal message (ProgramEnd).
+void ForEachInTapeOrder(ToolCatalogue& catalogue,
+                        const std::function<void(const TapeRecord&, uint32_t)>& visit);
+
+}  // namespace taplog::tool

@@ -1,0 +1,134 @@
+#include "tool_cli.h"
+
+#include <CLI/CLI.hpp>
+#include <cctype>
+#include <exception>
+#include <sstream>
+#include <string>
+
+#include "catalogue_check.h"
+#include "console/program_end.h"
+#include "loans.h"
+#include "tape_map.h"
+#include "transfer.h"
+
+namespace taplog::tool {
+namespace {
+
+constexpr int kUsage = 2;
+constexpr size_t kMaxBaseName = 32;
+
+struct Options {
+  std::string base = "TAPLOG";
+  std::string format;
+  std::string file;
+  std::string tape;
+  std::string length = "T-120";
+  std::string today;
+  int overdue = -1;
+  int free = -1;
+};
+
+// The base name as the files carry it: letters, digits, "_" and "-" only,
+// in capitals, so it can only name files in the current folder.
+bool BaseNameOf(const std::string& given, std::string& base) {
+  if (given.empty() || given.size() > kMaxBaseName) return false;
+  base.clear();
+  for (char ch : given) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (!std::isalnum(c) && ch != '_' && ch != '-') return false;
+    base += static_cast<char>(std::toupper(c));
+  }
+  return true;
+}
+
+int Usage(std::FILE* err, const std::string& message) {
+  std::fprintf(err, "taplog-tool: %s\nRun with --help for more information.\n", message.c_str());
+  return kUsage;
+}
+
+FileFormat FormatOf(const Options& o, const std::string& fileName) {
+  if (o.format == "json") return FileFormat::Json;
+  if (o.format == "csv") return FileFormat::Csv;
+  return fileName.empty() ? FileFormat::Csv : FormatOfName(fileName);
+}
+
+int RunCommand(const CLI::App& app, const Options& o, const ToolEnvironment& env) {
+  std::string base;
+  if (!BaseNameOf(o.base, base))
+    return Usage(env.err, "--base: \"" + o.base +
+                              "\" is no catalogue name (letters, digits, _ and -, at most 32)");
+  if (app.got_subcommand("export")) return RunExport(base, FormatOf(o, ""), env.out, env.err);
+  if (app.got_subcommand("import"))
+    return RunImport(base, o.file, FormatOf(o, o.file), env.in, env.out, env.err);
+  if (app.got_subcommand("check")) return RunCheck(base, env.out, env.err);
+  CalendarDate today = env.today;
+  if (!o.today.empty() && !ParseIsoDate(o.today, today))
+    return Usage(env.err, "--today: \"" + o.today + "\" is no date of the form YYYY-MM-DD");
+  if (app.got_subcommand("loans")) return RunLoans(base, o.overdue, today, env.out, env.err);
+  int stock = 0;
+  if (!ParseTapeLength(o.length, stock))
+    return Usage(env.err, "--length: \"" + o.length + "\" is no tape length (T-120, T-160 ...)");
+  return RunTapes(base, o.tape, stock, o.free, env.out, env.err);
+}
+
+void Describe(CLI::App& app, Options& o) {
+  app.add_option("--base", o.base, "Catalogue to work on, in the current folder (default TAPLOG)");
+  app.require_subcommand(1, 1);
+
+  CLI::App* exportCommand = app.add_subcommand(
+      "export", "Every live record in tape-number order, one row or object per record, on standard output");
+  exportCommand->add_option("--format", o.format, "csv (default) or json")
+      ->check(CLI::IsMember({"csv", "json"}));
+
+  CLI::App* importCommand = app.add_subcommand(
+      "import", "Adds every row of FILE as a new record; checks the whole file first and adds nothing when a row is wrong");
+  importCommand->add_option("FILE", o.file, "CSV or JSON file (- for standard input)")->required();
+  importCommand->add_option("--format", o.format, "csv or json (default: json for a .json file, csv otherwise)")
+      ->check(CLI::IsMember({"csv", "json"}));
+
+  app.add_subcommand("check", "Checks the table and the three indexes; exit status 1 when faults are found");
+
+  CLI::App* loansCommand = app.add_subcommand(
+      "loans", "Recordings on loan, grouped by borrower, oldest loans first");
+  loansCommand->add_option("--overdue", o.overdue, "Only loans out longer than DAYS days (and those without a readable date)")
+      ->check(CLI::NonNegativeNumber)
+      ->type_name("DAYS");
+  loansCommand->add_option("--today", o.today, "Count days out to this date (YYYY-MM-DD) instead of today");
+
+  CLI::App* tapesCommand = app.add_subcommand(
+      "tapes", "Per tape: recordings in counter order, recorded time and time left");
+  tapesCommand->add_option("TAPENO", o.tape, "Only this tape");
+  tapesCommand->add_option("--length", o.length, "Tape stock: T-120 (default), T-160, ... (minutes at SP)");
+  tapesCommand->add_option("--free", o.free, "Only tapes with at least MINUTES minutes left at their speed")
+      ->check(CLI::NonNegativeNumber)
+      ->type_name("MINUTES");
+  for (CLI::App* command : app.get_subcommands({})) command->fallthrough();
+}
+
+}  // namespace
+
+int RunTaplogTool(int argc, const char* const* argv, const ToolEnvironment& env) {
+  CLI::App app("Export, import, check, loans and tape map of a TAPLOG catalogue.", "taplog-tool");
+  Options options;
+  Describe(app, options);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    std::ostringstream out, err;
+    const int code = app.exit(error, out, err);
+    std::fputs(out.str().c_str(), env.out);
+    std::fputs(err.str().c_str(), env.err);
+    return code == 0 ? 0 : kUsage;
+  }
+  try {
+    return RunCommand(app, options, env);
+  } catch (const ProgramEnd&) {
+    return kUsage;  // the catalogue layer has said why on err
+  } catch (const std::exception& error) {
+    std::fprintf(env.err, "taplog-tool: %s\n", error.what());
+    return kUsage;
+  }
+}
+
+}  // namespace taplog::tool

@@ -1,0 +1,280 @@
+#include "transfer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "catalogue/index_rebuild.h"
+#include "catalogue/record_storage.h"
+#include "csv_io.h"
+#include "json_io.h"
+#include "output_stream.h"
+#include "record_columns.h"
+#include "tool_catalogue.h"
+
+namespace taplog::tool {
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const {
+    if (file != nullptr) std::fclose(file);
+  }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+bool ReadRows(std::FILE* file, FileFormat format, RowSink& sink, std::string& error) {
+  return format == FileFormat::Json ? ReadJson(file, sink, error) : ReadCsv(file, sink, error);
+}
+
+// Maps the file's columns to fields and makes a record of each row.
+class RowRecords : public RowSink {
+ public:
+  void Column(int column, const std::string& name, int line) override {
+    const int role = ColumnRoleOf(name);
+    if (static_cast<size_t>(column) >= roles_.size()) roles_.resize(static_cast<size_t>(column) + 1);
+    roles_[static_cast<size_t>(column)] = role;
+    if (role == kUnknownColumn) {
+      AddFault(line, "unknown column \"" + name + "\"");
+    } else if (role >= 0) {
+      // Two columns for one field: the second one is the fault.
+      if (std::count(roles_.begin(), roles_.end(), role) > 1)
+        AddFault(line, "column \"" + name + "\" is given twice");
+    }
+  }
+
+  void Row(const SourceRow& row) override {
+    FieldValues given;
+    bool anyText = false;
+    for (size_t i = 0; i < row.values.size(); ++i) {
+      const int role = roles_[static_cast<size_t>(row.columns[i])];
+      if (role < 0) continue;
+      if (given.value[static_cast<size_t>(role)] != nullptr) continue;  // a twice-given column
+      given.value[static_cast<size_t>(role)] = &row.values[i];
+    }
+    for (const std::string& value : row.values) anyText |= !value.empty();
+    if (!anyText) {
+      ++emptyRows_;
+      return;
+    }
+    ++rows_;
+    const std::vector<std::string> faults = RecordFromValues(given, record_);
+    if (faults.empty()) {
+      Take(record_);
+      return;
+    }
+    std::string message;
+    for (const std::string& fault : faults) message += (message.empty() ? "" : "; ") + fault;
+    AddFault(row.line, message);
+  }
+
+  void RowFault(int line, int, const std::string& message) override {
+    ++rows_;
+    AddFault(line, message);
+  }
+
+  struct Fault {
+    int line;
+    std::string message;
+  };
+  const std::vector<Fault>& Faults() const { return faults_; }
+  uint64_t Rows() const { return rows_; }
+  uint64_t EmptyRows() const { return emptyRows_; }
+
+ protected:
+  // A sound record from a row; the checking pass drops it.
+  virtual void Take(TapeRecord&) {}
+
+ private:
+  void AddFault(int line, const std::string& message) { faults_.push_back({line, message}); }
+
+  std::vector<int> roles_;
+  std::vector<Fault> faults_;
+  TapeRecord record_{};
+  uint64_t rows_ = 0;
+  uint64_t emptyRows_ = 0;
+};
+
+// The second reading: every record goes into the catalogue.
+class RecordAdder : public RowRecords {
+ public:
+  RecordAdder(ToolCatalogue& catalogue, bool bulk, uint64_t expected)
+      : catalogue_(catalogue), bulk_(bulk) {
+    if (bulk_) ReserveEntries(entries_, static_cast<uint32_t>(std::min<uint64_t>(expected, UINT32_MAX)));
+  }
+  IndexEntries& Entries() { return entries_; }
+  uint64_t Added() const { return added_; }
+
+ protected:
+  void Take(TapeRecord& record) override {
+    if (!Faults().empty()) return;  // the file changed: nothing more goes in
+    ToolCatalogue& c = catalogue_;
+    if (!bulk_) {
+      AddRecord(c.con, c.engine, c.files, record);
+    } else {
+      NormaliseRecord(record);
+      int status = 0;
+      uint32_t recordNumber = 0;
+      WriteRecord(c.engine, c.files.tableHandle, status, recordNumber, record.Image());
+      if (status != kStatusOk)
+        FatalDatabaseError(c.con, c.engine, c.files,
+                           " /Can't write record to [" + c.files.tableName + "] ", status);
+      GatherKeys(entries_, record, recordNumber);
+    }
+    ++added_;
+  }
+
+ private:
+  ToolCatalogue& catalogue_;
+  bool bulk_;
+  IndexEntries entries_;
+  uint64_t added_ = 0;
+};
+
+void ReportFaults(const std::string& path, const RowRecords& rows, const std::string& fileError,
+                  std::FILE* err) {
+  std::vector<RowRecords::Fault> faults = rows.Faults();
+  std::stable_sort(faults.begin(), faults.end(),
+                   [](const auto& a, const auto& b) { return a.line < b.line; });
+  for (const auto& fault : faults)
+    std::fprintf(err, "taplog-tool: %s: line %d: %s\n", path.c_str(), fault.line,
+                 fault.message.c_str());
+  if (!fileError.empty()) {
+    std::fprintf(err, "taplog-tool: %s: %s\n", path.c_str(), fileError.c_str());
+    std::fprintf(err, "taplog-tool: nothing imported\n");
+    return;
+  }
+  std::fprintf(err, "taplog-tool: nothing imported: %zu %s in %s\n", faults.size(),
+               faults.size() == 1 ? "fault" : "faults", path.c_str());
+}
+
+// Standard input can be read once only: it is copied to a temporary file.
+FileHandle OpenImportFile(const std::string& path, std::FILE* in, std::FILE* err) {
+  if (path != "-") {
+    FileHandle file(std::fopen(path.c_str(), "rb"));
+    if (!file) std::fprintf(err, "taplog-tool: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
+    return file;
+  }
+  FileHandle copy(std::tmpfile());
+  if (!copy) {
+    std::fprintf(err, "taplog-tool: cannot make a temporary file: %s\n", std::strerror(errno));
+    return copy;
+  }
+  std::vector<char> chunk(1 << 16);
+  size_t got;
+  while ((got = std::fread(chunk.data(), 1, chunk.size(), in)) > 0)
+    if (std::fwrite(chunk.data(), 1, got, copy.get()) != got) {
+      std::fprintf(err, "taplog-tool: cannot copy standard input: %s\n", std::strerror(errno));
+      return nullptr;
+    }
+  if (std::ferror(in)) {
+    std::fprintf(err, "taplog-tool: cannot read standard input\n");
+    return nullptr;
+  }
+  std::rewind(copy.get());
+  return copy;
+}
+
+// Takes the records added since the table held oldCount out again: the table
+// is cut back and the indexes are built anew from what remains.
+void TakeBackAdded(ToolCatalogue& catalogue, uint32_t oldCount) {
+  ToolCatalogue& c = catalogue;
+  int status = 0;
+  TruncateTable(c.engine, c.files.tableHandle, status, oldCount);
+  if (status != kStatusOk)
+    FatalDatabaseError(c.con, c.engine, c.files, "Failed to access: " + c.files.tableName, status);
+  CloseIndexFiles(c.con, c.engine, c.files);
+  CloseTableFile(c.con, c.engine, c.files);
+  RebuildIndexesFromTable(c.con, c.engine, c.files);
+  OpenDatabaseFiles(c.con, c.engine, c.files);
+}
+
+// Builds the three indexes from the gathered keys (the catalogue was empty).
+void BuildIndexesInOneGo(ToolCatalogue& catalogue, IndexEntries& entries) {
+  ToolCatalogue& c = catalogue;
+  CloseIndexFiles(c.con, c.engine, c.files);
+  CloseTableFile(c.con, c.engine, c.files);
+  WriteIndexTemps(c.con, c.engine, c.files, entries);
+  CommitIndexTemps(c.con, c.files);
+  OpenDatabaseFiles(c.con, c.engine, c.files);
+}
+
+}  // namespace
+
+FileFormat FormatOfName(const std::string& path) {
+  if (path.size() < 5) return FileFormat::Csv;
+  std::string tail = path.substr(path.size() - 5);
+  for (char& ch : tail) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return tail == ".json" ? FileFormat::Json : FileFormat::Csv;
+}
+
+int RunExport(const std::string& baseName, FileFormat format, std::FILE* out, std::FILE* err) {
+  ToolCatalogue catalogue(err);
+  if (!OpenToolCatalogue(catalogue, baseName, false)) return 2;
+  OutputStream output(out);
+  const std::vector<std::string>& columns = ExportColumns();
+  std::vector<std::string> values;
+  std::string& text = output.Text();
+  bool first = true;
+  if (format == FileFormat::Csv) {
+    AppendCsvRecord(columns, text);
+  } else {
+    text += "[\n";
+  }
+  ForEachInTapeOrder(catalogue, [&](const TapeRecord& record, uint32_t) {
+    if (output.Failed()) return;
+    ExportValues(record, catalogue.codes, values);
+    if (format == FileFormat::Csv) {
+      AppendCsvRecord(values, text);
+    } else {
+      if (!first) text += ",\n";
+      AppendJsonObject(columns, values, text);
+    }
+    first = false;
+    output.FlushWhenLarge();
+  });
+  if (format == FileFormat::Json) text += first ? "]\n" : "\n]\n";
+  output.Flush();
+  CloseToolCatalogue(catalogue);
+  if (!output.Failed()) return 0;
+  std::fprintf(err, "taplog-tool: cannot write the export: %s\n", std::strerror(output.Error()));
+  return 2;
+}
+
+int RunImport(const std::string& baseName, const std::string& path, FileFormat format,
+              std::FILE* in, std::FILE* out, std::FILE* err) {
+  FileHandle file = OpenImportFile(path, in, err);
+  if (!file) return 2;
+  RowRecords checked;
+  std::string error;
+  if (!ReadRows(file.get(), format, checked, error) || !checked.Faults().empty()) {
+    ReportFaults(path, checked, error, err);
+    return 2;
+  }
+  ToolCatalogue catalogue(err);
+  OpenToolCatalogue(catalogue, baseName, true);
+  const uint32_t oldCount = RecordCount(catalogue.engine, catalogue.files.tableHandle);
+  const bool bulk = oldCount == 0;
+  RecordAdder adder(catalogue, bulk, checked.Rows());
+  std::rewind(file.get());
+  const bool read = ReadRows(file.get(), format, adder, error);
+  if (!read || !adder.Faults().empty() || adder.Added() != checked.Rows()) {
+    TakeBackAdded(catalogue, oldCount);
+    CloseToolCatalogue(catalogue);
+    std::fprintf(err, "taplog-tool: %s changed while it was imported; nothing imported\n",
+                 path.c_str());
+    return 2;
+  }
+  if (bulk) BuildIndexesInOneGo(catalogue, adder.Entries());
+  CloseToolCatalogue(catalogue);
+  std::fprintf(out, "%llu records imported into %s",
+               static_cast<unsigned long long>(adder.Added()), baseName.c_str());
+  if (checked.EmptyRows() > 0)
+    std::fprintf(out, " (%llu empty rows passed over)",
+                 static_cast<unsigned long long>(checked.EmptyRows()));
+  std::fprintf(out, "\n");
+  return 0;
+}
+
+}  // namespace taplog::tool

@@ -1,0 +1,36 @@
+// export and import: the catalogue's live records to and from CSV or JSON
+// (columns and values as record_columns.h tells, file forms as csv_io.h and
+// json_io.h tell).
+//
+// export writes every live record in tape-number order to out.
+//
+// import reads the file twice. The first reading checks every row and
+// stores nothing: any fault (an unknown column, a value too long for its
+// field, a code the pickers would not take, a cost that is no number, text
+// code page 437 cannot hold, a row of the wrong length, a file that is not
+// CSV or JSON) is reported with its line, and the catalogue is left as it
+// was. The second reading adds the rows as new records: into an empty
+// catalogue by appending the records and building the three indexes in one
+// go, otherwise record by record through AddRecord. Should the file read
+// differently the second time, the records added are taken out again.
+// Rows whose values are all empty (as spreadsheets write below a table) are
+// passed over. A missing catalogue is created.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace taplog::tool {
+
+enum class FileFormat { Csv, Json };
+
+// The format a file name suggests: ".json" in any case is JSON, any other CSV.
+FileFormat FormatOfName(const std::string& path);
+
+// Exit status: 0, or 2 with a message on err.
+int RunExport(const std::string& baseName, FileFormat format, std::FILE* out, std::FILE* err);
+// path "-" reads standard input (in).
+int RunImport(const std::string& baseName, const std::string& path, FileFormat format,
+              std::FILE* in, std::FILE* out, std::FILE* err);
+
+}  // namespace taplog::tool
