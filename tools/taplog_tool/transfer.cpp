@@ -1,5 +1,7 @@
 #include "transfer.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -149,13 +151,9 @@ void ReportFaults(const std::string& path, const RowRecords& rows, const std::st
                faults.size() == 1 ? "fault" : "faults", path.c_str());
 }
 
-// Standard input can be read once only: it is copied to a temporary file.
-FileHandle OpenImportFile(const std::string& path, std::FILE* in, std::FILE* err) {
-  if (path != "-") {
-    FileHandle file(std::fopen(path.c_str(), "rb"));
-    if (!file) std::fprintf(err, "taplog-tool: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
-    return file;
-  }
+// Reads a file that cannot be read twice (standard input, a pipe) into a
+// temporary file.
+FileHandle CopyToTemporary(std::FILE* from, const std::string& path, std::FILE* err) {
   FileHandle copy(std::tmpfile());
   if (!copy) {
     std::fprintf(err, "taplog-tool: cannot make a temporary file: %s\n", std::strerror(errno));
@@ -163,17 +161,29 @@ FileHandle OpenImportFile(const std::string& path, std::FILE* in, std::FILE* err
   }
   std::vector<char> chunk(1 << 16);
   size_t got;
-  while ((got = std::fread(chunk.data(), 1, chunk.size(), in)) > 0)
+  while ((got = std::fread(chunk.data(), 1, chunk.size(), from)) > 0)
     if (std::fwrite(chunk.data(), 1, got, copy.get()) != got) {
-      std::fprintf(err, "taplog-tool: cannot copy standard input: %s\n", std::strerror(errno));
+      std::fprintf(err, "taplog-tool: cannot copy %s: %s\n", path.c_str(), std::strerror(errno));
       return nullptr;
     }
-  if (std::ferror(in)) {
-    std::fprintf(err, "taplog-tool: cannot read standard input\n");
+  if (std::ferror(from)) {
+    std::fprintf(err, "taplog-tool: cannot read %s\n", path.c_str());
     return nullptr;
   }
   std::rewind(copy.get());
   return copy;
+}
+
+FileHandle OpenImportFile(const std::string& path, std::FILE* in, std::FILE* err) {
+  if (path == "-") return CopyToTemporary(in, "standard input", err);
+  FileHandle file(std::fopen(path.c_str(), "rb"));
+  if (!file) {
+    std::fprintf(err, "taplog-tool: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
+    return file;
+  }
+  struct stat info {};
+  if (fstat(fileno(file.get()), &info) == 0 && S_ISREG(info.st_mode)) return file;
+  return CopyToTemporary(file.get(), path, err);
 }
 
 // Takes the records added since the table held oldCount out again: the table
@@ -242,6 +252,21 @@ int RunExport(const std::string& baseName, FileFormat format, std::FILE* out, st
   return 2;
 }
 
+bool AddImportedRows(ToolCatalogue& catalogue, std::FILE* file, FileFormat format,
+                     uint64_t rowCount) {
+  const uint32_t oldCount = RecordCount(catalogue.engine, catalogue.files.tableHandle);
+  const bool bulk = oldCount == 0;
+  RecordAdder adder(catalogue, bulk, rowCount);
+  std::string error;
+  const bool read = ReadRows(file, format, adder, error);
+  if (!read || !adder.Faults().empty() || adder.Added() != rowCount) {
+    TakeBackAdded(catalogue, oldCount);
+    return false;
+  }
+  if (bulk) BuildIndexesInOneGo(catalogue, adder.Entries());
+  return true;
+}
+
 int RunImport(const std::string& baseName, const std::string& path, FileFormat format,
               std::FILE* in, std::FILE* out, std::FILE* err) {
   FileHandle file = OpenImportFile(path, in, err);
@@ -254,22 +279,16 @@ int RunImport(const std::string& baseName, const std::string& path, FileFormat f
   }
   ToolCatalogue catalogue(err);
   OpenToolCatalogue(catalogue, baseName, true);
-  const uint32_t oldCount = RecordCount(catalogue.engine, catalogue.files.tableHandle);
-  const bool bulk = oldCount == 0;
-  RecordAdder adder(catalogue, bulk, checked.Rows());
   std::rewind(file.get());
-  const bool read = ReadRows(file.get(), format, adder, error);
-  if (!read || !adder.Faults().empty() || adder.Added() != checked.Rows()) {
-    TakeBackAdded(catalogue, oldCount);
-    CloseToolCatalogue(catalogue);
-    std::fprintf(err, "taplog-tool: %s changed while it was imported; nothing imported\n",
+  const bool added = AddImportedRows(catalogue, file.get(), format, checked.Rows());
+  CloseToolCatalogue(catalogue);
+  if (!added) {
+    std::fprintf(err, "taplog-tool: %s read differently the second time; nothing imported\n",
                  path.c_str());
     return 2;
   }
-  if (bulk) BuildIndexesInOneGo(catalogue, adder.Entries());
-  CloseToolCatalogue(catalogue);
   std::fprintf(out, "%llu records imported into %s",
-               static_cast<unsigned long long>(adder.Added()), baseName.c_str());
+               static_cast<unsigned long long>(checked.Rows()), baseName.c_str());
   if (checked.EmptyRows() > 0)
     std::fprintf(out, " (%llu empty rows passed over)",
                  static_cast<unsigned long long>(checked.EmptyRows()));

@@ -17,10 +17,13 @@
 // passed over. A missing catalogue is created.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 namespace taplog::tool {
+
+struct ToolCatalogue;
 
 enum class FileFormat { Csv, Json };
 
@@ -29,8 +32,21 @@ FileFormat FormatOfName(const std::string& path);
 
 // Exit status: 0, or 2 with a message on err.
 int RunExport(const std::string& baseName, FileFormat format, std::FILE* out, std::FILE* err);
-// path "-" reads standard input (in).
+// path "-" reads standard input (in); a file that cannot be read twice (a
+// pipe) is copied first.
 int RunImport(const std::string& baseName, const std::string& path, FileFormat format,
               std::FILE* in, std::FILE* out, std::FILE* err);
+
+}  // namespace taplog::tool
+
+namespace taplog::tool {
+
+// The second reading of an import: adds the rows of file, which the first
+// reading found sound with rowCount rows, to the open catalogue. When the
+// file now reads otherwise (a fault, another number of rows), the records
+// added are taken out again (the table cut back, the indexes rebuilt) and
+// false is given.
+bool AddImportedRows(ToolCatalogue& catalogue, std::FILE* file, FileFormat format,
+                     uint64_t rowCount);
 
 }  // namespace taplog::tool

@@ -1,0 +1,219 @@
+// The text codec and the CSV and JSON writers and readers.
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "csv_io.h"
+#include "json_io.h"
+#include "text_codec.h"
+
+namespace taplog::tool {
+namespace {
+
+// ---------------------------------------------------------------- codec
+
+TEST(TextCodec, CodePageBytesAndUtf8GoBothWays) {
+  struct Case {
+    std::string bytes, utf8;
+  } cases[] = {
+      {"plain ASCII ~", "plain ASCII ~"},
+      {"caf\x82", "caf\xC3\xA9"},                      // é
+      {"\x94\x81\xE1", "\xC3\xB6\xC3\xBC\xC3\x9F"},    // ö ü ß
+      {"\xAB\xAC", "\xC2\xBD\xC2\xBC"},                // ½ ¼
+      {"\xC9\xCD\xBB", "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97"},  // ╔═╗
+      {"\x9C\xF8\xFF", "\xC2\xA3\xC2\xB0\xC2\xA0"},    // £ ° no-break space
+      {"line\nbreak\ttab\r", "line\nbreak\ttab\r"},    // control bytes are themselves
+      {std::string("nul\0inside", 10), std::string("nul\0inside", 10)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Cp437ToUtf8(c.bytes), c.utf8) << c.utf8;
+    std::string back, error;
+    EXPECT_TRUE(Utf8ToCp437(c.utf8, back, error)) << error;
+    EXPECT_EQ(back, c.bytes) << c.utf8;
+  }
+  // Every byte goes out and comes back.
+  std::string all;
+  for (int code = 0; code < 256; ++code) all += static_cast<char>(code);
+  std::string back, error;
+  ASSERT_TRUE(Utf8ToCp437(Cp437ToUtf8(all), back, error)) << error;
+  EXPECT_EQ(back, all);
+}
+
+TEST(TextCodec, RefusesTextTheCodePageCannotHoldAndBrokenUtf8) {
+  struct Case {
+    std::string utf8, error;
+  } cases[] = {
+      {"5 \xE2\x82\xAC", "U+20AC \"\xE2\x82\xAC\" has no code page 437 character"},  // €
+      {"\xE6\x97\xA5", "U+65E5 \"\xE6\x97\xA5\" has no code page 437 character"},    // 日
+      {"\xC3", "not valid UTF-8 text"},            // cut short
+      {"\xC0\xA9", "not valid UTF-8 text"},        // overlong
+      {"\xED\xA0\x80", "not valid UTF-8 text"},    // a surrogate
+      {"\xFF", "not valid UTF-8 text"},
+  };
+  for (const Case& c : cases) {
+    std::string bytes, error;
+    EXPECT_FALSE(Utf8ToCp437(c.utf8, bytes, error)) << c.utf8;
+    EXPECT_EQ(error, c.error);
+  }
+  // The IBM PC glyphs stand for the control bytes.
+  std::string bytes, error;
+  ASSERT_TRUE(Utf8ToCp437("\xE2\x98\xBA", bytes, error));  // ☺
+  EXPECT_EQ(bytes, "\x01");
+}
+
+// ---------------------------------------------------------------- readers
+
+struct Collected : RowSink {
+  std::vector<std::string> columns;
+  std::vector<int> lines;
+  std::vector<std::vector<std::string>> rows;  // values by column, "<none>" when absent
+  std::vector<std::string> faults;             // "line: message"
+  void Column(int column, const std::string& name, int) override {
+    EXPECT_EQ(column, static_cast<int>(columns.size()));
+    columns.push_back(name);
+  }
+  void Row(const SourceRow& row) override {
+    std::vector<std::string> values(columns.size(), "<none>");
+    for (size_t i = 0; i < row.values.size(); ++i) values[size_t(row.columns[i])] = row.values[i];
+    rows.push_back(values);
+    lines.push_back(row.line);
+  }
+  void RowFault(int line, int, const std::string& message) override {
+    faults.push_back(std::to_string(line) + ": " + message);
+  }
+};
+
+bool ReadText(const std::string& text, bool json, Collected& sink, std::string& error) {
+  std::string copy = text;
+  FILE* file = fmemopen(copy.empty() ? nullptr : copy.data(), copy.size(), "r");
+  const bool ok = json ? ReadJson(file, sink, error) : ReadCsv(file, sink, error);
+  std::fclose(file);
+  return ok;
+}
+
+const std::vector<std::string> kAwkwardValues = {
+    "plain", "", "comma, inside", "quote \" inside", "\"quoted\"", "line\nbreak",
+    "crlf\r\nbreak", "  leading", "trailing  ", " ", "back\\slash", "tab\tinside",
+    "caf\xC3\xA9 \xE2\x95\x94", std::string("nul\0x", 5), "=SUM(A1)"};
+
+TEST(CsvAndJson, EveryAwkwardValueSurvivesTheWriterAndTheReader) {
+  for (const bool json : {false, true}) {
+    std::vector<std::string> columns;
+    for (size_t i = 0; i < kAwkwardValues.size(); ++i) columns.push_back("C" + std::to_string(i));
+    std::string text;
+    if (json) {
+      text = "[\n";
+      AppendJsonObject(columns, kAwkwardValues, text);
+      text += ",\n";
+      AppendJsonObject(columns, columns, text);
+      text += "\n]\n";
+    } else {
+      AppendCsvRecord(columns, text);
+      AppendCsvRecord(kAwkwardValues, text);
+      AppendCsvRecord(columns, text);
+    }
+    Collected sink;
+    std::string error;
+    ASSERT_TRUE(ReadText(text, json, sink, error)) << error;
+    EXPECT_EQ(sink.columns, columns);
+    ASSERT_EQ(sink.rows.size(), 2u) << json;
+    EXPECT_EQ(sink.rows[0], kAwkwardValues) << json;
+    EXPECT_EQ(sink.rows[1], columns);
+    // In CSV the second row begins after the line breaks inside the first.
+    const std::vector<int> lines = json ? std::vector<int>{2, 3} : std::vector<int>{2, 5};
+    EXPECT_EQ(sink.lines, lines);
+  }
+}
+
+TEST(Csv, WritesRfc4180AndQuotesOnlyWhatNeedsIt) {
+  std::string text;
+  AppendCsvRecord({"a", "b,c", "d\"e", "", " f", "g\nh"}, text);
+  EXPECT_EQ(text, "a,\"b,c\",\"d\"\"e\",,\" f\",\"g\nh\"\r\n");
+}
+
+TEST(Csv, ReadsLineEndsOfEitherKindAByteOrderMarkAndSkipsEmptyLines) {
+  Collected sink;
+  std::string error;
+  ASSERT_TRUE(ReadText("\xEF\xBB\xBFTAPENO,TITLE\n\n1,A\r\n2,\"B\"\n\n3,C", false, sink, error))
+      << error;
+  EXPECT_EQ(sink.columns, (std::vector<std::string>{"TAPENO", "TITLE"}));
+  EXPECT_EQ(sink.rows, (std::vector<std::vector<std::string>>{{"1", "A"}, {"2", "B"}, {"3", "C"}}));
+  EXPECT_EQ(sink.lines, (std::vector<int>{3, 4, 6}));
+}
+
+TEST(Csv, NamesTheLineOfEachFault) {
+  struct Case {
+    std::string text;
+    bool read;
+    std::string error;
+    std::vector<std::string> faults;
+  } cases[] = {
+      {"A,B\n1,2\n1,2,3\n4\n", true, "", {"3: 3 values, the header names 2 columns",
+                                            "4: 1 values, the header names 2 columns"}},
+      {"A,B\n1,2\n1,x\"y\n", false,
+       "line 3: not CSV: a quote inside an unquoted field, or text after a closing quote", {}},
+      {"A,B\n1,\"2\"x\n", false,
+       "line 2: not CSV: a quote inside an unquoted field, or text after a closing quote", {}},
+      {"A,B\n1,2\n3,\"open\nstill open\n", false,
+       "line 3: a quoted field is not closed by the end of the file", {}},
+      {"", false, "line 1: the file is empty (the first line names the columns)", {}},
+  };
+  for (const Case& c : cases) {
+    Collected sink;
+    std::string error;
+    EXPECT_EQ(ReadText(c.text, false, sink, error), c.read) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
+    EXPECT_EQ(sink.faults, c.faults) << c.text;
+  }
+}
+
+TEST(Json, TakesNumbersAndNullAsTextAndFaultsWhatIsNoText) {
+  const std::string text =
+      "[\n"
+      "{\"TAPENO\": 12, \"COST\": 19.95, \"TITLE\": null},\n"
+      "{\"TAPENO\": true},\n"
+      "{\"TAPENO\": [1, 2], \"TITLE\": {\"x\": 1}},\n"
+      "{\"TAPENO\": \"1\", \"TAPENO\": \"2\"},\n"
+      "\"not an object\",\n"
+      "[\"a list\"],\n"
+      "{\"TAPENO\": \"fine\"}\n"
+      "]";
+  Collected sink;
+  std::string error;
+  ASSERT_TRUE(ReadText(text, true, sink, error)) << error;
+  EXPECT_EQ(sink.rows, (std::vector<std::vector<std::string>>{{"12", "19.95", ""},
+                                                                {"fine", "<none>", "<none>"}}));
+  EXPECT_EQ(sink.lines, (std::vector<int>{2, 8}));
+  EXPECT_EQ(sink.faults, (std::vector<std::string>{
+                             "3: TAPENO: true is not a text",
+                             "4: TAPENO: a list is not a text; TITLE: an object is not a text",
+                             "5: TAPENO is given twice",
+                             "6: an element that is a value, not a record object",
+                             "7: an element that is a list, not a record object"}));
+}
+
+TEST(Json, StopsAtWhatIsNotJsonWithItsLine) {
+  struct Case {
+    std::string text;
+    std::string errorStart;
+  } cases[] = {
+      {"[\n{\"A\": \"1\"},\n{\"A\": x}\n]", "line 3: not JSON: "},
+      {"[\n{\"A\": \"1\"}\n", "line 3: not JSON: "},
+      {"{\"A\": \"1\"}", "line 1: the file holds no list of records"},
+      {"\"text\"", "line 1: the file holds no list of records"},
+      {"", "line 1: not JSON: "},
+      {"[\"\xC3\"]", "line 1: not JSON: "},  // broken UTF-8
+  };
+  for (const Case& c : cases) {
+    Collected sink;
+    std::string error;
+    EXPECT_FALSE(ReadText(c.text, true, sink, error)) << c.text;
+    EXPECT_EQ(error.substr(0, c.errorStart.size()), c.errorStart) << error;
+  }
+}
+
+}  // namespace
+}  // namespace taplog::tool

@@ -1,0 +1,345 @@
+// export and import: the round trip, the stored form of imported values, and
+// the refusal of every kind of bad row with nothing added.
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "config/configuration.h"
+#include "record_columns.h"
+#include "tool_catalogue.h"
+#include "tool_fixture.h"
+#include "transfer.h"
+
+namespace taplog::tool {
+namespace {
+
+using namespace taplog::tool::testing;
+using taplog::testing::FolderSnapshot;
+using taplog::testing::Program;
+
+std::vector<TapeRecord> TableOf(const std::string& folder) {
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  Program p;
+  p.files.createWithoutAsking = true;
+  EXPECT_EQ(taplog::testing::Start(p), -1);
+  std::vector<TapeRecord> records = taplog::testing::ReadTable(p);
+  taplog::testing::ExpectIndexesMatchTable(p);
+  taplog::testing::Quit(p);
+  std::filesystem::current_path(previous);
+  return records;
+}
+
+std::string Image(const TapeRecord& r) { return r.Image(); }
+
+std::vector<std::string> Images(const std::vector<TapeRecord>& records) {
+  std::vector<std::string> images;
+  for (const TapeRecord& r : records) images.push_back(Image(r));
+  return images;
+}
+
+// The same, in an order of their own: an import adds records in the
+// export's order, tape-number order.
+std::vector<std::string> SortedImages(const std::vector<TapeRecord>& records) {
+  std::vector<std::string> images = Images(records);
+  std::sort(images.begin(), images.end());
+  return images;
+}
+
+TEST(RoundTrip, ExportImportIntoAnEmptyCatalogueAndExportAgainGiveTheSameBytes) {
+  for (const std::string format : {"csv", "json"}) {
+    TempDir dir;
+    std::filesystem::create_directories("a");
+    std::filesystem::create_directories("b");
+    std::filesystem::current_path("a");
+    MakeCatalogue(AwkwardRecords());
+    const ToolRun first = RunTool({"export", "--format", format});
+    ASSERT_EQ(first.status, 0) << first.err;
+    WriteWholeFile("../export." + format, first.out);
+
+    std::filesystem::current_path("../b");
+    const ToolRun import = RunTool({"import", "../export." + format});
+    ASSERT_EQ(import.status, 0) << import.err;
+    EXPECT_EQ(import.out, "3 records imported into TAPLOG\n");
+    const ToolRun second = RunTool({"export", "--format", format});
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(second.out, first.out) << format;
+    std::filesystem::current_path("..");
+    // The records the program stored come back byte for byte.
+    EXPECT_EQ(SortedImages(TableOf("b")), SortedImages(TableOf("a"))) << format;
+  }
+}
+
+TEST(Export, ColumnsInTableOrderThenTheNamesRecordsInTapeOrderTrailingBlanksGone) {
+  TempDir dir;
+  MakeCatalogue(AwkwardRecords());
+  const ToolRun run = RunTool({"export"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string header =
+      "TAPENO,TITLE,STARS,CATEGORY,RATE,ORIGIN,BW,COST,CIRCA,LANGUAGE,SUBTITLES,CABINET,SHELF,"
+      "LOANTO,LOANDATE,TIMELEN,SPEED,START,ENDFOOT,STARRING,DIRECTOR,STUDIO,AWARDS1,AWARDS2,"
+      "DESC1,DESC2,DESC3,CATEGORY_NAME,RATE_NAME,ORIGIN_NAME\r\n";
+  ASSERT_EQ(run.out.substr(0, header.size()), header);
+  // Tape order: "         7", "        12", "     A0099"; the first row whole.
+  const std::string rows = run.out.substr(header.size());
+  EXPECT_EQ(rows.substr(0, rows.find("\r\n") + 2),
+            "\"         7\",,G,U,N,T,N,9999.99,,English,N,\"  Main\",,,,,E,,,,,,,,"
+            "\"\xC2\xB0" "C and \xC2\xA3 5, \xC2\xB5s\",,,(U)nknown,(N)ot Rated,(T)elevision\r\n");
+  EXPECT_LT(rows.find("\"        12\""), rows.find("\"     A0099\""));
+  EXPECT_NE(rows.find("\"Line one, with a comma\nand a second line\""), std::string::npos);
+  EXPECT_NE(rows.find("\"CAF\xC3\xA9 \"\"NOIR\"\", PART 1\""), std::string::npos);
+}
+
+TEST(Export, JsonIsAnArrayOfObjectsOneALine) {
+  TempDir dir;
+  MakeCatalogue({FormRecord("1", "ONE"), FormRecord("2", "TWO")});
+  const ToolRun run = RunTool({"export", "--format", "json"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.substr(0, 41), "[\n{\"TAPENO\":\"         1\",\"TITLE\":\"ONE\",\"S");
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 4);
+  EXPECT_EQ(run.out.substr(run.out.size() - 4), "}\n]\n");
+}
+
+TEST(Export, AnEmptyCatalogueGivesTheHeaderOrAnEmptyArray) {
+  TempDir dir;
+  MakeCatalogue({});
+  const std::string csv = RunTool({"export"}).out;
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1);
+  EXPECT_EQ(RunTool({"export", "--format", "json"}).out, "[\n]\n");
+}
+
+TEST(Export, NamesComeFromTheCatalogueSettingsAndErasedRecordsStayOut) {
+  TempDir dir;
+  {
+    Program p;
+    p.files.createWithoutAsking = true;
+    ASSERT_EQ(taplog::testing::Start(p), -1);
+    taplog::testing::Add(p, FormRecord("1", "KEPT"));
+    const uint32_t erased = taplog::testing::Add(p, FormRecord("2", "ERASED"));
+    p.current = taplog::testing::Read(p, erased);
+    EraseRecord(p.con, p.engine, p.files, p.current, erased);
+    taplog::testing::Quit(p);
+  }
+  Settings settings;
+  CodeTables codes;
+  LoadBuiltInCodeTables(codes);
+  codes.categoryNames[21] = PadOrCut("(U)ndecided", kNameWidth);
+  WriteWholeFile("TAPLOG.CFG", ConfigurationText(settings, codes));
+  const ToolRun run = RunTool({"export"});
+  EXPECT_NE(run.out.find("(U)ndecided"), std::string::npos);
+  EXPECT_EQ(run.out.find("ERASED"), std::string::npos);
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2);
+}
+
+// ---------------------------------------------------------------- import
+
+TapeRecord ImportOne(const std::string& csv) {
+  TempDir dir;
+  WriteWholeFile("in.csv", csv);
+  const ToolRun run = RunTool({"import", "in.csv"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::vector<TapeRecord> table = TableOf(".");
+  return table.empty() ? TapeRecord{} : table[0];
+}
+
+TEST(Import, StoresEachValueAsTheRecordFormStoresIt) {
+  struct Case {
+    std::string column, given;
+    FieldId field;
+    std::string stored;
+  } cases[] = {
+      {"TAPENO", " 12 ", TAPENO, "        12"},
+      {"TITLE", "  Casablanca ", TITLE, "Casablanca"},
+      {"CABINET", "Den", CABINET, "   Den"},
+      {"SHELF", " 3", SHELF, "     3"},
+      {"CIRCA", "  '99", CIRCA, "  '99"},
+      {"LANGUAGE", " Deutsch", LANGUAGE, " Deutsch  "},
+      {"LOANTO", "  Pat ", LOANTO, "Pat"},
+      {"START", " 0045", START, "0045 "},
+      {"COST", "12.5", COST, "  12.50"},
+      {"COST", "", COST, "   0.00"},
+      {"COST", ".5", COST, "   0.50"},
+      {"COST", "-3", COST, "  -3.00"},
+      {"COST", "1.005", COST, "   1.01"},
+      {"STARS", "g", STARS, "G"},
+      {"STARS", "", STARS, " "},
+      {"CATEGORY", "", CATEGORY, "U"},
+      {"CATEGORY", "q", CATEGORY, "Q"},
+      {"RATE", "", RATE, "N"},
+      {"RATE", "3", RATE, "3"},
+      {"ORIGIN", "p", ORIGIN, "P"},
+      {"BW", "y", BW, "Y"},
+      {"SUBTITLES", "", SUBTITLES, "N"},
+      {"SPEED", "", SPEED, " "},
+      {"SPEED", "l", SPEED, "L"},
+      {"DESC1", "  indented\ttext  ", DESC1, "  indented\ttext"},
+  };
+  for (const Case& c : cases) {
+    const TapeRecord r = ImportOne("awards2," + c.column + "\nx,\"" + c.given + "\"\n");
+    std::string want = c.stored;
+    want.resize(size_t(kFields[c.field].width), ' ');
+    EXPECT_EQ(r.Get(c.field), want) << c.column << " \"" << c.given << "\"";
+  }
+}
+
+TEST(Import, ColumnsLeftOutTakeTheNewRecordDefaultsAndNameColumnsAreIgnored) {
+  const TapeRecord r = ImportOne("TITLE,CATEGORY_NAME,rate_name, Origin_Name \nX,(Z)ombie,?,?\n");
+  TapeRecord want;
+  SetNewRecordDefaults(want);
+  want.Set(TITLE, "X");
+  EXPECT_EQ(r.Image(), want.Image());
+}
+
+struct Refusal {
+  std::string name;
+  std::string file;  // ".csv" or ".json" content follows in text
+  std::string text;
+  std::vector<std::string> messages;  // after "taplog-tool: in.xxx: "
+};
+
+std::vector<Refusal> Refusals() {
+  const std::string head = "TAPENO,TITLE,CATEGORY\n";
+  return {
+      {"unknown column", "csv", "TAPENO,TITLE,COLOUR\n1,A,red\n",
+       {"line 1: unknown column \"COLOUR\""}},
+      {"column twice", "csv", "TAPENO,TITLE,title\n1,A,B\n",
+       {"line 1: column \"title\" is given twice"}},
+      {"too long", "csv", head + "1," + std::string(36, 'T') + ",U\n",
+       {"line 2: TITLE: 36 characters, at most 35 fit"}},
+      {"tape number too long", "csv", head + "12345678901,A,U\n",
+       {"line 2: TAPENO: 11 characters, at most 10 fit"}},
+      {"category", "csv", head + "1,A,7\n", {"line 2: CATEGORY: \"7\" is not a category code A to Z"}},
+      {"code of two letters", "csv", head + "1,A,UU\n",
+       {"line 2: CATEGORY: \"UU\" is not a category code A to Z"}},
+      {"rating", "csv", "RATE\nQ\n", {"line 2: RATE: \"Q\" is not a rating code G, P, 3, R, X or N"}},
+      {"stars", "csv", "STARS\nL\n", {"line 2: STARS: \"L\" is not a stars code A to K, or blank"}},
+      {"speed", "csv", "SPEED\nP\n", {"line 2: SPEED: \"P\" is not a speed code E, L or S, or blank"}},
+      {"colour", "csv", "BW\nX\n", {"line 2: BW: \"X\" is not Y or N"}},
+      {"subtitles", "csv", "SUBTITLES\nmaybe\n", {"line 2: SUBTITLES: \"maybe\" is not Y or N"}},
+      {"cost no number", "csv", "COST\n12 dollars\n",
+       {"line 2: COST: \"12 dollars\" is not a cost (a number such as 19.95)"}},
+      {"cost too large", "csv", "COST\n10000\n",
+       {"line 2: COST: \"10000\" is too large for the cost field (####.##)"}},
+      {"not code page 437", "csv", head + "1,5 \xE2\x82\xAC,U\n",
+       {"line 2: TITLE: U+20AC \"\xE2\x82\xAC\" has no code page 437 character"}},
+      {"not UTF-8", "csv", head + "1,caf\xE9,U\n", {"line 2: TITLE: not valid UTF-8 text"}},
+      {"row too short", "csv", head + "1,A,U\n2,B\n", {"line 3: 2 values, the header names 3 columns"}},
+      {"several rows, each named, in line order", "csv",
+       head + "1,A,U\n2,\"two\nlines\",7\n3,C,U\n4,D,*\n",
+       {"line 3: CATEGORY: \"7\" is not a category code A to Z",
+        "line 6: CATEGORY: \"*\" is not a category code A to Z"}},
+      {"two faults in one row", "csv", "STARS,RATE\nZ,Z\n",
+       {"line 2: STARS: \"Z\" is not a stars code A to K, or blank; RATE: \"Z\" is not a rating "
+        "code G, P, 3, R, X or N"}},
+      {"not CSV", "csv", head + "1,A\"B,U\n",
+       {"line 2: not CSV: a quote inside an unquoted field, or text after a closing quote"}},
+      {"json unknown column", "json", "[\n{\"TITLE\": \"A\"},\n{\"TITEL\": \"B\"}\n]\n",
+       {"line 3: unknown column \"TITEL\""}},
+      {"json value no text", "json", "[\n{\"TITLE\": [\"A\"]}\n]\n",
+       {"line 2: TITLE: a list is not a text"}},
+      {"json too long", "json", "[{\"TITLE\": \"A\"},\n {\"SHELF\": \"1234567\"}]",
+       {"line 2: SHELF: 7 characters, at most 6 fit"}},
+      {"not JSON", "json", "[\n{\"TITLE\": \"A\"}\n{\"TITLE\": \"B\"}\n]\n", {}},
+  };
+}
+
+TEST(Import, RefusesEachKindOfBadRowWithItsLineAndAddsNothing) {
+  for (const bool existing : {false, true}) {
+    for (const Refusal& c : Refusals()) {
+      TempDir dir;
+      if (existing) MakeCatalogue({FormRecord("1", "THERE BEFORE")});
+      const std::string name = "in." + c.file;
+      WriteWholeFile(name, c.text);
+      const auto before = FolderSnapshot();
+      const ToolRun run = RunTool({"import", name});
+      EXPECT_EQ(run.status, 2) << c.name;
+      std::string want;
+      for (const std::string& m : c.messages) want += "taplog-tool: " + name + ": " + m + "\n";
+      if (!c.messages.empty()) {
+        want += "taplog-tool: nothing imported: " + std::to_string(c.messages.size()) +
+                (c.messages.size() == 1 ? " fault" : " faults") + " in " + name + "\n";
+        // A file that is not CSV is a fault of the file, told once.
+        if (c.name == "not CSV")
+          want = "taplog-tool: " + name + ": " + c.messages[0] + "\ntaplog-tool: nothing imported\n";
+        EXPECT_EQ(run.err, want) << c.name;
+      } else {
+        EXPECT_NE(run.err.find("not JSON"), std::string::npos) << run.err;
+      }
+      EXPECT_EQ(FolderSnapshot(), before) << c.name << (existing ? " (catalogue there)" : "");
+    }
+  }
+}
+
+TEST(Import, IntoAFullCatalogueGoesRecordByRecordAndAgreesWithTheBulkBuild) {
+  TempDir dir;
+  std::vector<TapeRecord> records = AwkwardRecords();
+  for (int i = 0; i < 40; ++i)
+    records.push_back(FormRecord(std::to_string(i % 7), "T" + std::to_string(i % 5)));
+  MakeCatalogue(records);
+  const std::string all = RunTool({"export"}).out;
+  WriteWholeFile("all.csv", all);
+  // The first record alone, then the rest imported on top of it.
+  const size_t secondRow = all.find("\r\n", all.find("\r\n") + 2) + 2;
+  WriteWholeFile("first.csv", all.substr(0, secondRow));
+  WriteWholeFile("rest.csv", all.substr(0, all.find("\r\n") + 2) + all.substr(secondRow));
+  std::filesystem::create_directories("bulk");
+  std::filesystem::create_directories("parts");
+  std::filesystem::current_path("bulk");
+  ASSERT_EQ(RunTool({"import", "../all.csv"}).status, 0);
+  std::filesystem::current_path("../parts");
+  ASSERT_EQ(RunTool({"import", "../first.csv"}).status, 0);
+  const ToolRun rest = RunTool({"import", "../rest.csv"});
+  ASSERT_EQ(rest.status, 0) << rest.err;
+  EXPECT_EQ(rest.out, "42 records imported into TAPLOG\n");
+  std::filesystem::current_path("..");
+  // Same records in the same places; TableOf also walks the three indexes
+  // against the table.
+  EXPECT_EQ(Images(TableOf("parts")), Images(TableOf("bulk")));
+  EXPECT_EQ(SortedImages(TableOf("bulk")), SortedImages(TableOf(".")));
+}
+
+TEST(Import, PassesOverEmptyRowsAndReadsStandardInput) {
+  TempDir dir;
+  const ToolRun run = RunTool({"import", "-"}, "TAPENO,TITLE\n1,A\n,\n\n2,B\n,\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "2 records imported into TAPLOG (2 empty rows passed over)\n");
+  EXPECT_EQ(TableOf(".").size(), 2u);
+  const ToolRun json = RunTool({"import", "-", "--format", "json"}, "[{\"TITLE\": \"C\"}, {}]");
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(TableOf(".").size(), 3u);
+}
+
+TEST(Import, AFileThatReadsOtherwiseTheSecondTimeIsTakenOutAgain) {
+  TempDir dir;
+  MakeCatalogue({FormRecord("1", "ONE"), FormRecord("2", "TWO")});
+  const std::vector<TapeRecord> before = TableOf(".");
+  WriteWholeFile("changed.csv", "TITLE\nA\nB\nC\nbad,row\n");
+  ToolCatalogue catalogue(stderr);
+  ASSERT_TRUE(OpenToolCatalogue(catalogue, "TAPLOG", false));
+  FILE* file = std::fopen("changed.csv", "rb");
+  EXPECT_FALSE(AddImportedRows(catalogue, file, FileFormat::Csv, 4));
+  std::fclose(file);
+  CloseToolCatalogue(catalogue);
+  EXPECT_EQ(Images(TableOf(".")), Images(before));
+  EXPECT_EQ(RunTool({"check"}).status, 0);
+}
+
+TEST(Import, APipeIsReadOnceAndCopied) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  std::thread writer([] { WriteWholeFile("pipe", "TITLE\nA\nB\n"); });
+  const ToolRun run = RunTool({"import", "pipe"});
+  writer.join();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(TableOf(".").size(), 2u);
+}
+
+}  // namespace
+}  // namespace taplog::tool
