@@ -34,7 +34,7 @@ struct Tally {
 };
 
 std::string WithExamples(const std::string& what, const Tally& tally) {
-  std::string text = std::to_string(tally.count) + " " + what;
+  std::string text = what + ": " + std::to_string(tally.count);
   if (tally.examples.empty()) return text;
   text += " (";
   for (size_t i = 0; i < tally.examples.size(); ++i) text += (i ? ", " : "") + tally.examples[i];
@@ -80,6 +80,10 @@ std::string Shown(const std::string& bytes) {
     }
   }
   return out + "\"";
+}
+
+std::string Levels(int levels) {
+  return std::to_string(levels) + (levels == 1 ? " level" : " levels");
 }
 
 std::string Hex(unsigned value) {
@@ -159,8 +163,8 @@ bool CheckFileHeader(Report& r, const std::string& name, const std::string& head
     if (at == 14 || at == 15 || at == 28) harmful.Add("byte " + std::to_string(at));
     else other.Add("byte " + std::to_string(at));
   }
-  r.FaultIf(name, "reserved header bytes later dBASE reads as flags are not zero", harmful);
-  r.NoteIf(name, "reserved header bytes are not zero", other);
+  r.FaultIf(name, "reserved header bytes later dBASE reads as flags, not zero", harmful);
+  r.NoteIf(name, "reserved header bytes not zero", other);
   return sound;
 }
 
@@ -179,7 +183,7 @@ bool CheckFieldList(Report& r, const std::string& name, const std::string& head)
                 std::to_string(d.decimals) + ", not " + want.name + " C " +
                 std::to_string(want.width) + ".0");
   }
-  r.FaultIf(name, "field descriptors are not the catalogue's", wrong);
+  r.FaultIf(name, "field descriptors not the catalogue's", wrong);
   const bool terminated = static_cast<uint8_t>(head[kTableHeaderLength - 1]) == dbf::kFieldListEnd;
   if (!terminated)
     r.Fault(name, "the field list does not end with 0x0D at byte 896 (found " +
@@ -242,8 +246,8 @@ void ReadRecords(Report& r, const std::string& name, ReadFile& file, TableFacts&
       }
     }
   }
-  r.FaultIf(name, "records have a deletion flag that is neither \" \" nor \"*\" (record, flag)", badFlags);
-  r.FaultIf(name, "records hold NUL bytes (other dBASE readers cut fields there)", nuls);
+  r.FaultIf(name, "records with a deletion flag neither \" \" nor \"*\" (record, flag)", badFlags);
+  r.FaultIf(name, "records holding NUL bytes (other dBASE readers cut fields there)", nuls);
   facts.contentKnown = true;
   r.Line(name + ": " + std::to_string(facts.headerCount) + " records (" +
          std::to_string(facts.readable - erased) + " live, " + std::to_string(erased) +
@@ -494,20 +498,20 @@ class TreeWalk {
 
   void ReportTree() {
     r_.FaultIf(name_, "faults in the tree's pages and links", structural_);
-    r_.FaultIf(name_, "keys sort below the key before them", unordered_);
-    r_.FaultIf(name_, "runs of equal keys are not in record-number order", duplicatesUnordered_);
-    r_.FaultIf(name_, "branch keys sort below the highest key under them", separatorLow_);
-    r_.FaultIf(name_, "keys sort below the branch key before their page", belowSeparator_);
-    r_.FaultIf(name_, "entries point at no record of the table", outside_);
-    r_.NoteIf(name_, "branch keys are above the highest key under them", separatorHigh_);
-    r_.NoteIf(name_, "empty leaves that are not the root", emptyLeaves_);
-    r_.NoteIf(name_, "branch pages hold a record number after their trailing child", trailingSlots_);
+    r_.FaultIf(name_, "keys sorting below the key before them", unordered_);
+    r_.FaultIf(name_, "runs of equal keys not in record-number order", duplicatesUnordered_);
+    r_.FaultIf(name_, "branch keys sorting below the highest key under them", separatorLow_);
+    r_.FaultIf(name_, "keys sorting below the branch key before their page", belowSeparator_);
+    r_.FaultIf(name_, "entries pointing at no record of the table", outside_);
+    r_.NoteIf(name_, "branch keys above the highest key under them", separatorHigh_);
+    r_.NoteIf(name_, "empty leaves other than the root", emptyLeaves_);
+    r_.NoteIf(name_, "branch pages with a record number after their trailing child", trailingSlots_);
     Tally unreached;
     for (uint32_t page = 1; page < pages_; ++page)
       if (!seen_[page]) unreached.Add(PageName(page));
     r_.NoteIf(name_, "pages the tree does not reach", unreached);
     r_.Line(name_ + ": " + std::to_string(keys_) + " entries in " + std::to_string(pages_) +
-            " pages, " + std::to_string(leafDepth_ < 0 ? 1 : leafDepth_ + 1) + " levels");
+            " pages, " + Levels(leafDepth_ < 0 ? 1 : leafDepth_ + 1));
   }
 
   void ReportContent() {
@@ -520,10 +524,10 @@ class TreeWalk {
       if (counts_[n - 1] > 1) twice.Add(std::to_string(n));
       if (counts_[n - 1] == 0 && facts_.live[n - 1]) missing.Add(std::to_string(n));
     }
-    r_.FaultIf(name_, "live records are missing", missing);
-    r_.FaultIf(name_, "records are in the index more than once", twice);
-    r_.FaultIf(name_, "erased records are in the index", erased_);
-    r_.FaultIf(name_, "entries have a key other than the one cut from their record", wrongKey_);
+    r_.FaultIf(name_, "live records missing", missing);
+    r_.FaultIf(name_, "records in the index more than once", twice);
+    r_.FaultIf(name_, "erased records in the index", erased_);
+    r_.FaultIf(name_, "entries under another key than the one cut from their record", wrongKey_);
   }
 
  private:
