@@ -232,6 +232,26 @@ TEST(StartUp, MissingIndexesAskFirstThenAreRebuiltFromTheKeptTable) {
   }
 }
 
+TEST(StartUp, WithoutAskingTheFilesAreCreatedOrTheIndexesRebuiltAndNoKeyIsRead) {
+  TempDir dir;
+  {
+    Program p;  // no keys: a question would end the script
+    p.files.createWithoutAsking = true;
+    ASSERT_EQ(Start(p), -1);
+    EXPECT_EQ(RowTrimmed(p.con, 1), "");
+    Add(p, MakeRecord("1", "ONE"));
+    Quit(p);
+  }
+  EXPECT_EQ(FolderSnapshot().size(), 4u);
+  fs::remove("TAPLOG2.NDX");
+  Program p;
+  p.files.createWithoutAsking = true;
+  ASSERT_EQ(Start(p), -1);
+  EXPECT_EQ(RowTrimmed(p.con, 1), "Index files missing: rebuilding the three indexes from TAPLOG.DBF ...");
+  ExpectIndexesMatchTable(p);
+  Quit(p);
+}
+
 TEST(StartUp, MissingIndexesAndTheAnswerNoTouchNothing) {
   for (bool unclean : {false, true}) {
     SCOPED_TRACE(unclean ? "after a run that died" : "after a clean run");

@@ -2,6 +2,9 @@
 // scrolling, save and restore, the keyboard rules, tunes and delays.
 #include "console/console.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "console/backend.h"
@@ -34,6 +37,23 @@ TEST_F(ConsoleTest, PrintAtWritesCharactersAndAttributes) {
   ExpectCell(con, 3, 15, ' ', 7);
   PrintAt(con, "", 3, 10, 0x70);
   ExpectText(con, 3, 10, "Hello", 0x1E);
+}
+
+TEST_F(ConsoleTest, TeletypeOutputGoesToTheLineStreamWhenOneIsSet) {
+  char* text = nullptr;
+  size_t size = 0;
+  con.lineOutput = open_memstream(&text, &size);
+  const std::vector<Cell> before = con.cells;
+  PrintText(con, "Catalogue ");
+  PrintLine(con, "TAPLOG");
+  PrintLine(con);
+  std::fclose(con.lineOutput);
+  con.lineOutput = nullptr;
+  EXPECT_EQ(std::string(text, size), "Catalogue TAPLOG\n\n");
+  std::free(text);
+  EXPECT_TRUE(SameCells(con.cells, before));
+  EXPECT_EQ(con.cursorRow, 1);
+  EXPECT_EQ(con.cursorColumn, 1);
 }
 
 TEST_F(ConsoleTest, AttributeCharactersOnlyKeepsColours) {

@@ -106,6 +106,19 @@ void Describe(CLI::App& app, Options& o) {
   for (CLI::App* command : app.get_subcommands({})) command->fallthrough();
 }
 
+// The parser's message, or for a first word that names no command a plainer
+// one.
+std::string UnknownCommand(const CLI::App& app, int argc, const char* const* argv,
+                           const std::string& message) {
+  if (!app.get_subcommands().empty()) return message;
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word.empty() || word[0] == '-' || std::string(argv[i - 1]) == "--base") continue;
+    return "unknown command \"" + word + "\" (export, import, check, loans or tapes)";
+  }
+  return message;
+}
+
 }  // namespace
 
 int RunTaplogTool(int argc, const char* const* argv, const ToolEnvironment& env) {
@@ -115,11 +128,13 @@ int RunTaplogTool(int argc, const char* const* argv, const ToolEnvironment& env)
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
+    if (error.get_exit_code() != 0)
+      return Usage(env.err, UnknownCommand(app, argc, argv, error.what()));
     std::ostringstream out, err;
-    const int code = app.exit(error, out, err);
+    app.exit(error, out, err);  // --help: the help text on out
     std::fputs(out.str().c_str(), env.out);
     std::fputs(err.str().c_str(), env.err);
-    return code == 0 ? 0 : kUsage;
+    return 0;
   }
   try {
     return RunCommand(app, options, env);
