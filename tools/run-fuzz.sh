@@ -6,13 +6,16 @@
 # or runs out of memory; the input that did it is left in
 # build-fuzz/crashers/ and its path printed.
 #
-#   tools/run-fuzz.sh [seconds] [target...]     targets: table index index_model
+#   tools/run-fuzz.sh [seconds] [target...]
+#       targets: table index index_model tool_readers (the last only where
+#       taplog-tool is built, i.e. CLI11, libcsv and nlohmann-json are there)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(table index index_model)
+all_targets=0
+[ ${#targets[@]} -eq 0 ] && all_targets=1 && targets=(table index index_model tool_readers)
 
 build=build-fuzz
 if ! CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -21,6 +24,10 @@ if ! CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   exit 2
 fi
 rm -f "$build.configure.log"
+if [ $all_targets -eq 1 ] && ! cmake --build "$build" --target help | grep -q fuzz_tool_readers; then
+  echo "== fuzz_tool_readers left out: taplog-tool is not built here"
+  targets=(table index index_model)
+fi
 if ! cmake --build "$build" -j "$(nproc)" --target "${targets[@]/#/fuzz_}"; then
   exit 2
 fi

@@ -9,6 +9,8 @@ namespace {
 
 bool NeedsQuotes(const std::string& value) {
   if (value.empty()) return false;
+  // A byte order mark in front would be taken for the file's own.
+  if (value.compare(0, 3, "\xEF\xBB\xBF") == 0) return true;
   if (value.front() == ' ' || value.back() == ' ' || value.front() == '\t' ||
       value.back() == '\t')
     return true;
@@ -24,40 +26,37 @@ struct CsvState {
   int rowLine = 0;       // line the record in progress began on; 0 between records
   bool header = true;
   int columnCount = 0;
-  SourceRow row;
-  std::vector<std::string> fields;
+  SourceRow row;  // its values hold the fields of the record in progress
   size_t fieldCount = 0;
 };
 
 void OnField(void* data, size_t length, void* state) {
   auto& s = *static_cast<CsvState*>(state);
-  if (s.fieldCount == s.fields.size()) s.fields.emplace_back();
-  s.fields[s.fieldCount++].assign(static_cast<const char*>(data), length);
+  std::vector<std::string>& fields = s.row.values;
+  if (s.fieldCount == fields.size()) fields.emplace_back();
+  fields[s.fieldCount++].assign(static_cast<const char*>(data), length);
 }
 
 void OnRecordEnd(int, void* state) {
   auto& s = *static_cast<CsvState*>(state);
   const int line = s.rowLine != 0 ? s.rowLine : s.line;
+  SourceRow& row = s.row;
   if (s.header) {
     s.header = false;
     s.columnCount = static_cast<int>(s.fieldCount);
-    for (size_t i = 0; i < s.fieldCount; ++i) s.sink->Column(static_cast<int>(i), s.fields[i], line);
+    for (size_t i = 0; i < s.fieldCount; ++i) s.sink->Column(static_cast<int>(i), row.values[i], line);
+    row.columns.resize(s.fieldCount);
+    for (size_t i = 0; i < s.fieldCount; ++i) row.columns[i] = static_cast<int>(i);
   } else {
-    ++s.row.number;
-    s.row.line = line;
+    ++row.number;
+    row.line = line;
     if (static_cast<int>(s.fieldCount) != s.columnCount) {
-      s.sink->RowFault(line, s.row.number,
+      s.sink->RowFault(line, row.number,
                        std::to_string(s.fieldCount) + " values, the header names " +
                            std::to_string(s.columnCount) + " columns");
     } else {
-      s.row.columns.resize(s.fieldCount);
-      s.row.values.resize(s.fieldCount);
-      for (size_t i = 0; i < s.fieldCount; ++i) {
-        s.row.columns[i] = static_cast<int>(i);
-        s.row.values[i].swap(s.fields[i]);
-      }
-      s.sink->Row(s.row);
-      for (size_t i = 0; i < s.fieldCount; ++i) s.row.values[i].swap(s.fields[i]);
+      row.values.resize(s.fieldCount);  // the strings beyond keep no meaning
+      s.sink->Row(row);
     }
   }
   s.fieldCount = 0;
@@ -127,6 +126,11 @@ void AppendCsvField(const std::string& value, std::string& out) {
 }
 
 void AppendCsvRecord(const std::vector<std::string>& values, std::string& out) {
+  // A record of one empty field would be an empty line, which readers skip.
+  if (values.size() == 1 && values[0].empty()) {
+    out += "\"\"\r\n";
+    return;
+  }
   for (size_t i = 0; i < values.size(); ++i) {
     if (i > 0) out += ',';
     AppendCsvField(values[i], out);

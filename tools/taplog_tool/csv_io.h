@@ -1,7 +1,8 @@
 // CSV as RFC 4180 has it: records end in CR LF, fields are separated by
 // commas, and a field holding a comma, a quote, a line break or blanks at
-// either end is put in double quotes, with each quote inside doubled. The
-// first record names the columns.
+// either end is put in double quotes, with each quote inside doubled (so is
+// a field beginning with a byte order mark, and the one field of a record
+// that has one empty field). The first record names the columns.
 //
 // The reader (libcsv, strict) takes records ending in CR LF or LF alone and
 // line breaks inside quoted fields, keeps blanks around unquoted fields, and

@@ -177,10 +177,9 @@ std::vector<std::string> RecordFromValues(const FieldValues& given, TapeRecord& 
   std::string bytes, stored, fault;
   for (int field = 0; field < kFieldCount; ++field) {
     if (given.value[field] == nullptr) continue;
-    const std::string name = kFields[field].name;
     if (!Utf8ToCp437(*given.value[field], bytes, fault) ||
         !StoreField(field, bytes, stored, fault)) {
-      faults.push_back(name + ": " + fault);
+      faults.push_back(std::string(kFields[field].name) + ": " + fault);
       continue;
     }
     record.Set(static_cast<FieldId>(field), stored);

@@ -80,9 +80,11 @@ std::string Cp437ToUtf8(const std::string& bytes) {
 }
 
 bool Utf8ToCp437(const std::string& text, std::string& bytes, std::string& error) {
-  bytes.clear();
   error.clear();
-  for (size_t at = 0; at < text.size();) {
+  size_t at = 0;
+  while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
+  bytes.assign(text, 0, at);  // ASCII stands for itself
+  while (at < text.size()) {
     char32_t codePoint = 0;
     const size_t length = DecodeUtf8(text, at, codePoint);
     if (length == 0) {
