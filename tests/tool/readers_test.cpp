@@ -134,6 +134,21 @@ TEST(Csv, WritesRfc4180AndQuotesOnlyWhatNeedsIt) {
   EXPECT_EQ(text, "a,\"b,c\",\"d\"\"e\",,\" f\",\"g\nh\"\r\n");
 }
 
+TEST(Csv, ValuesASpreadsheetWouldRunAsFormulasAreGuardedBothWays) {
+  struct Case {
+    std::string value, guarded;
+  } cases[] = {
+      {"=SUM(A1)", "'=SUM(A1)"}, {"+1", "'+1"}, {"-1", "'-1"}, {"@x", "'@x"},
+      {"\tx", "'\tx"},         {"\rx", "'\rx"}, {"'=x", "''=x"}, {"''-", "'''-"},
+      {"plain", "plain"},      {"'quoted", "'quoted"}, {"", ""}, {"'", "'"},
+      {"  =spaced", "  =spaced"}, {std::string("\0x", 2), std::string("\0x", 2)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GuardFormula(c.value), c.guarded) << c.value;
+    EXPECT_EQ(UnguardFormula(c.guarded), c.value) << c.guarded;
+  }
+}
+
 TEST(Csv, ReadsLineEndsOfEitherKindAByteOrderMarkAndSkipsEmptyLines) {
   Collected sink;
   std::string error;

@@ -39,6 +39,10 @@ std::vector<TapeRecord> TableOf(const std::string& folder) {
 
 std::string Image(const TapeRecord& r) { return r.Image(); }
 
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
 std::vector<std::string> Images(const std::vector<TapeRecord>& records) {
   std::vector<std::string> images;
   for (const TapeRecord& r : records) images.push_back(Image(r));
@@ -105,6 +109,17 @@ TEST(Export, JsonIsAnArrayOfObjectsOneALine) {
   EXPECT_EQ(run.out.substr(0, 41), "[\n{\"TAPENO\":\"         1\",\"TITLE\":\"ONE\",\"S");
   EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 4);
   EXPECT_EQ(run.out.substr(run.out.size() - 4), "}\n]\n");
+}
+
+TEST(Export, CsvGuardsWhatASpreadsheetWouldRunAsAFormulaJsonDoesNot) {
+  TempDir dir;
+  TapeRecord r = FormRecord("1", "=HYPERLINK(\"x\")");
+  r.Set(DESC1, "-5 degrees");
+  MakeCatalogue({r});
+  const std::string csv = RunTool({"export"}).out;
+  EXPECT_TRUE(Has(csv, ",\"'=HYPERLINK(\"\"x\"\")\",") && Has(csv, ",'-5 degrees,")) << csv;
+  const std::string json = RunTool({"export", "--format", "json"}).out;
+  EXPECT_TRUE(Has(json, "\"TITLE\":\"=HYPERLINK(\\\"x\\\")\"") && Has(json, "\"-5 degrees\"")) << json;
 }
 
 TEST(Export, AnEmptyCatalogueGivesTheHeaderOrAnEmptyArray) {

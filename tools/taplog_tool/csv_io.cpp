@@ -110,7 +110,25 @@ class CsvParser {
   CsvState state_;
 };
 
+// After the apostrophes at the start, a character that begins a formula.
+bool FormulaAfterApostrophes(const std::string& value) {
+  const size_t at = value.find_first_not_of('\'');
+  return at != std::string::npos && std::strchr("=+-@\t\r", value[at]) != nullptr &&
+         value[at] != '\0';
+}
+
 }  // namespace
+
+bool NeedsFormulaGuard(const std::string& value) { return FormulaAfterApostrophes(value); }
+
+std::string GuardFormula(const std::string& value) {
+  return FormulaAfterApostrophes(value) ? "'" + value : value;
+}
+
+std::string UnguardFormula(const std::string& value) {
+  return !value.empty() && value[0] == '\'' && FormulaAfterApostrophes(value) ? value.substr(1)
+                                                                              : value;
+}
 
 void AppendCsvField(const std::string& value, std::string& out) {
   if (!NeedsQuotes(value)) {

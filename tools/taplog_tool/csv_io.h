@@ -17,6 +17,15 @@
 
 namespace taplog::tool {
 
+// Cells a spreadsheet program would take for a formula: a value beginning
+// with "=", "+", "-", "@", a tab or a CR, after any number of apostrophes,
+// gets one apostrophe more in front on the way out (a spreadsheet shows it
+// as text), and loses one on the way back, so every value comes back as it
+// was.
+std::string GuardFormula(const std::string& value);
+std::string UnguardFormula(const std::string& value);
+bool NeedsFormulaGuard(const std::string& value);  // what GuardFormula would change
+
 void AppendCsvField(const std::string& value, std::string& out);
 // The values joined by commas, then CR LF.
 void AppendCsvRecord(const std::vector<std::string>& values, std::string& out);

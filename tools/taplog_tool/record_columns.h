@@ -5,7 +5,8 @@
 // columns of names a reader of a spreadsheet can understand:
 // CATEGORY_NAME, RATE_NAME and ORIGIN_NAME (the names as the program shows
 // them, "(C)omedy", "(P)arental Guidance"). Export values are the stored
-// bytes with trailing blanks removed, in UTF-8.
+// bytes with trailing blanks removed, in UTF-8 (in CSV, a value a
+// spreadsheet would run as a formula is guarded, csv_io.h).
 //
 // Import makes a new record the way the record form does: a field without a
 // column takes the form's new-record default, and every value is stored as

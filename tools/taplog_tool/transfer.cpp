@@ -33,6 +33,8 @@ bool ReadRows(std::FILE* file, FileFormat format, RowSink& sink, std::string& er
 // Maps the file's columns to fields and makes a record of each row.
 class RowRecords : public RowSink {
  public:
+  explicit RowRecords(FileFormat format) : csv_(format == FileFormat::Csv) {}
+
   void Column(int column, const std::string& name, int line) override {
     const int role = ColumnRoleOf(name);
     if (static_cast<size_t>(column) >= roles_.size()) roles_.resize(static_cast<size_t>(column) + 1);
@@ -49,11 +51,17 @@ class RowRecords : public RowSink {
   void Row(const SourceRow& row) override {
     FieldValues given;
     bool anyText = false;
+    unguarded_.resize(row.values.size());
     for (size_t i = 0; i < row.values.size(); ++i) {
       const int role = roles_[static_cast<size_t>(row.columns[i])];
       if (role < 0) continue;
       if (given.value[static_cast<size_t>(role)] != nullptr) continue;  // a twice-given column
-      given.value[static_cast<size_t>(role)] = &row.values[i];
+      const std::string* value = &row.values[i];
+      if (csv_ && !value->empty() && (*value)[0] == '\'') {
+        unguarded_[i] = UnguardFormula(*value);
+        value = &unguarded_[i];
+      }
+      given.value[static_cast<size_t>(role)] = value;
     }
     for (const std::string& value : row.values) anyText |= !value.empty();
     if (!anyText) {
@@ -91,6 +99,8 @@ class RowRecords : public RowSink {
  private:
   void AddFault(int line, const std::string& message) { faults_.push_back({line, message}); }
 
+  const bool csv_;
+  std::vector<std::string> unguarded_;  // values of the row with their apostrophe taken off
   std::vector<int> roles_;
   std::vector<Fault> faults_;
   TapeRecord record_{};
@@ -101,8 +111,8 @@ class RowRecords : public RowSink {
 // The second reading: every record goes into the catalogue.
 class RecordAdder : public RowRecords {
  public:
-  RecordAdder(ToolCatalogue& catalogue, bool bulk, uint64_t expected)
-      : catalogue_(catalogue), bulk_(bulk) {
+  RecordAdder(ToolCatalogue& catalogue, FileFormat format, bool bulk, uint64_t expected)
+      : RowRecords(format), catalogue_(catalogue), bulk_(bulk) {
     if (bulk_) ReserveEntries(entries_, static_cast<uint32_t>(std::min<uint64_t>(expected, UINT32_MAX)));
   }
   IndexEntries& Entries() { return entries_; }
@@ -236,6 +246,8 @@ int RunExport(const std::string& baseName, FileFormat format, std::FILE* out, st
     if (output.Failed()) return;
     ExportValues(record, catalogue.codes, values);
     if (format == FileFormat::Csv) {
+      for (std::string& value : values)
+        if (NeedsFormulaGuard(value)) value = GuardFormula(value);
       AppendCsvRecord(values, text);
     } else {
       if (!first) text += ",\n";
@@ -256,7 +268,7 @@ bool AddImportedRows(ToolCatalogue& catalogue, std::FILE* file, FileFormat forma
                      uint64_t rowCount) {
   const uint32_t oldCount = RecordCount(catalogue.engine, catalogue.files.tableHandle);
   const bool bulk = oldCount == 0;
-  RecordAdder adder(catalogue, bulk, rowCount);
+  RecordAdder adder(catalogue, format, bulk, rowCount);
   std::string error;
   const bool read = ReadRows(file, format, adder, error);
   if (!read || !adder.Faults().empty() || adder.Added() != rowCount) {
@@ -271,7 +283,7 @@ int RunImport(const std::string& baseName, const std::string& path, FileFormat f
               std::FILE* in, std::FILE* out, std::FILE* err) {
   FileHandle file = OpenImportFile(path, in, err);
   if (!file) return 2;
-  RowRecords checked;
+  RowRecords checked(format);
   std::string error;
   if (!ReadRows(file.get(), format, checked, error) || !checked.Faults().empty()) {
     ReportFaults(path, checked, error, err);

@@ -2,7 +2,9 @@
 // (columns and values as record_columns.h tells, file forms as csv_io.h and
 // json_io.h tell).
 //
-// export writes every live record in tape-number order to out.
+// export writes every live record in tape-number order to out; in CSV a
+// value a spreadsheet would run as a formula gets an apostrophe in front,
+// which import takes off again (GuardFormula, csv_io.h).
 //
 // import reads the file twice. The first reading checks every row and
 // stores nothing: any fault (an unknown column, a value too long for its
