@@ -242,7 +242,8 @@ TEST(StartUp, WithoutAskingTheFilesAreCreatedOrTheIndexesRebuiltAndNoKeyIsRead) 
     Add(p, MakeRecord("1", "ONE"));
     Quit(p);
   }
-  EXPECT_EQ(FolderSnapshot().size(), 4u);
+  for (const char* name : {"TAPLOG.DBF", "TAPLOG1.NDX", "TAPLOG2.NDX", "TAPLOG3.NDX"})
+    EXPECT_TRUE(fs::exists(name)) << name;
   fs::remove("TAPLOG2.NDX");
   Program p;
   p.files.createWithoutAsking = true;

@@ -15,10 +15,10 @@ namespace taplog::tool {
 namespace {
 
 using namespace taplog::tool::testing;
-using taplog::testing::HavePerlXBase;
+using taplog::testing::CheckerAvailable;
 using taplog::testing::Program;
 using taplog::testing::RunCommand;
-using taplog::testing::SharedTool;
+using taplog::testing::SharedToolPath;
 
 // 60 records on 20 tapes, three of them with equal keys in every index,
 // and two erased records (out of the indexes, as the program leaves them).
@@ -40,10 +40,6 @@ void MakeSoundCatalogue() {
     EraseRecord(p.con, p.engine, p.files, p.current, number);
   }
   taplog::testing::Quit(p);
-}
-
-bool HaveChecker() {
-  return std::filesystem::exists(SharedTool("check-catalogue")) && HavePerlXBase();
 }
 
 // ---------------------------------------------------------------- bytes
@@ -97,7 +93,7 @@ TEST(Check, SoundCataloguesPassAndTheIndependentCheckerAgrees) {
             "catalogue TAPLOG: sound\n");
   MakeCatalogue({}, "EMPTY");
   EXPECT_EQ(RunTool({"check", "--base", "EMPTY"}).status, 0);
-  if (!HaveChecker()) GTEST_SKIP() << "no ../shared/tools/check-catalogue or Perl XBase";
+  TAPLOG_SKIP_WITHOUT_SHARED_TOOL("check-catalogue");
   taplog::testing::ExpectCheckerAccepts(".", "TAPLOG");
   taplog::testing::ExpectCheckerAccepts(".", "EMPTY");
 }
@@ -190,7 +186,7 @@ std::vector<Damage> Damages() {
 }
 
 TEST(Check, FindsAndNamesEveryKindOfDamage) {
-  const bool checker = HaveChecker();
+  const bool checker = CheckerAvailable();
   for (const Damage& damage : Damages()) {
     TempDir dir;
     MakeSoundCatalogue();
@@ -203,7 +199,7 @@ TEST(Check, FindsAndNamesEveryKindOfDamage) {
     EXPECT_EQ(run.out.find("catalogue TAPLOG: sound"), std::string::npos) << damage.name;
     EXPECT_EQ(taplog::testing::FolderSnapshot(), before) << damage.name << ": check changed a file";
     if (checker) {
-      const auto [status, output] = RunCommand(SharedTool("check-catalogue") + " . TAPLOG");
+      const auto [status, output] = RunCommand(SharedToolPath("check-catalogue") + " . TAPLOG");
       EXPECT_EQ(status != 0, damage.checkerRejects) << damage.name << "\n" << output;
     }
   }

@@ -119,7 +119,7 @@ TEST(Repair, AfterAnUncleanRunTheIndexesAreRebuiltFirst) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "TAPLOG.DBF was not closed properly: rebuilding its three indexes ...\n");
   EXPECT_TRUE(Has(run.out, "FOUR"));
-  EXPECT_FALSE(std::filesystem::exists("TAPLOG.RUN"));
+  EXPECT_TRUE(Has(ReadWholeFile("TAPLOG.RUN"), "TAPLOG closed cleanly"));
   EXPECT_EQ(RunTool({"check"}).status, 0);
 }
 
@@ -150,7 +150,7 @@ TEST(Output, AFailingWriteIsExitStatusTwoAndTheCatalogueIsClosedCleanly) {
   EXPECT_EQ(std::string(errText, errSize),
             "taplog-tool: cannot write the export: No space left on device\n");
   std::free(errText);
-  EXPECT_FALSE(std::filesystem::exists("TAPLOG.RUN"));
+  EXPECT_TRUE(Has(ReadWholeFile("TAPLOG.RUN"), "TAPLOG closed cleanly"));
 }
 
 }  // namespace

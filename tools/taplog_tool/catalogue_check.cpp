@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "catalogue/catalogue_layout.h"
+#include "catalogue/close_record.h"
 #include "catalogue/engine/dbf_format.h"
 #include "catalogue/engine/engine_bytes.h"
 #include "catalogue/engine/ndx_format.h"
@@ -21,6 +22,8 @@ namespace {
 constexpr int kPage = ndx::kPageSize;
 constexpr int kMaxExamples = 5;
 constexpr int kMaxDepth = 64;
+constexpr int kLanguageDriverByte = 29;
+constexpr uint8_t kCodePage437Driver = 0x01;
 
 // ---------------------------------------------------------------- report
 
@@ -159,10 +162,14 @@ bool CheckFileHeader(Report& r, const std::string& name, const std::string& head
   }
   Tally harmful, other;
   for (int at = 12; at < 32; ++at) {
-    if (head[static_cast<size_t>(at)] == 0) continue;
+    if (at == kLanguageDriverByte || head[static_cast<size_t>(at)] == 0) continue;
     if (at == 14 || at == 15 || at == 28) harmful.Add("byte " + std::to_string(at));
     else other.Add("byte " + std::to_string(at));
   }
+  const auto driver = static_cast<uint8_t>(head[kLanguageDriverByte]);
+  if (driver != kCodePage437Driver)
+    r.Note(name, "language driver byte 29 is " + Hex(driver) +
+                     ", not 0x01 (code page 437): other readers may take the text for another code page");
   r.FaultIf(name, "reserved header bytes later dBASE reads as flags, not zero", harmful);
   r.NoteIf(name, "reserved header bytes not zero", other);
   return sound;
@@ -611,6 +618,14 @@ int RunCheck(const std::string& baseName, std::FILE* out, std::FILE* err) {
                            ": the last run ended with the catalogue open; the next start of "
                            "taplog rebuilds the indexes");
     ++report.notes;
+  } else {
+    const std::string changed = FileChangedSinceClose(catalogue.files, catalogue.files.run.found);
+    if (!changed.empty()) {
+      report.lines.push_back("note  " + changed +
+                             ": not as TAPLOG's last clean close left it (or no close is "
+                             "recorded); the next start of taplog rebuilds the indexes");
+      ++report.notes;
+    }
   }
   for (const std::string& line : report.lines) std::fprintf(out, "%s\n", line.c_str());
   if (report.faults == 0) {

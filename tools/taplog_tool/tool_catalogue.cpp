@@ -1,10 +1,8 @@
 #include "tool_catalogue.h"
 
-#include <cerrno>
 #include <fstream>
 #include <sstream>
 
-#include "catalogue/index_rebuild.h"
 #include "config/configuration.h"
 #include "console/files.h"
 
@@ -29,8 +27,9 @@ bool OpenToolCatalogue(ToolCatalogue& catalogue, const std::string& baseName,
     return false;
   }
   LoadCatalogueNames(baseName, catalogue.codes);
-  // The tool's writes reach the disk when it closes the files; the run
-  // marker covers a run that dies before that, as in the program.
+  // The tool's writes reach the disk when it closes the files (or builds
+  // indexes anew); the run marker covers a run that dies before that, as in
+  // the program.
   SetSyncWrites(catalogue.engine, false);
   catalogue.files.createWithoutAsking = true;
   CheckDatabaseFiles(catalogue.con, catalogue.engine, catalogue.files);
@@ -39,18 +38,10 @@ bool OpenToolCatalogue(ToolCatalogue& catalogue, const std::string& baseName,
 }
 
 void CloseToolCatalogue(ToolCatalogue& catalogue) {
-  CatalogueFiles& files = catalogue.files;
-  CloseIndexFiles(catalogue.con, catalogue.engine, files);
-  CloseTableFile(catalogue.con, catalogue.engine, files);
-  // Only once the four files are on the disk may the run marker go.
-  bool synced = SyncFile(files.tableName);
-  for (const std::string& name : files.indexNames) synced &= SyncFile(name);
-  SyncFolder();
-  if (!synced) {
-    files.fileState.errorNumber = FileErrorNumberFor(errno);
-    FatalDosError(catalogue.con, files, "Can't write " + files.tableName);
-  }
-  EndRun(files.run, true);
+  // The tool's writes go unsynced; closing with syncs on forces every changed
+  // file to the disk before the close is recorded.
+  SetSyncWrites(catalogue.engine, true);
+  CloseDatabaseFiles(catalogue.con, catalogue.engine, catalogue.files);
 }
 
 void LoadCatalogueNames(const std::string& baseName, CodeTables& codes) {

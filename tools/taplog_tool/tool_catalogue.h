@@ -41,7 +41,8 @@ bool CatalogueTableExists(const std::string& baseName);
 bool OpenToolCatalogue(ToolCatalogue& catalogue, const std::string& baseName,
                        bool createWhenMissing);
 
-// Closes the four files as Quit does (the run marker goes, the lock is let go).
+// Closes the four files as Quit does, every change forced to the disk first
+// (the close is recorded in the run file, the lock is let go).
 void CloseToolCatalogue(ToolCatalogue& catalogue);
 
 // The built-in code tables with the category and origin names of

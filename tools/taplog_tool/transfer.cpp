@@ -200,6 +200,7 @@ FileHandle OpenImportFile(const std::string& path, std::FILE* in, std::FILE* err
 // is cut back and the indexes are built anew from what remains.
 void TakeBackAdded(ToolCatalogue& catalogue, uint32_t oldCount) {
   ToolCatalogue& c = catalogue;
+  SetSyncWrites(c.engine, true);  // the closes below force the files to the disk
   int status = 0;
   TruncateTable(c.engine, c.files.tableHandle, status, oldCount);
   if (status != kStatusOk)
@@ -213,6 +214,7 @@ void TakeBackAdded(ToolCatalogue& catalogue, uint32_t oldCount) {
 // Builds the three indexes from the gathered keys (the catalogue was empty).
 void BuildIndexesInOneGo(ToolCatalogue& catalogue, IndexEntries& entries) {
   ToolCatalogue& c = catalogue;
+  SetSyncWrites(c.engine, true);  // the table's close forces it to the disk
   CloseIndexFiles(c.con, c.engine, c.files);
   CloseTableFile(c.con, c.engine, c.files);
   WriteIndexTemps(c.con, c.engine, c.files, entries);
@@ -266,8 +268,10 @@ int RunExport(const std::string& baseName, FileFormat format, std::FILE* out, st
 
 bool AddImportedRows(ToolCatalogue& catalogue, std::FILE* file, FileFormat format,
                      uint64_t rowCount) {
+  if (rowCount == 0) return true;
   const uint32_t oldCount = RecordCount(catalogue.engine, catalogue.files.tableHandle);
   const bool bulk = oldCount == 0;
+  MarkCatalogueChanging(catalogue.con, catalogue.files);
   RecordAdder adder(catalogue, format, bulk, rowCount);
   std::string error;
   const bool read = ReadRows(file, format, adder, error);
