@@ -130,7 +130,7 @@ double Walk() {
     if (!tool::OpenToolCatalogue(catalogue, "TAPLOG", false)) Fail("no catalogue to walk");
     uint64_t visited = 0;
     const auto start = Clock::now();
-    tool::ForEachInTapeOrder(catalogue, [&](const TapeRecord&, uint32_t) { ++visited; });
+    tool::ForEachInTapeOrder(catalogue, [&](const TapeRecord&, uint32_t) { return ++visited > 0; });
     const double seconds = Since(start);
     tool::CloseToolCatalogue(catalogue);
     return seconds;

@@ -97,7 +97,10 @@ int RunLoans(const std::string& baseName, int overdueDays, const CalendarDate& t
   ToolCatalogue catalogue(err);
   if (!OpenToolCatalogue(catalogue, baseName, false)) return 2;
   LoanList list(today, overdueDays);
-  ForEachInTapeOrder(catalogue, [&](const TapeRecord& record, uint32_t) { list.Add(record); });
+  ForEachInTapeOrder(catalogue, [&](const TapeRecord& record, uint32_t) {
+    list.Add(record);
+    return true;
+  });
   CloseToolCatalogue(catalogue);
   for (const std::string& line : LoanLines(list.Groups(), overdueDays))
     std::fprintf(out, "%s\n", line.c_str());

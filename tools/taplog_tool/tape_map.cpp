@@ -194,6 +194,7 @@ int RunTapes(const std::string& baseName, const std::string& tapeNumber, int sto
   const std::string wanted = Upper(Trim(tapeNumber));
   ForEachInTapeOrder(catalogue, [&](const TapeRecord& record, uint32_t) {
     if (wanted.empty() || Upper(Trim(record.Get(TAPENO))) == wanted) map.Add(record);
+    return true;
   });
   CloseToolCatalogue(catalogue);
   std::vector<Tape> tapes = map.Finish();

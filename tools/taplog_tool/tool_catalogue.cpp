@@ -55,7 +55,7 @@ void LoadCatalogueNames(const std::string& baseName, CodeTables& codes) {
 }
 
 void ForEachInTapeOrder(ToolCatalogue& catalogue,
-                        const std::function<void(const TapeRecord&, uint32_t)>& visit) {
+                        const std::function<bool(const TapeRecord&, uint32_t)>& visit) {
   TableEngine& engine = catalogue.engine;
   CatalogueFiles& files = catalogue.files;
   std::string key, buffer;
@@ -71,7 +71,7 @@ void ForEachInTapeOrder(ToolCatalogue& catalogue,
     record.SetImage(buffer);
     // An index entry of an erased record (other dBASE programs leave them)
     // is passed over.
-    if (!record.Deleted()) visit(record, recordNumber);
+    if (!record.Deleted() && !visit(record, recordNumber)) return;
     PositionIndex(engine, files.indexHandles[0], status, key, recordNumber, NEXT);
   }
   // A damaged index ends as in the program: the run marker stays armed, so

@@ -51,8 +51,9 @@ void CloseToolCatalogue(ToolCatalogue& catalogue);
 void LoadCatalogueNames(const std::string& baseName, CodeTables& codes);
 
 // Visits every live record in tape-number order (index 1) with its record
-// number. A failing index or table ends on the fatal message (ProgramEnd).
+// number, until visit gives false. A failing index or table ends on the
+// fatal message (ProgramEnd).
 void ForEachInTapeOrder(ToolCatalogue& catalogue,
-                        const std::function<void(const TapeRecord&, uint32_t)>& visit);
+                        const std::function<bool(const TapeRecord&, uint32_t)>& visit);
 
 }  // namespace taplog::tool

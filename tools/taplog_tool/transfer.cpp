@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -245,7 +246,6 @@ int RunExport(const std::string& baseName, FileFormat format, std::FILE* out, st
     text += "[\n";
   }
   ForEachInTapeOrder(catalogue, [&](const TapeRecord& record, uint32_t) {
-    if (output.Failed()) return;
     ExportValues(record, catalogue.codes, values);
     if (format == FileFormat::Csv) {
       for (std::string& value : values)
@@ -257,6 +257,7 @@ int RunExport(const std::string& baseName, FileFormat format, std::FILE* out, st
     }
     first = false;
     output.FlushWhenLarge();
+    return !output.Failed();
   });
   if (format == FileFormat::Json) text += first ? "]\n" : "\n]\n";
   output.Flush();
