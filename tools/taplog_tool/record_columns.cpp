@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "console/text.h"
+#include "records/record_form.h"
 #include "text_codec.h"
 
 namespace taplog::tool {
@@ -49,12 +50,14 @@ std::string Upper(std::string text) {
 
 std::string Quoted(const std::string& bytes) { return "\"" + Cp437ToUtf8(bytes) + "\""; }
 
-// "12.5", "-3", ".99": an optional minus, digits, at most one point, at least
-// one digit.
+// A number as a whole: "12.5", "-3", "+.99", "1.5E3"; a sign, digits with
+// at most one point (at least one digit), an exponent.
 bool IsCostNumber(const std::string& text) {
-  size_t at = text[0] == '-' ? 1 : 0;
+  size_t at = text[0] == '-' || text[0] == '+' ? 1 : 0;
   bool digit = false, point = false;
-  for (; at < text.size(); ++at) {
+  for (; at < text.size() && text[at] != 'E' && text[at] != 'e' && text[at] != 'D' &&
+         text[at] != 'd';
+       ++at) {
     if (std::isdigit(static_cast<unsigned char>(text[at]))) {
       digit = true;
     } else if (text[at] == '.' && !point) {
@@ -63,20 +66,23 @@ bool IsCostNumber(const std::string& text) {
       return false;
     }
   }
-  return digit;
+  if (!digit) return false;
+  if (at == text.size()) return true;
+  ++at;  // the exponent
+  if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
+  if (at == text.size()) return false;
+  for (; at < text.size(); ++at)
+    if (!std::isdigit(static_cast<unsigned char>(text[at]))) return false;
+  return true;
 }
 
+// COST as the form stores it (CostText), for a value that is a number.
 bool StoreCost(const std::string& text, std::string& stored, std::string& fault) {
-  if (text.empty()) {
-    stored = "   0.00";
-    return true;
-  }
-  if (!IsCostNumber(text)) {
+  if (!text.empty() && !IsCostNumber(text)) {
     fault = Quoted(text) + " is not a cost (a number such as 19.95)";
     return false;
   }
-  const std::string signed_ = text[0] == '-' ? text : " " + text;
-  stored = FormatNumber(signed_, "####.##");
+  stored = CostText(text);
   if (stored.empty() || stored[0] == '%') {
     fault = Quoted(text) + " is too large for the cost field (####.##)";
     return false;

@@ -16,8 +16,8 @@
 //   STUDIO                          trimmed, left-justified
 //   CIRCA, LANGUAGE, DESC1-3, AWARDS1-2   as given (leading blanks kept),
 //                                   left-justified
-//   COST      a number ("12.5", "-3", ".99"), stored in the picture ####.##;
-//             blank is 0.00
+//   COST      a number ("12.5", "-3", ".99", "1.5E3"), stored as the form
+//             stores it (CostText: the picture ####.##); blank is 0.00
 //   STARS     A-K, blank for none       RATE  G P 3 R X N, blank gives N
 //   CATEGORY  A-Z, blank gives U        ORIGIN  A-Z, blank gives T
 //   BW, SUBTITLES  Y or N, blank gives N      SPEED  E L S or blank
