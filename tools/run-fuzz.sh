@@ -24,7 +24,8 @@ if ! CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   exit 2
 fi
 rm -f "$build.configure.log"
-if [ $all_targets -eq 1 ] && ! cmake --build "$build" --target help | grep -q fuzz_tool_readers; then
+known=$(cmake --build "$build" --target help 2>/dev/null || true)
+if [ $all_targets -eq 1 ] && ! grep -q fuzz_tool_readers <<<"$known"; then
   echo "== fuzz_tool_readers left out: taplog-tool is not built here"
   targets=(table index index_model)
 fi
