@@ -118,22 +118,23 @@ int EditCodes(Screen& s, std::string& codes, int row, int& cursor) {
   return key;
 }
 
-// The current field's input; gives the key that ended it.
+// The current field's input; gives the key that ended it. Keys typed ahead
+// are taken in turn, as in the code fields, so a fast typist loses none.
 int TakeInput(Screen& s) {
   Settings& settings = s.settings;
   int key = 0;
   switch (s.state.field) {
     case 1:
-      key = WaitKey(s.con);
+      key = NextKey(s.con);
       if (key == 'y' || key == 'Y') settings.ColourOn = true;
       if (key == 'n' || key == 'N') settings.ColourOn = false;
       break;
     case 2:
-      key = WaitKey(s.con);
+      key = NextKey(s.con);
       if (key >= '1' && key <= '4') settings.PrinterPort = key - '0';
       break;
     case 3:
-      key = WaitKey(s.con);
+      key = NextKey(s.con);
       if (key == 'c' || key == 'C') settings.LabelFormat = LabelFormatKind::Compressed;
       if (key == 'n' || key == 'N') settings.LabelFormat = LabelFormatKind::Normal;
       break;

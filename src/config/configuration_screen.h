@@ -11,7 +11,8 @@
 // before (both wrap round); Esc leaves. Every other key keeps the field
 // current and shows the values again, the code lists in their normalised
 // form (code_list.h). The lists are normalised when the screen is left too,
-// Esc included, so what is saved is always a clean code list.
+// Esc included, so what is saved is always a clean code list. Keys typed
+// ahead are kept, in every field.
 //
 // The current field and the cursor columns of the two code fields last for
 // the run: the next opening starts where this one was left. The marker

@@ -126,6 +126,20 @@ TEST_F(Configuration, TheChoiceFieldsTakeTheirKeys) {
   EXPECT_EQ(FileLine(1), "Color is ON");
 }
 
+// Keys typed faster than the screen answers (or pasted) are all taken, in
+// the choice fields as in the code fields.
+TEST_F(Configuration, KeysTypedAheadAreKept) {
+  StartSample(NumberedRecords(2));
+  Open();
+  d().TypeAhead(std::vector<int>{'n', kKeyDown, '3', kKeyDown, 'n', kKeyDown, '2', '7',
+                                 kKeyUp, kKeyUp, kKeyEsc});
+  ASSERT_TRUE(d().WaitIdle());
+  EXPECT_EQ(FileLine(1), "Color is OFF");
+  EXPECT_EQ(FileLine(2), "Printer is using port THREE");
+  EXPECT_EQ(FileLine(3), "Printer Init characters are: " + Padded("27"));
+  EXPECT_EQ(FileLine(5), "Label printing format is NORMAL");
+}
+
 TEST_F(Configuration, CodeListsAreShownNormalised) {
   StartSample(NumberedRecords(2));
   Open();
