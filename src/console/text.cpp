@@ -271,6 +271,39 @@ std::string FormatNumber(const std::string& numberText, const std::string& mask)
   return std::string(pic.width - body.size(), pic.starFill ? '*' : ' ') + body;
 }
 
+std::string LeadingNumberText(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\0')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  std::string whole, fraction;
+  while (i < text.size() && IsDigit(text[i])) whole += text[i++];
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && IsDigit(text[i])) fraction += text[i++];
+  }
+  if (whole.empty() && fraction.empty()) return " 0";
+  int exponent = 0;
+  if (i < text.size() && (FoldCase(text[i]) == 'E' || FoldCase(text[i]) == 'D')) {
+    size_t j = i + 1;
+    bool down = false;
+    if (j < text.size() && (text[j] == '-' || text[j] == '+')) down = text[j++] == '-';
+    while (j < text.size() && IsDigit(text[j])) {
+      exponent = std::min(99, exponent * 10 + (text[j++] - '0'));
+    }
+    if (down) exponent = -exponent;
+  }
+  whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
+  if (whole.empty() && fraction.find_first_not_of('0') == std::string::npos) return " 0";
+  std::string number = std::string(negative ? "-" : " ") + whole;
+  if (!fraction.empty()) number += "." + fraction;
+  if (exponent != 0) {
+    const int e = exponent < 0 ? -exponent : exponent;
+    number += std::string(exponent < 0 ? "E-" : "E+") + char('0' + e / 10) + char('0' + e % 10);
+  }
+  return number;
+}
+
 int MaxOf(int a, int b) { return a > b ? a : b; }
 int MinOf(int a, int b) { return a < b ? a : b; }
 

@@ -52,6 +52,13 @@ void IncrementCode(std::string& text);
 // it. A mask that breaks the pattern, an empty mask or "+" gives "".
 std::string FormatNumber(const std::string& numberText, const std::string& mask);
 
+// The number text begins with, in the number-text form FormatNumber reads:
+// blanks and NULs before it skipped, then a sign, digits with at most one
+// point and an exponent (E or D, a sign, digits; beyond 99 it counts as 99)
+// as far as they go. " 0" when text does not begin with a number. This is
+// how a number typed or stored as text is read (COST, the printer codes).
+std::string LeadingNumberText(const std::string& text);
+
 // Replaces, in place, every character from 128 up with a plain one for
 // printers without line-drawing characters: 176-179, 186, 219-222 -> |;
 // 196 -> -; 205, 240 -> =; every other -> +.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <vector>
 
 #include "catalogue/catalogue_files.h"
@@ -15,6 +14,7 @@
 #include "console/speaker.h"
 #include "console/text.h"
 #include "records/code_tables.h"
+#include "records/cost.h"
 #include "records/record_layout.h"
 
 namespace taplog {
@@ -25,7 +25,6 @@ constexpr int kDoubleLine = 2;
 constexpr int kSeparatorRow = 22;
 constexpr int kHelpRow = 23;
 constexpr int kFieldCountOnForm = 24;
-constexpr const char* kCostMask = "####.##";
 
 enum class Editor { Text, Cost, Stars, Category, Rating, Origin, Colour, Subtitles, Speed,
                     Description, Awards };
@@ -280,53 +279,11 @@ struct Form {
   }
 };
 
-// The leading number of text in the number-text form of the text helpers
-// (a sign position, digits with at most one point, an exponent E+dd).
-std::string LeadingNumber(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\0')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  std::string whole, fraction;
-  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) whole += text[i++];
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
-      fraction += text[i++];
-  }
-  if (whole.empty() && fraction.empty()) return " 0";
-  int exponent = 0;
-  if (i < text.size() && std::strchr("EeDd", text[i]) != nullptr) {
-    size_t j = i + 1;
-    bool down = false;
-    if (j < text.size() && (text[j] == '-' || text[j] == '+')) down = text[j++] == '-';
-    if (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) {
-      while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) {
-        exponent = std::min(99, exponent * 10 + (text[j++] - '0'));
-      }
-      if (down) exponent = -exponent;
-    }
-  }
-  whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
-  if (whole.empty() && fraction.find_first_not_of('0') == std::string::npos) return " 0";
-  std::string number = std::string(negative ? "-" : " ") + whole;
-  if (!fraction.empty()) number += "." + fraction;
-  if (exponent != 0) {
-    const int e = exponent < 0 ? -exponent : exponent;
-    number += std::string(exponent < 0 ? "E-" : "E+") + char('0' + e / 10) + char('0' + e % 10);
-  }
-  return number;
-}
-
 }  // namespace
 
 int RecordForm(FormContext& form, TapeRecord& record) {
   Form f{form, record, form.pickers.con, form.pickers.colours};
   return f.Run();
-}
-
-std::string CostText(const std::string& text) {
-  return FormatNumber(LeadingNumber(text), kCostMask);
 }
 
 std::string SuggestTapeNumber(const std::string& highest) {

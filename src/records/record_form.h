@@ -5,8 +5,9 @@
 // starting at TAPENO:
 //   text fields  EditField (TAPENO and TITLE in capitals; small letters
 //                already stored stay unless retyped)
-//   COST         EditField, stored in the picture "####.##"; a value too
-//                large for it is refused with the bell and the field stays
+//   COST         EditField, stored in the picture "####.##" (CostText,
+//                cost.h); a value too large for it is refused with the bell
+//                and the field stays
 //   coded fields their pickers (field_pickers.h)
 //   description, awards  the text editor window (text_window.h), whose two
 //                window records live for the run
@@ -53,10 +54,5 @@ bool PrepareRecordForChange(TableEngine& engine, int tableHandle, uint32_t recor
 // leading blank puts 1 there (A for a capital, a for a small letter), so
 // "       999" is followed by "      1000".
 std::string SuggestTapeNumber(const std::string& highest);
-
-// COST as stored: the leading number of text (blanks in front skipped; 0
-// when there is none) in the picture "####.##"; a value too large for it
-// begins with "%".
-std::string CostText(const std::string& text);
 
 }  // namespace taplog

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "console/text.h"
+#include "records/cost.h"
 #include "reports/label_layouts.h"
 #include "reports/printer_codes.h"
 
@@ -61,45 +62,6 @@ std::string Counted(int n, const std::string& what) {
 }
 
 }  // namespace
-
-int64_t CostInCents(const std::string& cost) {
-  const std::string text = Trim(cost);
-  size_t at = 0;
-  bool negative = false;
-  if (at < text.size() && (text[at] == '-' || text[at] == '+')) negative = text[at++] == '-';
-  int64_t whole = 0, hundredths = 0;
-  int decimals = 0;
-  bool point = false, digits = false;
-  for (; at < text.size(); ++at) {
-    const char c = text[at];
-    if (c == '.' && !point) {
-      point = true;
-      continue;
-    }
-    if (c < '0' || c > '9') return 0;
-    digits = true;
-    if (!point) {
-      if (whole > 100000000000LL) return 0;
-      whole = whole * 10 + (c - '0');
-    } else if (decimals < 2) {
-      hundredths = hundredths * 10 + (c - '0');
-      ++decimals;
-    }
-  }
-  if (!digits) return 0;
-  if (decimals == 1) hundredths *= 10;
-  const int64_t cents = whole * 100 + hundredths;
-  return negative ? -cents : cents;
-}
-
-std::string CentsText(int64_t cents, const std::string& mask) {
-  const bool negative = cents < 0;
-  const int64_t magnitude = negative ? -cents : cents;
-  std::string fraction = std::to_string(magnitude % 100);
-  if (fraction.size() < 2) fraction = "0" + fraction;
-  return FormatNumber((negative ? "-" : " ") + std::to_string(magnitude / 100) + "." + fraction,
-                      mask);
-}
 
 Printout InsurancePrintout(const Settings& settings, const CodeTables& codes) {
   Printout printout;

@@ -1,6 +1,7 @@
 // The insurance report: what the collection is worth, as an 80-column report
 // of numbered pages in tape-number order, one line per recording (tape,
-// title, year, category, cost), at most 50 recordings a page. Each page ends
+// title, year, category, cost as the record form shows it: CostInCents of
+// cost.h), at most 50 recordings a page. Each page ends
 // with its total (recordings and cost); the last one also with the total of
 // the collection (recordings, tapes, cost), or with a note that the report
 // stopped early and the totals cover only what is printed. Pages end with a
@@ -18,14 +19,6 @@
 namespace taplog {
 
 constexpr int kInsuranceRowsPerPage = 50;
-
-// A COST field in hundredths: blanks at both ends ignored, digits with at
-// most one point (a third decimal and beyond are dropped), an optional sign
-// first. Anything else is worth 0.
-int64_t CostInCents(const std::string& cost);
-
-// Hundredths as text right-justified in mask ("####.##" and ",#######.##").
-std::string CentsText(int64_t cents, const std::string& mask);
 
 // The PrinterCodes, then the pages; items of one record each, in tape order.
 Printout InsurancePrintout(const Settings& settings, const CodeTables& codes);

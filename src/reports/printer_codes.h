@@ -8,9 +8,9 @@
 namespace taplog {
 
 // The characters for a codes text such as "27,14,36": each comma-separated
-// piece gives the character of the number at its start (blanks before it
-// skipped, a fraction rounded to the nearest whole number; a piece that is
-// not a number gives character 0). Numbers outside 0-255 give nothing, as
+// piece gives the character of the number at its start (LeadingNumberText:
+// blanks before it skipped; a fraction rounded to the nearest whole number;
+// a piece that is not a number gives character 0). Numbers outside 0-255 give nothing, as
 // no character has them. A blank text gives "".
 std::string PrinterCodeText(const std::string& codes);
 

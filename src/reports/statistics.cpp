@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "console/text.h"
-#include "reports/insurance_report.h"  // CentsText
+#include "records/cost.h"
 
 namespace taplog {
 
@@ -12,10 +12,7 @@ namespace {
 constexpr int kNameField = 15;
 constexpr int kCountField = 6;   // ",#####"
 constexpr int kCostField = 10;   // ",######.##"
-constexpr int kCostCharactersRead = 15;
 constexpr char kRule = static_cast<char>(196);
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // "1234" -> "1,234" etc.: a picture mask of the given width, thousands
 // separated, with decimals when asked.
@@ -68,36 +65,6 @@ int CodeNumberOf(Statistic statistic, const TapeRecord& record) {
   return 0;
 }
 
-int64_t LeadingCostInCents(const std::string& costText) {
-  const std::string text = costText.substr(0, kCostCharactersRead);
-  size_t at = 0;
-  while (at < text.size() && (text[at] == ' ' || text[at] == '\0')) ++at;
-  bool negative = false;
-  if (at < text.size() && (text[at] == '-' || text[at] == '+')) negative = text[at++] == '-';
-  int64_t cents = 0;
-  int decimals = -1;  // digits after the point so far; -1 before the point
-  bool roundUp = false;
-  for (; at < text.size(); ++at) {
-    const char c = text[at];
-    if (c == '.' && decimals < 0) {
-      decimals = 0;
-    } else if (IsDigit(c)) {
-      if (decimals < 2) {
-        cents = cents * 10 + (c - '0');
-        if (decimals >= 0) ++decimals;
-      } else if (decimals == 2) {
-        roundUp = c >= '5';  // the first digit dropped decides
-        decimals = 3;
-      }
-    } else {
-      break;
-    }
-  }
-  for (int d = std::max(decimals, 0); d < 2; ++d) cents *= 10;
-  if (roundUp) ++cents;
-  return negative ? -cents : cents;
-}
-
 StatisticTotals EmptyTotals(Statistic statistic) {
   StatisticTotals totals;
   totals.statistic = statistic;
@@ -110,7 +77,7 @@ StatisticTotals EmptyTotals(Statistic statistic) {
 void CountRecord(StatisticTotals& totals, const TapeRecord& record) {
   const size_t n = size_t(CodeNumberOf(totals.statistic, record));
   ++totals.counts[n];
-  totals.cents[n] += LeadingCostInCents(record.Get(COST));
+  totals.cents[n] += CostInCents(record.Get(COST));
 }
 
 ResultTable BuildResultTable(const StatisticTotals& totals, const CodeTables& codes) {

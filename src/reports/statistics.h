@@ -41,14 +41,6 @@ int StatisticSize(Statistic statistic);
 // character (a blank, a small letter, "?"): codes compare exactly.
 int CodeNumberOf(Statistic statistic, const TapeRecord& record);
 
-// The cost of a record in cents: the decimal number at the start of the
-// COST text (blanks and NULs before it skipped; a sign, digits with at most
-// one point), rounded half up to cents; 0 when the text does not start with
-// a number. Only the first 15 characters are read (COST has 7). (The
-// insurance report's CostInCents reads a cost that is not wholly a number
-// as 0.)
-int64_t LeadingCostInCents(const std::string& costText);
-
 struct StatisticTotals {
   Statistic statistic = Statistic::Category;
   std::vector<uint64_t> counts;  // by code number 0..R
@@ -56,7 +48,8 @@ struct StatisticTotals {
 };
 
 StatisticTotals EmptyTotals(Statistic statistic);
-// Adds one record: its count and its cost under its code number.
+// Adds one record: its count and its cost (CostInCents, cost.h: what the
+// record form shows) under its code number.
 void CountRecord(StatisticTotals& totals, const TapeRecord& record);
 
 // The result rows 0..R, each a 15-character name (row 0 "(?)unknown", then

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/text.h"
+#include "records/cost.h"
 #include "records/record_form.h"
 
 namespace taplog {

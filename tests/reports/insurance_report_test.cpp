@@ -30,21 +30,6 @@ TapeRecord Priced(const std::string& tape, const std::string& title, const std::
   return r;
 }
 
-TEST(CostInCents, ReadsTheCostAsTyped) {
-  struct Case {
-    std::string cost;
-    int64_t cents;
-  };
-  const Case cases[] = {{"  19.95", 1995}, {"   0.00", 0}, {"", 0},      {"12.5", 1250},
-                        {"7", 700},        {"3.999", 399}, {"-2.50", -250}, {"abc", 0},
-                        {"12a", 0},        {".5", 50},     {"1.2.3", 0},    {"   .  ", 0}};
-  for (const Case& c : cases) EXPECT_EQ(CostInCents(c.cost), c.cents) << c.cost;
-  EXPECT_EQ(CentsText(1995, "####.##"), "  19.95");
-  EXPECT_EQ(CentsText(12345678, ",#######.##"), " 123,456.78");
-  EXPECT_EQ(CentsText(123456789, ",#######.##"), "%234,567.89");  // too wide: marked
-  EXPECT_EQ(CentsText(-5, "####.##"), "  -0.05");
-}
-
 TEST(InsuranceReport, OnePageWithTotalsByteForByte) {
   const CodeTables codes = BuiltInCodes();
   Settings settings;
@@ -67,6 +52,21 @@ TEST(InsuranceReport, OnePageWithTotalsByteForByte) {
       " Collection total: 3 recordings on 2 tapes" + std::string(24, ' ') + "      25.00\r\n\f";
   EXPECT_EQ(bytes, expected);
   for (const std::string& line : PrintedLines(bytes)) EXPECT_LE(line.size(), 80u);
+}
+
+// Each cost is worth what the record form shows for it, and the statistics
+// add up: its leading number, rounded to cents.
+TEST(InsuranceReport, ListsEachCostAsTheFormShowsIt) {
+  const std::vector<TapeRecord> records = {Priced("1", "A", "3.999"), Priced("2", "B", "12ab"),
+                                           Priced("3", "C", "1.5E3")};
+  const std::string bytes =
+      PrintoutBytes(InsurancePrintout(Settings{}, BuiltInCodes()), OneRecordItems(records));
+  const std::vector<std::string> lines = PrintedLines(bytes);
+  ASSERT_GE(lines.size(), 7u);
+  EXPECT_EQ(lines[4].substr(lines[4].size() - 7), "   4.00");
+  EXPECT_EQ(lines[5].substr(lines[5].size() - 7), "  12.00");
+  EXPECT_EQ(lines[6].substr(lines[6].size() - 7), "1500.00");
+  EXPECT_NE(bytes.find("    1,516.00\r\n\f"), std::string::npos) << bytes;
 }
 
 TEST(InsuranceReport, FiftyRecordingsAPageEachWithItsTotal) {

@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "console/keys.h"
+#include "records/cost.h"
 #include "support/program_driver.h"
 #include "support/screen_asserts.h"
 
@@ -50,21 +51,13 @@ TEST(StatisticsCounting, CodesCompareExactly) {
   EXPECT_EQ(StatisticSize(Statistic::Rating), 6);
 }
 
-TEST(StatisticsCounting, CostIsTheNumberAtTheStartInCents) {
-  struct Case {
-    std::string cost;
-    int64_t cents;
-  } cases[] = {
-      {"   0.00", 0},     {"  19.95", 1995}, {"12.5", 1250},   {"7", 700},
-      {"abc", 0},        {"", 0},           {"   ", 0},       {" -3", -300},
-      {"+2.5", 250},     {".5", 50},        {"1.", 100},      {"1.005", 101},
-      {"1.0049", 100},   {"-1.005", -101},  {"1E5", 100},     {"12ab", 1200},
-      {"9999999", 999999900}, {"%345.68", 0}, {std::string("\0\0 7", 4), 700},
-      {"1.2.3", 120},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(LeadingCostInCents(c.cost), c.cents) << "[" << c.cost << "]";
-  }
+// A cost counts what the record form shows for it.
+TEST(StatisticsCounting, ACostCountsWhatTheFormShows) {
+  StatisticTotals totals = EmptyTotals(Statistic::Category);
+  for (const char* cost : {"1.5E3", "3.999", "12ab", "-1.005", "oops"})
+    CountRecord(totals, RecordWith('C', 'G', 'P', cost));
+  EXPECT_EQ(totals.cents[3], 150000 + 400 + 1200 - 101);
+  EXPECT_EQ(totals.counts[3], 5u);
 }
 
 TEST(StatisticsRows, CountsAndTotalsShowInTheirFields) {
@@ -123,9 +116,9 @@ TEST(StatisticsRows, LargeCountsAndTotalsKeepEveryDigit) {
 TEST(StatisticsRows, TheLargestTotalsFitTheScreen) {
   StatisticTotals totals = EmptyTotals(Statistic::Category);
   totals.counts[1] = 4294967295u;
-  totals.cents[1] = int64_t(4294967295u) * LeadingCostInCents("9999999");
+  totals.cents[1] = int64_t(4294967295u) * CostInCents("9999999");
   totals.counts[2] = 4294967295u;
-  totals.cents[2] = int64_t(4294967295u) * LeadingCostInCents("-999999");
+  totals.cents[2] = int64_t(4294967295u) * CostInCents("-999999");
   const ResultTable table = BuildResultTable(totals, BuiltIn());
   EXPECT_EQ(table.rows[1].substr(15), " 4,294,967,295 42,949,668,655,032,705.00");
   EXPECT_EQ(table.rows[2].substr(15), " 4,294,967,295 -4,294,963,000,032,705.00");

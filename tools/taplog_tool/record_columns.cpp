@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "console/text.h"
-#include "records/record_form.h"
+#include "records/cost.h"
 #include "text_codec.h"
 
 namespace taplog::tool {
