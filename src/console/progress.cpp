@@ -37,14 +37,4 @@ std::string CountOfTotal(uint64_t done, uint64_t total) {
   return WithSeparators(done) + " of " + WithSeparators(total);
 }
 
-std::string Centred(const std::string& text, int width) {
-  if (width <= 0) return std::string();
-  if (static_cast<int>(text.size()) >= width) return text.substr(0, static_cast<size_t>(width));
-  const size_t left = (static_cast<size_t>(width) - text.size()) / 2;
-  std::string line(left, ' ');
-  line += text;
-  line.resize(static_cast<size_t>(width), ' ');
-  return line;
-}
-
 }  // namespace taplog

@@ -34,7 +34,4 @@ bool ProgressDue(Console& con, ProgressClock& clock);
 // "12,345 of 1,000,000": both counts with thousands separators.
 std::string CountOfTotal(uint64_t done, uint64_t total);
 
-// text centred in width columns (blanks on both sides; cut when longer).
-std::string Centred(const std::string& text, int width);
-
 }  // namespace taplog

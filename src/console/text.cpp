@@ -304,6 +304,16 @@ std::string LeadingNumberText(const std::string& text) {
   return number;
 }
 
+std::string Centred(const std::string& text, int width) {
+  if (width <= 0) return std::string();
+  if (static_cast<int>(text.size()) >= width) return text.substr(0, static_cast<size_t>(width));
+  const size_t left = (static_cast<size_t>(width) - text.size()) / 2;
+  std::string line(left, ' ');
+  line += text;
+  line.resize(static_cast<size_t>(width), ' ');
+  return line;
+}
+
 int MaxOf(int a, int b) { return a > b ? a : b; }
 int MinOf(int a, int b) { return a < b ? a : b; }
 

@@ -20,6 +20,9 @@ int IsBlank(const std::string& text);            // -1 for "" or only blanks/NUL
 int LeadingBlanks(const std::string& text);      // blanks and NULs before the first other
 int TextLength(const std::string& text);
 int FirstCode(const std::string& text);          // code 0-255 of the first character, -1 for ""
+// text centred in width columns (blanks on both sides, the odd one on the
+// right; cut to width when longer).
+std::string Centred(const std::string& text, int width);
 
 // Position of the first match of pattern in text at or after start. Letters
 // compare without regard to case (ASCII a-z = A-Z only) and ? in the pattern

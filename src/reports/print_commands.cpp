@@ -5,6 +5,7 @@
 
 #include "console/keys.h"
 #include "console/speaker.h"
+#include "console/text.h"
 #include "reports/catalogue_printout.h"
 #include "reports/insurance_report.h"
 #include "reports/record_sources.h"
@@ -27,13 +28,6 @@ struct DialogText {
   std::string stock;     // row 11
   std::string question;  // row 13
 };
-
-std::string Centred(const std::string& text) {
-  const int left = (kInsideWidth - int(text.size())) / 2;
-  std::string line = std::string(size_t(left > 0 ? left : 0), ' ') + text;
-  line.resize(kInsideWidth, ' ');
-  return line;
-}
 
 int Attr(const PrintContext& ctx, int f) { return Colour(ctx.colours, f, 1); }
 
@@ -93,8 +87,9 @@ void TestAndPrint(PrintContext& ctx, Printout printout, std::function<int(PrintI
   int printed = 0;
   const PrintEnd end = RunPrintout(printout, source, printer.link, &printed);
   printer = PrinterPort{};
-  PrintAt(ctx.con, Centred(std::to_string(printed) + " " + itemName + (printed == 1 ? "" : "s") +
-                           " printed"),
+  PrintAt(ctx.con,
+          Centred(std::to_string(printed) + " " + itemName + (printed == 1 ? "" : "s") + " printed",
+                  kInsideWidth),
           13, kInside, plain);
   ReportEnd(ctx, end);
 }
@@ -137,7 +132,8 @@ void PrintCatalogue(PrintContext& ctx, const PrinterOpener& printer) {
 
 void PrintInsuranceReport(PrintContext& ctx, const PrinterOpener& printer) {
   Window window = OpenPrintDialog(
-      ctx, {Centred("INSURANCE REPORT"), "      Paper ready?     ", "     Begin? (Y/N): "});
+      ctx, {Centred("INSURANCE REPORT", kInsideWidth), "      Paper ready?     ",
+            "     Begin? (Y/N): "});
   if (IsYes(WaitKey(ctx.con))) {
     TestAndPrint(ctx, InsurancePrintout(ctx.settings, ctx.codes),
                  IndexWalk(ctx.engine, ctx.files, ctx.current, 1, ItemGrouping::OneRecord),
@@ -165,7 +161,8 @@ void PrintLabels(PrintContext& ctx, LabelKind kind, uint32_t highlighted,
                  const PrinterOpener& printer) {
   const std::string stock = IsCard(kind) ? "Cards loaded?" : "Labels loaded?";
   Window window = OpenPrintDialog(
-      ctx, {Centred(LabelTitle(kind)), Centred(stock), " (T)his tape or (A)ll: "});
+      ctx, {Centred(LabelTitle(kind), kInsideWidth), Centred(stock, kInsideWidth),
+            " (T)his tape or (A)ll: "});
   const int key = WaitKey(ctx.con);
   const ItemGrouping grouping = IsCard(kind) ? ItemGrouping::OneRecord : ItemGrouping::OneTape;
   Printout printout = LabelPrintout(kind, ctx.settings, ctx.codes);
@@ -174,7 +171,7 @@ void PrintLabels(PrintContext& ctx, LabelKind kind, uint32_t highlighted,
     TestAndPrint(ctx, printout, IndexWalk(ctx.engine, ctx.files, ctx.current, 1, grouping),
                  printer, itemName);
   } else if ((key == 't' || key == 'T') && highlighted == 0) {
-    ShowOutcome(ctx, Centred("No tape highlighted"), false);
+    ShowOutcome(ctx, Centred("No tape highlighted", kInsideWidth), false);
   } else if (key == 't' || key == 'T') {
     std::string buffer(kRecordLength, ' ');
     int status = 0;

@@ -8,6 +8,7 @@
 #include "console/list_picker.h"
 #include "console/progress.h"
 #include "console/speaker.h"
+#include "console/text.h"
 #include "reports/statistics.h"
 
 namespace taplog {
