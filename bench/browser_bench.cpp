@@ -62,13 +62,11 @@
 #include "config/configuration.h"
 #include "console/console.h"
 #include "console/memory_backend.h"
-#include "console/program_end.h"
 #include "records/code_tables.h"
 #include "shell/app.h"
 #include "shell/browser.h"
 #include "shell/main_loop.h"
 #include "shell/program.h"
-#include "shell/startup.h"
 
 namespace taplog::bench {
 namespace {
@@ -192,26 +190,12 @@ Row MeasureStartUp(uint32_t records, int runs, bool cold) {
 
 // The program after its start-up, on the in-memory console, for calling the
 // browser's operations directly.
-struct Session {
-  Console con;
-  MemoryBackend backend;
-  std::unique_ptr<App> app;
+struct Session : DemoSession {
   uint32_t records = 0;
   Random random{kDemoSeed};
 
   explicit Session(uint32_t recordCount) : records(recordCount) {
-    AttachBackend(con, backend);
-    backend.Type("d");
-    app = std::make_unique<App>(con);
-    StartUp(*app);
-    MainLoopPass(*app);  // the first page, as the main loop paints it
     if (!MainScreenShown(backend)) throw BenchFailure("no main screen after the start-up");
-  }
-  ~Session() {
-    try {
-      CloseDatabaseFiles(con, app->engine, app->files);
-    } catch (...) {
-    }
   }
 
   std::string KeyOfRecord(uint32_t recordNumber, int order) {
@@ -374,21 +358,12 @@ Row MeasureOrderByKeys(Session& s, int reps) {
 // ------------------------------------------------------------------- driver
 
 int Main(int argc, char** argv) {
-  uint32_t records = 1000000;
+  uint32_t records = 0;
   bool keep = false;
-  for (int a = 1; a < argc; ++a) {
-    if (std::strcmp(argv[a], "--keep") == 0) {
-      keep = true;
-    } else if (uint32_t n = ParseSize(argv[a]); n >= 100) {
-      records = n;
-    } else {
-      std::fprintf(stderr, "usage: browser_bench [--keep] [records] (at least 100)\n");
-      return 2;
-    }
-  }
+  if (!ReadDemoArguments(argc, argv, "browser_bench", records, keep)) return 2;
   const std::filesystem::path home = std::filesystem::current_path();
-  std::vector<Row> rows;
-  try {
+  return RunDemoBench("browser_bench", [&] {
+    std::vector<Row> rows;
     constexpr uint32_t kSmall = 1000;
     constexpr int kStartUpRuns = 100;
     constexpr int kColdStartUpRuns = 20;
@@ -424,15 +399,9 @@ int Main(int argc, char** argv) {
     rows.push_back(MeasureStartUp(records, kColdStartUpRuns, true));
     rows.insert(rows.end(), actions.begin(), actions.end());
     ChangeFolder(home.string());
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "browser_bench: %s\n", e.what());
-    return 1;
-  } catch (const ProgramEnd& end) {
-    std::fprintf(stderr, "browser_bench: the program ended (exit code %d)\n", end.exitCode);
-    return 1;
-  }
-  PrintTable(records, rows);
-  return 0;
+    PrintTable(records, rows);
+    return 0;
+  });
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -16,7 +17,10 @@
 #include "catalogue/tape_record.h"
 #include "catalogue_generator.h"
 #include "config/configuration.h"
+#include "console/program_end.h"
 #include "records/code_tables.h"
+#include "shell/main_loop.h"
+#include "shell/startup.h"
 
 namespace taplog::bench {
 
@@ -140,6 +144,48 @@ uint32_t ParseSize(const char* text) {
   if (*end == 'm' || *end == 'M') value *= 1e6, ++end;
   if (*end != '\0' || value < 0 || value > 4e9) return 0;
   return static_cast<uint32_t>(value);
+}
+
+bool ReadDemoArguments(int argc, char** argv, const char* bench, uint32_t& records, bool& keep) {
+  records = 1000000;
+  keep = false;
+  for (int a = 1; a < argc; ++a) {
+    if (std::strcmp(argv[a], "--keep") == 0) {
+      keep = true;
+    } else if (uint32_t n = ParseSize(argv[a]); n >= 100) {
+      records = n;
+    } else {
+      std::fprintf(stderr, "usage: %s [--keep] [records] (at least 100)\n", bench);
+      return false;
+    }
+  }
+  return true;
+}
+
+int RunDemoBench(const char* bench, const std::function<int()>& body) {
+  try {
+    return body();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", bench, e.what());
+  } catch (const ProgramEnd& end) {
+    std::fprintf(stderr, "%s: the program ended (exit code %d)\n", bench, end.exitCode);
+  }
+  return 1;
+}
+
+DemoSession::DemoSession() {
+  AttachBackend(con, backend);
+  backend.Type("d");
+  app = std::make_unique<App>(con);
+  StartUp(*app);
+  MainLoopPass(*app);
+}
+
+DemoSession::~DemoSession() {
+  try {
+    CloseDatabaseFiles(con, app->engine, app->files);
+  } catch (...) {
+  }
 }
 
 }  // namespace taplog::bench

@@ -6,8 +6,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
+
+#include "console/console.h"
+#include "console/memory_backend.h"
+#include "shell/app.h"
 
 namespace taplog::bench {
 
@@ -42,5 +48,29 @@ void PrepareDemoFolder(BenchFolder& folder, uint32_t records);
 
 // "250000", "250k", "1M" -> the number; 0 for anything else.
 uint32_t ParseSize(const char* text);
+
+// The arguments "[--keep] [records]" of a benchmark on the demonstration
+// catalogue: records (at least 100; 1,000,000 when not given) and keep.
+// False, after the usage on stderr, for anything else.
+bool ReadDemoArguments(int argc, char** argv, const char* bench, uint32_t& records, bool& keep);
+
+// Runs body and gives its result; an exception or an end of the program
+// inside it is told on stderr and gives 1.
+int RunDemoBench(const char* bench, const std::function<int()>& body);
+
+// The program after its start-up on the in-memory console in the current
+// folder: "d" (the demonstration catalogue) typed and the main loop's first
+// pass made, so the first page is painted. The catalogue is closed when it
+// goes.
+struct DemoSession {
+  DemoSession();
+  ~DemoSession();
+  DemoSession(const DemoSession&) = delete;
+  DemoSession& operator=(const DemoSession&) = delete;
+
+  Console con;
+  MemoryBackend backend;
+  std::unique_ptr<App> app;
+};
 
 }  // namespace taplog::bench

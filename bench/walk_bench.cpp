@@ -32,17 +32,13 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/catalogue_files.h"
 #include "catalogue/engine/table_engine.h"
 #include "console/console.h"
 #include "console/memory_backend.h"
-#include "console/program_end.h"
 #include "demo_catalogue.h"
 #include "reports/statistics.h"
 #include "shell/app.h"
-#include "shell/main_loop.h"
 #include "shell/search.h"
-#include "shell/startup.h"
 
 namespace taplog::bench {
 namespace {
@@ -67,24 +63,7 @@ double Best(Measure measure) {
 }
 
 // The program after its start-up on the in-memory console.
-struct Session {
-  Console con;
-  MemoryBackend backend;
-  std::unique_ptr<App> app;
-
-  Session() {
-    AttachBackend(con, backend);
-    backend.Type("d");
-    app = std::make_unique<App>(con);
-    StartUp(*app);
-    MainLoopPass(*app);
-  }
-  ~Session() {
-    try {
-      CloseDatabaseFiles(con, app->engine, app->files);
-    } catch (...) {
-    }
-  }
+struct Session : DemoSession {
   int TitleIndex() { return app->files.indexHandles[1]; }
   uint32_t LastTitleRecord() {
     std::string key;
@@ -170,22 +149,13 @@ void PrintTable(uint32_t records, double walkUs, const std::vector<Row>& rows) {
 }
 
 int Main(int argc, char** argv) {
-  uint32_t records = 1000000;
+  uint32_t records = 0;
   bool keep = false;
-  for (int a = 1; a < argc; ++a) {
-    if (std::strcmp(argv[a], "--keep") == 0) {
-      keep = true;
-    } else if (uint32_t n = ParseSize(argv[a]); n >= 100) {
-      records = n;
-    } else {
-      std::fprintf(stderr, "usage: walk_bench [--keep] [records] (at least 100)\n");
-      return 2;
-    }
-  }
+  if (!ReadDemoArguments(argc, argv, "walk_bench", records, keep)) return 2;
   const std::filesystem::path home = std::filesystem::current_path();
-  double walkUs = 0;
-  std::vector<Row> rows;
-  try {
+  return RunDemoBench("walk_bench", [&] {
+    double walkUs = 0;
+    std::vector<Row> rows;
     BenchFolder folder{"walk_bench", "", keep};
     PrepareDemoFolder(folder, records);
     {
@@ -201,15 +171,9 @@ int Main(int argc, char** argv) {
                       Best([&] { return SearchWalk(session, kMissingWildText, records); })});
     }
     ChangeFolder(home.string());
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "walk_bench: %s\n", e.what());
-    return 1;
-  } catch (const ProgramEnd& end) {
-    std::fprintf(stderr, "walk_bench: the program ended (exit code %d)\n", end.exitCode);
-    return 1;
-  }
-  PrintTable(records, walkUs, rows);
-  return 0;
+    PrintTable(records, walkUs, rows);
+    return 0;
+  });
 }
 
 }  // namespace
