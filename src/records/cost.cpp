@@ -7,9 +7,34 @@ namespace taplog {
 namespace {
 
 constexpr const char* kCostMask = "####.##";
-// Seven places before the point: every value a COST of seven characters
-// holds without an exponent.
-constexpr const char* kValueMask = "#######.##";
+// Values from 10,000,000 on count as 0: seven places before the point hold
+// every value a COST of seven characters holds without an exponent.
+constexpr size_t kMostWholeDigits = 7;
+constexpr int64_t kLimitCents = 1000000000;
+constexpr const char* kWideMask = "############.##";  // wider than the limit
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A cost in the form's own picture (blanks, a minus, digits, a point and two
+// decimals, as "  12.50" or " -3.00") read at once: the walks of a large
+// catalogue read every record's cost, and nearly every one is stored so.
+// False for any other text.
+bool ReadPicture(const std::string& text, int64_t& cents) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  const bool negative = i < text.size() && text[i] == '-';
+  if (negative) ++i;
+  int64_t value = 0;
+  const size_t firstDigit = i;
+  for (; i < text.size() && IsDigit(text[i]); ++i) value = value * 10 + (text[i] - '0');
+  if (i - firstDigit > kMostWholeDigits || i + 3 != text.size() || text[i] != '.' ||
+      !IsDigit(text[i + 1]) || !IsDigit(text[i + 2])) {
+    return false;
+  }
+  value = value * 100 + (text[i + 1] - '0') * 10 + (text[i + 2] - '0');
+  cents = negative ? -value : value;
+  return true;
+}
 
 }  // namespace
 
@@ -18,14 +43,16 @@ std::string CostText(const std::string& text) {
 }
 
 int64_t CostInCents(const std::string& text) {
-  const std::string value = FormatNumber(LeadingNumberText(text), kValueMask);
-  if (value.empty() || value[0] == '%') return 0;
   int64_t cents = 0;
+  if (ReadPicture(text, cents)) return cents;
+  const std::string value = FormatNumber(LeadingNumberText(text), kWideMask);
+  if (value.empty() || value[0] == '%') return 0;
   bool negative = false;
   for (const char c : value) {
     if (c == '-') negative = true;
-    if (c >= '0' && c <= '9') cents = cents * 10 + (c - '0');
+    if (IsDigit(c)) cents = cents * 10 + (c - '0');
   }
+  if (cents >= kLimitCents) return 0;
   return negative ? -cents : cents;
 }
 

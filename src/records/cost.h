@@ -18,8 +18,8 @@ namespace taplog {
 std::string CostText(const std::string& text);
 
 // The value in cents, as CostText shows it but without its limit: a value
-// of 10,000,000 or more (more than the seven characters of COST hold
-// without an exponent) counts as 0, so that no total of the 2^32 - 1
+// of 10,000,000 or more either way (more than the seven characters of COST
+// hold without an exponent) counts as 0, so that no total of the 2^32 - 1
 // records a catalogue may have can overflow.
 int64_t CostInCents(const std::string& text);
 
