@@ -182,6 +182,32 @@ TEST(Tapes, RecordingsInCounterOrderWithFlagsRecordedTimeAndTimeLeft) {
             std::string::npos);
 }
 
+// The listings are read on a terminal: a control byte stored in a field
+// (another program may put one there) shows as its glyph, as on TAPLOG's
+// screen, and a NUL as a blank, so nothing in a field can drive the terminal
+// or cut a line short; a code page letter shows as itself.
+TEST(Listings, ControlBytesInFieldsShowAsTheirGlyphs) {
+  TempDir dir;
+  TapeRecord r = Recording("1", "CLEAR\x1B[2J\x07", "0000", "1000", "01:00", "\x1B");
+  r.Set(LOANTO, "Pat\x1B]0;x\x07");
+  r.Set(LOANDATE, "01/01/25");
+  TapeRecord nul = Recording("1", std::string("NUL\0HERE", 8), "1000", "2000", "01:00", " ");
+  TapeRecord accented = Recording("2", "ACCENTED SPEED", "0000", "1000", "01:00", "\x82");
+  MakeCatalogue({r, nul, accented});
+  const ToolRun loans = RunTool({"loans"});
+  const ToolRun tapes = RunTool({"tapes"});
+  ASSERT_EQ(loans.status, 0) << loans.err;
+  ASSERT_EQ(tapes.status, 0) << tapes.err;
+  for (const std::string& out : {loans.out, tapes.out}) {
+    for (char ch : out) EXPECT_FALSE((ch >= 0 && ch < 0x20 && ch != '\n') || ch == 0x7F) << out;
+  }
+  EXPECT_NE(loans.out.find("Pat\u2190]0;x\u2022 (1)\n"), std::string::npos) << loans.out;
+  EXPECT_NE(loans.out.find("CLEAR\u2190[2J\u2022"), std::string::npos) << loans.out;
+  EXPECT_NE(tapes.out.find("\"\u2190\"    CLEAR\u2190[2J\u2022"), std::string::npos) << tapes.out;
+  EXPECT_NE(tapes.out.find("NUL HERE"), std::string::npos) << tapes.out;
+  EXPECT_NE(tapes.out.find("\"\u00E9\"    ACCENTED SPEED"), std::string::npos) << tapes.out;
+}
+
 TEST(Tapes, ATapeWithoutRecordingsIsExitStatusOne) {
   TempDir dir;
   MakeTapes();

@@ -48,6 +48,7 @@ TEST(TextCodec, RefusesTextTheCodePageCannotHoldAndBrokenUtf8) {
   } cases[] = {
       {"5 \xE2\x82\xAC", "U+20AC \"\xE2\x82\xAC\" has no code page 437 character"},  // €
       {"\xE6\x97\xA5", "U+65E5 \"\xE6\x97\xA5\" has no code page 437 character"},    // 日
+      {"\xC2\x9B" "2J", "U+009B has no code page 437 character"},  // a C1 control, not echoed
       {"\xC3", "not valid UTF-8 text"},            // cut short
       {"\xC0\xA9", "not valid UTF-8 text"},        // overlong
       {"\xED\xA0\x80", "not valid UTF-8 text"},    // a surrogate

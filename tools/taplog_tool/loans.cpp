@@ -38,7 +38,7 @@ std::string LoanLine(const Loan& loan) {
   } else {
     line += loan.dateText.empty() ? "     ?  no loan date" : "     ?  date not readable";
   }
-  return Cp437ToUtf8(TrimRight(line));
+  return Cp437ForDisplay(TrimRight(line));
 }
 
 }  // namespace
@@ -77,7 +77,7 @@ std::vector<std::string> LoanLines(const std::vector<Borrower>& groups, int over
   std::vector<std::string> lines;
   size_t loans = 0;
   for (const Borrower& group : groups) {
-    lines.push_back(Cp437ToUtf8(group.name) + " (" + std::to_string(group.loans.size()) + ")");
+    lines.push_back(Cp437ForDisplay(group.name) + " (" + std::to_string(group.loans.size()) + ")");
     for (const Loan& loan : group.loans) lines.push_back(LoanLine(loan));
     loans += group.loans.size();
   }

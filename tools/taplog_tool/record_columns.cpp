@@ -48,7 +48,7 @@ std::string Upper(std::string text) {
   return text;
 }
 
-std::string Quoted(const std::string& bytes) { return "\"" + Cp437ToUtf8(bytes) + "\""; }
+std::string Quoted(const std::string& bytes) { return "\"" + Cp437ForDisplay(bytes) + "\""; }
 
 // A number as a whole: "12.5", "-3", "+.99", "1.5E3"; a sign, digits with
 // at most one point (at least one digit), an exponent.

@@ -129,7 +129,7 @@ std::string SpeedLabel(char code) {
     case 'S': return "SLP";
     case 'L': return "LP";
     case ' ': return "SP";
-    default: return "\"" + Cp437ToUtf8(std::string(1, code)) + "\"";
+    default: return std::string("\"") + code + "\"";
   }
 }
 
@@ -174,14 +174,14 @@ std::vector<std::string> TapeLines(const Tape& tape, int stockMinutes) {
     head += "over by " + FormatMinutes(-tape.minutesLeft) + " at " + SpeedLabel(tape.speed) +
             " (more than T-" + std::to_string(stockMinutes) + " holds)";
   }
-  lines.push_back(Cp437ToUtf8(head));
+  lines.push_back(Cp437ForDisplay(head));
   lines.push_back("    Start    End   Time  Speed  Title");
   for (const Recording& r : tape.recordings) {
     std::string line = "    " + RightAligned(r.start, 5) + "  " + RightAligned(r.end, 5) + "  " +
                        RightAligned(r.time, 5) + "  " + Padded(SpeedLabel(r.speed), 5) + "  " +
                        Padded(r.title, 35);
     for (const std::string& flag : r.flags) line += "  ! " + flag;
-    lines.push_back(Cp437ToUtf8(TrimRight(line)));
+    lines.push_back(Cp437ForDisplay(TrimRight(line)));
   }
   return lines;
 }

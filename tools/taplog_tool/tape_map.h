@@ -32,7 +32,9 @@ bool ParseTapeLength(const std::string& text, int& minutes);
 bool ParseRunningTime(const std::string& text, int& minutes);
 // 3 for E and S, 2 for L, 1 for blank (and any other code).
 int SpeedFactor(char code);
-std::string SpeedLabel(char code);  // "EP", "SLP", "LP", "SP", or the code in quotes
+// "EP", "SLP", "LP", "SP", or the code in quotes (code page 437, as the
+// listing lines are until they are shown).
+std::string SpeedLabel(char code);
 
 struct Recording {
   std::string title;

@@ -52,9 +52,12 @@ size_t DecodeUtf8(const std::string& text, size_t at, char32_t& codePoint) {
   return length;
 }
 
+// "U+20AC \"€\""; a C1 control character is named by its number alone, as
+// some terminals act on it.
 std::string CodePointName(char32_t codePoint, const std::string& utf8) {
   char name[16];
   std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(codePoint));
+  if (codePoint >= 0x80 && codePoint <= 0x9F) return name;
   return std::string(name) + " \"" + utf8 + "\"";
 }
 
@@ -76,6 +79,13 @@ std::string Cp437ToUtf8(const std::string& bytes) {
   std::string out;
   out.reserve(bytes.size());
   AppendCp437AsUtf8(bytes, out);
+  return out;
+}
+
+std::string Cp437ForDisplay(const std::string& bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (char ch : bytes) out += Cp437Glyph(static_cast<unsigned char>(ch));
   return out;
 }
 

@@ -18,6 +18,12 @@ namespace taplog::tool {
 void AppendCp437AsUtf8(const std::string& bytes, std::string& out);
 std::string Cp437ToUtf8(const std::string& bytes);
 
+// The text as TAPLOG's screen shows it, for listings and messages read on a
+// terminal: every byte as its glyph (cp437.h), so a control byte shows as
+// the IBM PC glyph and a NUL as a blank, and nothing reaches the terminal as
+// a control character.
+std::string Cp437ForDisplay(const std::string& bytes);
+
 // The code page 437 bytes of a UTF-8 text. False when the text is not valid
 // UTF-8 or holds a character the code page has not; error then says which
 // (e.g. "U+20AC \"€\" has no code page 437 character").
