@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -200,6 +201,51 @@ void KillAtRandom(pid_t child, std::mt19937& random, int maxMicroseconds) {
   kill(child, SIGKILL);
 }
 
+// One life of a child: runChild (given the pipe to tell its steps on and a
+// seed; it never returns) is killed after a random number of its lines, at
+// most maxLines, and the model takes every line it told. On every fourth
+// iteration a restart is then killed during its own repair too.
+void RunChildUntilKilled(Model& model, std::mt19937& random, int iteration, int maxLines,
+                         const std::function<void(int, uint32_t)>& runChild) {
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  const uint32_t seed = random();
+  std::fflush(nullptr);
+  pid_t child = fork();
+  if (child == 0) {
+    close(pipeFds[0]);
+    runChild(pipeFds[1], seed);
+    _exit(5);
+  }
+  close(pipeFds[1]);
+  FILE* reports = fdopen(pipeFds[0], "r");
+  const int linesBeforeKill = 1 + int(random() % maxLines);
+  char line[64];
+  int lines = 0;
+  while (lines < linesBeforeKill && std::fgets(line, sizeof line, reports)) {
+    model.Apply(line);
+    ++lines;
+  }
+  KillAtRandom(child, random, 3000);
+  while (std::fgets(line, sizeof line, reports)) model.Apply(line);
+  std::fclose(reports);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ||
+              (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+      << "the child ended with " << status;
+
+  if (iteration % 4 == 1) {  // a restart that dies during its own repair
+    pid_t restart = fork();
+    if (restart == 0) {
+      Program p;
+      _exit(Start(p) == -1 ? 0 : 1);
+    }
+    KillAtRandom(restart, random, 2000);
+    waitpid(restart, &status, 0);
+  }
+}
+
 TEST(KillTest, NothingConfirmedIsLostWhenTheProgramDiesAtAnyMoment) {
   TempDir dir;
   {
@@ -212,43 +258,11 @@ TEST(KillTest, NothingConfirmedIsLostWhenTheProgramDiesAtAnyMoment) {
   int killedDuringReindex = 0;
   for (int iteration = 0; iteration < kIterations; ++iteration) {
     SCOPED_TRACE("iteration " + std::to_string(iteration));
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
-    const uint32_t seed = random();
-    std::fflush(nullptr);
-    pid_t child = fork();
-    if (child == 0) {
-      close(pipeFds[0]);
-      ChildRun(pipeFds[1], seed, model.nextId);
-    }
-    close(pipeFds[1]);
-    FILE* reports = fdopen(pipeFds[0], "r");
-    const int linesBeforeKill = 1 + int(random() % 3000);
-    char line[64];
-    int lines = 0;
-    while (lines < linesBeforeKill && std::fgets(line, sizeof line, reports)) {
-      model.Apply(line);
-      ++lines;
-    }
-    KillAtRandom(child, random, 3000);
-    while (std::fgets(line, sizeof line, reports)) model.Apply(line);
-    std::fclose(reports);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ||
-                (WIFEXITED(status) && WEXITSTATUS(status) == 0))
-        << "the child ended with " << status;
+    const int nextId = model.nextId;
+    RunChildUntilKilled(model, random, iteration, 3000,
+                        [nextId](int fd, uint32_t seed) { ChildRun(fd, seed, nextId); });
+    if (HasFatalFailure()) return;
     if (model.pending && model.pending->first == 'r') ++killedDuringReindex;
-
-    if (iteration % 4 == 1) {  // a restart that dies during its own repair
-      pid_t restart = fork();
-      if (restart == 0) {
-        Program p;
-        _exit(Start(p) == -1 ? 0 : 1);
-      }
-      KillAtRandom(restart, random, 2000);
-      waitpid(restart, &status, 0);
-    }
 
     Program p;
     ASSERT_EQ(Start(p), -1) << RowText(p.con, 1) << RowText(p.con, 2) << RowText(p.con, 3);
@@ -474,42 +488,10 @@ TEST(KillTest, NothingConfirmedIsLostWhenTheFormSavesOrTheEraseRuns) {
   Model model;
   for (int iteration = 0; iteration < kFormIterations; ++iteration) {
     SCOPED_TRACE("iteration " + std::to_string(iteration));
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
-    const uint32_t seed = random();
-    std::fflush(nullptr);
-    pid_t child = fork();
-    if (child == 0) {
-      close(pipeFds[0]);
-      FormChild(pipeFds[1], seed, model.nextId).Run();
-    }
-    close(pipeFds[1]);
-    FILE* reports = fdopen(pipeFds[0], "r");
-    const int linesBeforeKill = 1 + int(random() % 600);
-    char line[64];
-    int lines = 0;
-    while (lines < linesBeforeKill && std::fgets(line, sizeof line, reports)) {
-      model.Apply(line);
-      ++lines;
-    }
-    KillAtRandom(child, random, 3000);
-    while (std::fgets(line, sizeof line, reports)) model.Apply(line);
-    std::fclose(reports);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ||
-                (WIFEXITED(status) && WEXITSTATUS(status) == 0))
-        << "the child ended with " << status;
-
-    if (iteration % 4 == 1) {  // a restart that dies during its own repair
-      pid_t restart = fork();
-      if (restart == 0) {
-        Program p;
-        _exit(Start(p) == -1 ? 0 : 1);
-      }
-      KillAtRandom(restart, random, 2000);
-      waitpid(restart, &status, 0);
-    }
+    const int nextId = model.nextId;
+    RunChildUntilKilled(model, random, iteration, 600,
+                        [nextId](int fd, uint32_t seed) { FormChild(fd, seed, nextId).Run(); });
+    if (HasFatalFailure()) return;
 
     Program p;
     ASSERT_EQ(Start(p), -1) << RowText(p.con, 1) << RowText(p.con, 2) << RowText(p.con, 3);
