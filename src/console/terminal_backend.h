@@ -15,10 +15,11 @@
 // after a resize or a stop and resume the screen is drawn whole again.
 // While the request is shown q, Esc or Ctrl+C (as the request says) end the
 // program through ProgramEnd (exit code 0, or 130 for Ctrl+C) at its next
-// look at the keyboard; other keys typed meanwhile are dropped. A terminating signal (SIGINT,
-// SIGTERM, SIGHUP) or the loss of the terminal ends the program through
-// ProgramEnd (exit code 128 + signal) at its next console call; the terminal
-// is restored by then.
+// look at the keyboard; other keys typed meanwhile are dropped. A
+// terminating signal (SIGINT, SIGTERM, SIGHUP) or the loss of the terminal
+// ends the program through ProgramEnd (exit code 128 + signal) at its next
+// look at the keyboard (output meanwhile is dropped); the terminal is
+// restored by then.
 #pragma once
 
 #include <chrono>

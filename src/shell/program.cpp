@@ -9,6 +9,31 @@
 
 namespace taplog {
 
+namespace {
+
+bool CatalogueOpen(const CatalogueFiles& files) {
+  for (int handle : files.indexHandles)
+    if (handle != 0) return true;
+  return files.tableHandle != 0;
+}
+
+// Every end of the program's own (Quit, a fatal screen, a declined question)
+// has closed the catalogue already. One from outside (q, Esc or Ctrl+C at
+// the request for a larger window, a signal) comes at a look at the
+// keyboard, between the program's changes, and finds it open: it is closed
+// as Quit closes it, so the next start finds it closed cleanly.
+int CloseAfterEnd(App& app, int exitCode) {
+  if (!CatalogueOpen(app.files)) return exitCode;
+  try {
+    CloseDatabaseFiles(app.con, app.engine, app.files);
+  } catch (const ProgramEnd& end) {
+    return end.exitCode;  // the close failed, on the fatal screen
+  }
+  return exitCode;
+}
+
+}  // namespace
+
 int RunTaplog(Console& con) {
   // The run-long state is large (the browser page, the engine); it lives on
   // the heap for the run.
@@ -17,7 +42,7 @@ int RunTaplog(Console& con) {
     StartUp(*app);
     RunMainLoop(*app);
   } catch (const ProgramEnd& end) {
-    return end.exitCode;
+    return CloseAfterEnd(*app, end.exitCode);
   }
 }
 

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include "catalogue/close_record.h"
+#include "console/memory_backend.h"
+#include "console/program_end.h"
 #include "screen_helpers.h"
 
 namespace taplog::testing {
@@ -250,6 +252,30 @@ TEST_F(MainScreen, QuitKeysCloseTheCatalogueAndClearTheScreen) {
     for (int row = 1; row <= 25; ++row) ExpectRow(program.screen(), row, "");
     EXPECT_EQ(ReadWholeFile("SAMPLE.RUN"), closed);
   }
+}
+
+// The program can also be ended from outside its own course: q, Esc or
+// Ctrl+C at the request for a larger window, or a signal. The catalogue is
+// then closed as Quit closes it, so the next start finds it closed cleanly
+// and rebuilds nothing, even after a run that changed it.
+TEST_F(MainScreen, AnEndFromOutsideClosesTheCatalogueAsQuitDoes) {
+  WriteConfigurationFile("SAMPLE", true);
+  CreateCatalogue("SAMPLE", NumberedRecords(2));
+  MemoryBackend backend;
+  Console con;
+  AttachBackend(con, backend);
+  backend.Type("da");
+  backend.Press(kKeyTab);
+  backend.Type("ADDED");
+  backend.Press(kKeyF10);
+  backend.whenScriptUsedUp = [] { throw ProgramEnd{130}; };  // as the terminal ends it
+  EXPECT_EQ(RunTaplog(con), 130);
+  CatalogueFiles files;
+  NameCatalogueFiles(files, "SAMPLE");
+  EXPECT_EQ(FileChangedSinceClose(files, ReadWholeFile("SAMPLE.RUN")), "");
+  const std::vector<TapeRecord> records = TableFileRecords("SAMPLE");
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[2].Get(TITLE).substr(0, 5), "ADDED");
 }
 
 TEST_F(MainScreen, DecliningTheFirstRunQuestionEndsWithoutCreatingFiles) {
