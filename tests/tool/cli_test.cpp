@@ -48,8 +48,12 @@ TEST(CommandLine, BadUsageIsExitStatusTwoAndTouchesNoFile) {
       {{"--base", "../TAPLOG", "export"}, "--base: \"../TAPLOG\" is no catalogue name"},
       {{"--base", "", "check"}, "is no catalogue name"},
       {{"tapes", "--length", "E-180"}, "--length: \"E-180\" is no tape length"},
-      {{"tapes", "--free", "-5"}, "--free"},
-      {{"loans", "--overdue", "many"}, "--overdue"},
+      {{"tapes", "--free", "-5"}, "--free: \"-5\" is no whole number of minutes (0 or more)\n"},
+      {{"tapes", "--free", "1.5"}, "--free: \"1.5\" is no whole number of minutes (0 or more)\n"},
+      {{"loans", "--overdue", "many"},
+       "--overdue: \"many\" is no whole number of days (0 or more)\n"},
+      {{"loans", "--overdue", "99999999999"},
+       "--overdue: \"99999999999\" is no whole number of days (0 or more)\n"},
       {{"loans", "--today", "1/2/2025"}, "--today: \"1/2/2025\" is no date of the form YYYY-MM-DD"},
   };
   for (const Case& c : cases) {

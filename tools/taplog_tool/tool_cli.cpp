@@ -1,6 +1,7 @@
 #include "tool_cli.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cctype>
 #include <exception>
 #include <sstream>
@@ -40,6 +41,20 @@ bool BaseNameOf(const std::string& given, std::string& base) {
     base += static_cast<char>(std::toupper(c));
   }
   return true;
+}
+
+// A whole number, 0 or more, of what the option counts; anything else is
+// named in a plain message instead of the parser's range of doubles.
+CLI::Validator WholeNumberOf(const std::string& unit) {
+  return CLI::Validator(
+      [unit](std::string& text) -> std::string {
+        const bool digits = !text.empty() && text.size() <= 9 &&
+                            std::all_of(text.begin(), text.end(), [](char ch) {
+                              return std::isdigit(static_cast<unsigned char>(ch)) != 0;
+                            });
+        return digits ? "" : "\"" + text + "\" is no whole number of " + unit + " (0 or more)";
+      },
+      "", "");
 }
 
 int Usage(std::FILE* err, const std::string& message) {
@@ -92,7 +107,7 @@ void Describe(CLI::App& app, Options& o) {
   CLI::App* loansCommand = app.add_subcommand(
       "loans", "Recordings on loan, grouped by borrower, oldest loans first");
   loansCommand->add_option("--overdue", o.overdue, "Only loans out longer than DAYS days (and those without a readable date)")
-      ->check(CLI::NonNegativeNumber)
+      ->check(WholeNumberOf("days"))
       ->type_name("DAYS");
   loansCommand->add_option("--today", o.today, "Count days out to this date (YYYY-MM-DD) instead of today");
 
@@ -101,7 +116,7 @@ void Describe(CLI::App& app, Options& o) {
   tapesCommand->add_option("TAPENO", o.tape, "Only this tape");
   tapesCommand->add_option("--length", o.length, "Tape stock: T-120 (default), T-160, ... (minutes at SP)");
   tapesCommand->add_option("--free", o.free, "Only tapes with at least MINUTES minutes left at their speed")
-      ->check(CLI::NonNegativeNumber)
+      ->check(WholeNumberOf("minutes"))
       ->type_name("MINUTES");
   for (CLI::App* command : app.get_subcommands({})) command->fallthrough();
 }
