@@ -79,6 +79,19 @@ class TerminalTest : public ::testing::Test {
   std::unique_ptr<TmuxSession> tmux_;
 };
 
+// Every test starts a tmux server of its own; its socket goes with it, so
+// test runs leave nothing behind in tmux's folder.
+TEST_F(TerminalTest, ASessionLeavesNoSocketBehind) {
+  std::string socket;
+  {
+    TmuxSession session(80, 25, folder_.path());
+    ASSERT_TRUE(session.started());
+    socket = session.Show("#{socket_path}");
+    ASSERT_TRUE(std::filesystem::exists(socket)) << socket;
+  }
+  EXPECT_FALSE(std::filesystem::exists(socket)) << socket;
+}
+
 TEST_F(TerminalTest, DrawsGlyphsAndColours) {
   StartDemo();
   std::string screen = tmux_->Screen();

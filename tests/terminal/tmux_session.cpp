@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -74,9 +75,14 @@ TmuxSession::TmuxSession(int columns, int rows, const std::string& folder) : fol
         "env -u COLORTERM PS1='$ ' HISTFILE=/dev/null bash --norc --noprofile -i"},
        &status);
   started_ = status == 0 && WaitFor("$", 10000);
+  if (status == 0) socketPath_ = Show("#{socket_path}");
 }
 
-TmuxSession::~TmuxSession() { Tmux({"kill-server"}); }
+// tmux leaves the socket file of a killed server in its folder.
+TmuxSession::~TmuxSession() {
+  Tmux({"kill-server"});
+  if (!socketPath_.empty()) std::remove(socketPath_.c_str());
+}
 
 std::string TmuxSession::Tmux(std::vector<std::string> args, int* status) {
   args.insert(args.begin(), {"tmux", "-L", socket_});

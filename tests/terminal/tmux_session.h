@@ -2,7 +2,8 @@
 // interactive shell in its one pane (without COLORTERM, whatever the test's
 // own terminal says), for running a program on a real terminal: type into
 // it, read the screen back, resize it, and signal the program. Every wait
-// polls with a deadline; nothing sleeps for a fixed time.
+// polls with a deadline; nothing sleeps for a fixed time. The server and its
+// socket file go with the session.
 #pragma once
 
 #include <string>
@@ -50,6 +51,7 @@ class TmuxSession {
   std::string Tmux(std::vector<std::string> args, int* status = nullptr);
 
   std::string socket_;
+  std::string socketPath_;  // the socket file, removed with the server
   std::string folder_;
   bool started_ = false;
 };
