@@ -19,12 +19,14 @@ build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Builds the program and its files, then starts taplog in run/ with the
-# documents and the demonstration catalogue. Files already in run/ are kept,
-# so a changed catalogue survives.
+# documents and the demonstration catalogue. The documents follow the build;
+# the demonstration catalogue is copied only when missing (keeping the files'
+# times, which its record of a clean close names), so a changed one survives.
 run: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target taplog run_files
 	mkdir -p run
-	cp -np $(BUILD)/run-files/* run/ 2>/dev/null || true
+	cp -np $(BUILD)/run-files/SAMPLE.* run/ 2>/dev/null || true
+	cp -p $(BUILD)/run-files/TAPLOG.* run/
 	cd run && ../$(BUILD)/taplog
 
 # A build made without GoogleTest looks for it again, so installing it is
