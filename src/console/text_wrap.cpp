@@ -64,6 +64,7 @@ int SentenceSpacing(const std::string& piece) {
 
 void InsertTextLine(WrappedText& t, int j, const std::string& value) {
   InsertLine(t.lines, j, value, t.lastLine - j);
+  t.lines[j] = value;  // also on line N, where nothing moves down
   if (t.cursorLine >= j && t.cursorLine < t.lastLine) ++t.cursorLine;
   CountUsedLines(t);
 }

@@ -271,6 +271,18 @@ TEST_F(Form, ADescriptionTypedOnThreeLinesIsStoredAndViewedAsTyped) {
   ExpectText(screen(), 3, 30, "A FILM", kValue);
 }
 
+TEST_F(Form, AwardsTypedPastTheMarginGoOnOnTheSecondLine) {
+  StartSample({});
+  d().Type("a");
+  ToField(24);
+  const std::string typed =
+      "Academy Award for Best Picture, Best Director and Best Adapted Screenplay";
+  d().Type(typed).Press(kKeyF10);
+  const TapeRecord r = Last();
+  EXPECT_EQ(Trimmed(r.Get(AWARDS1)) + " " + Trimmed(r.Get(AWARDS2)), typed);
+  EXPECT_LE(Trimmed(r.Get(AWARDS1)).size(), 62u);
+}
+
 TEST_F(Form, SmallLettersAlreadyStoredStayUnlessRetyped) {
   TapeRecord record = MakeRecord({"x12", "the end", "C", "1"});
   StartSample({record});
