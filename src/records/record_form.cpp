@@ -306,6 +306,18 @@ std::string SuggestTapeNumber(const std::string& highest) {
   return next;
 }
 
+void SetNewRecordDefaults(TapeRecord& record) {
+  record.Blank();
+  record.Set(CATEGORY, "U");
+  record.Set(RATE, "N");
+  record.Set(ORIGIN, "T");
+  record.Set(BW, "N");
+  record.Set(COST, "   0.00");
+  record.Set(LANGUAGE, "English");
+  record.Set(SUBTITLES, "N");
+  record.Set(CABINET, "  Main");
+}
+
 void PrepareNewRecord(TableEngine& engine, const CatalogueFiles& files, TapeRecord& record) {
   std::string suggestion(size_t(kFields[TAPENO].width), ' ');
   std::string key;
@@ -319,15 +331,7 @@ void PrepareNewRecord(TableEngine& engine, const CatalogueFiles& files, TapeReco
     highest.SetImage(buffer);
     suggestion = highest.Get(TAPENO);
   }
-  record.Blank();
-  record.Set(CATEGORY, "U");
-  record.Set(RATE, "N");
-  record.Set(ORIGIN, "T");
-  record.Set(BW, "N");
-  record.Set(COST, "   0.00");
-  record.Set(LANGUAGE, "English");
-  record.Set(SUBTITLES, "N");
-  record.Set(CABINET, "  Main");
+  SetNewRecordDefaults(record);
   record.Set(TAPENO, SuggestTapeNumber(suggestion));
 }
 

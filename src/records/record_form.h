@@ -39,6 +39,13 @@ struct FormContext {
 // Opens the form on record; gives the closing key, -68 (F10) or 27 (Esc).
 int RecordForm(FormContext& form, TapeRecord& record);
 
+// The new-record defaults: a blank record (deletion flag, TAPENO, STARS and
+// every field not named here blank) with CATEGORY "U", RATE "N", ORIGIN
+// "T", BW "N", COST "   0.00", LANGUAGE "English", SUBTITLES "N" and
+// CABINET "  Main". Add starts from it, and so does every companion program
+// that makes a new record.
+void SetNewRecordDefaults(TapeRecord& record);
+
 // Add: the record gets the new-record defaults and, in TAPENO, the tape
 // number after the highest one in index 1 (blank for an empty catalogue).
 void PrepareNewRecord(TableEngine& engine, const CatalogueFiles& files, TapeRecord& record);

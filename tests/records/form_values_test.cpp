@@ -1,15 +1,32 @@
-// The values the record form works out itself: the suggested tape number
-// and COST in its picture.
+// The values the record form works out itself: the new-record defaults, the
+// suggested tape number and COST in its picture.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "catalogue/tape_record.h"
 #include "console/text.h"
 #include "records/cost.h"
 #include "records/record_form.h"
 
 namespace taplog {
 namespace {
+
+TEST(SetNewRecordDefaults, TheFieldsANewRecordStartsWith) {
+  TapeRecord record;
+  record.SetImage(std::string(kRecordLength, 'x'));
+  SetNewRecordDefaults(record);
+  const std::pair<FieldId, std::string> set[] = {
+      {CATEGORY, "U"}, {RATE, "N"},          {ORIGIN, "T"},    {BW, "N"},
+      {COST, "   0.00"}, {LANGUAGE, "English   "}, {SUBTITLES, "N"}, {CABINET, "  Main"},
+  };
+  std::string blanks = record.Image();
+  for (const auto& [field, value] : set) {
+    EXPECT_EQ(record.Get(field), value) << kFields[field].name;
+    blanks.replace(size_t(kFields[field].offset), value.size(), std::string(value.size(), ' '));
+  }
+  EXPECT_EQ(blanks, std::string(kRecordLength, ' '));  // the deletion flag and the rest
+}
 
 TEST(SuggestTapeNumber, CountsUpAndCarriesIntoALeadingBlank) {
   struct Case {

@@ -13,6 +13,7 @@
 
 #include "config/configuration.h"
 #include "record_columns.h"
+#include "records/record_form.h"
 #include "tool_catalogue.h"
 #include "tool_fixture.h"
 #include "transfer.h"

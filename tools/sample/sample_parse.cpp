@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "console/text.h"
+#include "records/record_form.h"
 #include "sample/sample_builder.h"
 
 namespace taplog::sample {
@@ -106,19 +107,6 @@ void ApplyConfigurationBlock(const Block& block, SampleCatalogue& sample) {
 }
 
 // ---- one recording -----------------------------------------------------------
-
-// What a new record holds before anything is typed into the form.
-void SetNewRecordDefaults(TapeRecord& record) {
-  record.Blank();
-  record.Set(CATEGORY, "U");
-  record.Set(RATE, "N");
-  record.Set(ORIGIN, "T");
-  record.Set(BW, "N");
-  record.Set(COST, "   0.00");
-  record.Set(LANGUAGE, "English");
-  record.Set(SUBTITLES, "N");
-  record.Set(CABINET, "  Main");
-}
 
 int FieldNamed(const std::string& name) {
   for (int f = 0; f < kFieldCount; ++f)

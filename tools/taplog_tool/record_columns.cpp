@@ -4,6 +4,7 @@
 
 #include "console/text.h"
 #include "records/cost.h"
+#include "records/record_form.h"
 #include "text_codec.h"
 
 namespace taplog::tool {
@@ -163,18 +164,6 @@ void ExportValues(const TapeRecord& record, const CodeTables& codes,
   values[kFieldCount] = TrimmedName(CategoryName(codes, record.Code(CATEGORY)));
   values[kFieldCount + 1] = TrimmedName(RatingEntry(codes, record.Code(RATE)));
   values[kFieldCount + 2] = TrimmedName(OriginName(codes, record.Code(ORIGIN)));
-}
-
-void SetNewRecordDefaults(TapeRecord& record) {
-  record.Blank();
-  record.Set(CATEGORY, "U");
-  record.Set(RATE, "N");
-  record.Set(ORIGIN, "T");
-  record.Set(BW, "N");
-  record.Set(COST, "   0.00");
-  record.Set(LANGUAGE, "English");
-  record.Set(SUBTITLES, "N");
-  record.Set(CABINET, "  Main");
 }
 
 std::vector<std::string> RecordFromValues(const FieldValues& given, TapeRecord& record) {

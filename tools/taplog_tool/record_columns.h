@@ -60,7 +60,4 @@ struct FieldValues {
 };
 std::vector<std::string> RecordFromValues(const FieldValues& given, TapeRecord& record);
 
-// The record a new record starts from in the form.
-void SetNewRecordDefaults(TapeRecord& record);
-
 }  // namespace taplog::tool
