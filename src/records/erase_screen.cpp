@@ -12,8 +12,6 @@
 namespace taplog {
 
 namespace {
-constexpr int kSingleLine = 1;
-constexpr int kSeparatorRow = 22;
 constexpr int kBlink = 128;
 }  // namespace
 
@@ -22,14 +20,7 @@ bool EraseScreen(Console& con, const ColourTable& colours, const CodeTables& cod
                  uint32_t recordNumber) {
   SaveBuffer saved;
   SaveArea(con, 1, 1, kScreenRows, kScreenColumns, saved);
-  const int frame = Colour(colours, 8, 4);
-  FillArea(con, 1, 1, kScreenRows, kScreenColumns, frame, ' ');
-  DrawBox(con, kSeparatorRow, 1, kScreenRows, kScreenColumns, kSingleLine, frame);
-  DrawBox(con, 1, 1, kScreenRows, kScreenColumns, kSingleLine, frame);
-  PrintAt(con, std::string(1, char(195)), kSeparatorRow, 1, frame);
-  PrintAt(con, std::string(1, char(180)), kSeparatorRow, kScreenColumns, frame);
-  PaintRecordLabels(con, Colour(colours, 14, 4));
-  PaintRecordValues(con, current, codes, Colour(colours, 0, 7));
+  PaintRecordScreen(con, colours, 4, current, codes);
   CursorOff(con);
   PrintAt(con, " You are about to Permanently Erase this recording! ", 23, 11,
           Colour(colours, 15, 4));

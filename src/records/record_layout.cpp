@@ -9,6 +9,8 @@ namespace taplog {
 
 namespace {
 
+constexpr int kSingleLine = 1;
+constexpr int kSeparatorRow = 22;
 constexpr int kListNameWidth = 12;
 constexpr int kRatingDisplayWidth = 22;
 
@@ -60,6 +62,18 @@ void PaintRecordValues(Console& con, const TapeRecord& record, const CodeTables&
   PrintAt(con, BwDisplay(record.Code(BW)), 7, 6, attr);
   PrintAt(con, record.Code(SUBTITLES) == 'Y' ? "Yes" : "No ", 7, 71, attr);
   PrintAt(con, SpeedDisplay(codes, record.Code(SPEED)), 11, 24, attr);
+}
+
+void PaintRecordScreen(Console& con, const ColourTable& colours, int background,
+                       const TapeRecord& record, const CodeTables& codes) {
+  const int frame = Colour(colours, 8, background);
+  FillArea(con, 1, 1, kScreenRows, kScreenColumns, frame, ' ');
+  DrawBox(con, kSeparatorRow, 1, kScreenRows, kScreenColumns, kSingleLine, frame);
+  DrawBox(con, 1, 1, kScreenRows, kScreenColumns, kSingleLine, frame);
+  PrintAt(con, std::string(1, char(195)), kSeparatorRow, 1, frame);
+  PrintAt(con, std::string(1, char(180)), kSeparatorRow, kScreenColumns, frame);
+  PaintRecordLabels(con, Colour(colours, 14, background));
+  PaintRecordValues(con, record, codes, Colour(colours, 0, 7));
 }
 
 std::string StarsDisplay(const CodeTables& codes, char code) {

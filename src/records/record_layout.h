@@ -12,6 +12,8 @@
 
 #include <string>
 
+#include "console/colour_scheme.h"
+
 namespace taplog {
 
 struct Console;
@@ -26,6 +28,15 @@ void PaintRecordLabels(Console& con, int attr);
 // stand in codes at this moment.
 void PaintRecordValues(Console& con, const TapeRecord& record, const CodeTables& codes,
                        int attr);
+
+// The viewer's screen on background colour b: the whole screen filled with
+// blanks in (8, b), a single-line frame round it and a second one from row
+// 22 down, joined at row 22 by T-junctions (a separator between the record
+// on rows 2-21 and the message area on rows 23-24), then the labels in
+// (14, b) and the values of record in (0, 7). The erase screen paints the
+// same screen on its own background.
+void PaintRecordScreen(Console& con, const ColourTable& colours, int background,
+                       const TapeRecord& record, const CodeTables& codes);
 
 // Display texts of the coded fields, used by the painters and the browser.
 std::string StarsDisplay(const CodeTables& codes, char code);     // 5 characters

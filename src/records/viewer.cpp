@@ -13,9 +13,6 @@ namespace taplog {
 
 namespace {
 
-constexpr int kSingleLine = 1;
-constexpr int kSeparatorRow = 22;
-
 std::string HintText() {
   return std::string("Press ") + char(24) + ' ' + char(25) +
          " to view Next/Prior   <ANY-KEY> to close";
@@ -27,14 +24,7 @@ ViewStep ViewerScreen(Console& con, const ColourTable& colours, const TapeRecord
                       const CodeTables& codes, bool showHint) {
   SaveBuffer saved;
   SaveArea(con, 1, 1, kScreenRows, kScreenColumns, saved);
-  const int frame = Colour(colours, 8, 1);
-  FillArea(con, 1, 1, kScreenRows, kScreenColumns, frame, ' ');
-  DrawBox(con, kSeparatorRow, 1, kScreenRows, kScreenColumns, kSingleLine, frame);
-  DrawBox(con, 1, 1, kScreenRows, kScreenColumns, kSingleLine, frame);
-  PrintAt(con, std::string(1, char(195)), kSeparatorRow, 1, frame);
-  PrintAt(con, std::string(1, char(180)), kSeparatorRow, kScreenColumns, frame);
-  PaintRecordLabels(con, Colour(colours, 14, 1));
-  PaintRecordValues(con, record, codes, Colour(colours, 0, 7));
+  PaintRecordScreen(con, colours, 1, record, codes);
   if (showHint) PrintAt(con, HintText(), 23, 20, Colour(colours, 15, 1));
 
   const int key = WaitKey(con);
