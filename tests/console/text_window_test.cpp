@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "console/keys.h"
 #include "console/memory_backend.h"
+#include "console/text.h"
 #include "support/screen_asserts.h"
 
 namespace taplog {
@@ -350,6 +354,70 @@ TEST_F(TextWindowTest, OpeningDoesNotReWrapTextIntoLinesLongerThanTheLimit) {
   const std::string full(60, 'a');
   Open({full, full, full});
   EXPECT_EQ(Text(), (std::vector<std::string>{full, full, full}));
+}
+
+int CharactersOf(const std::vector<std::string>& text) {
+  int n = 0;
+  for (const std::string& line : text) n += int(line.size() - std::count(line.begin(), line.end(), ' '));
+  return n;
+}
+
+// Random typing, moves and deletions in both of the form's windows, reopened
+// now and then: no key loses or invents a character it did not type or
+// delete, no line outgrows its field, and the cursor stays inside the text.
+TEST_F(TextWindowTest, NoKeyLosesTextAndNoLineOutgrowsItsField) {
+  const int others[] = {kKeyEnter, kKeyUp, kKeyDown, kKeyLeft, kKeyRight, kKeyHome, kKeyEnd,
+                        kKeyCtrlLeft, kKeyCtrlRight, kKeyTab, kKeyShiftTab, kKeyPgUp, kKeyPgDn,
+                        kKeyCtrlHome, kKeyCtrlEnd, kKeyCtrlPgUp, kKeyCtrlPgDn, kKeyIns,
+                        kKeyBackspace, kKeyDel, kCtrlY, kCtrlN};
+  std::mt19937 random(20240521);
+  for (int round = 0; round < 200; ++round) {
+    const bool awards = round % 2 == 1;
+    w = Description();
+    if (awards) {
+      w.height = 2;
+      w.width = w.lineLimit = 63;
+      w.margin = 62;
+    }
+    Open(std::vector<std::string>(awards ? 2 : 3));
+    std::string keys;  // for the message
+    for (int i = 0; i < 300; ++i) {
+      if (i % 100 == 99) {
+        Close();
+        Open(Text());
+      }
+      const int pick = int(random() % 10);
+      const int key = pick < 6 ? (random() % 4 == 0 ? ' ' : 'a' + int(random() % 26))
+                      : pick < 7 ? '.'
+                                 : others[random() % std::size(others)];
+      const std::vector<std::string> before = Text();
+      const bool insert = w.insert;
+      const int lineCharacters = CharactersOf({lines[w.cursorLine]});
+      const size_t bells = backend.sounds.size();
+      Keys({key});
+      keys += std::to_string(key) + " ";
+      const int change = CharactersOf(Text()) - CharactersOf(before);
+      bool kept = change == 0;
+      if (key >= 32 && key <= 255) {
+        kept = backend.sounds.size() != bells ? change == 0
+               : insert                       ? change == (key != ' ')
+                                              : change >= -1 && change <= 1;
+      } else if (key == kKeyBackspace || key == kKeyDel) {
+        kept = change == 0 || change == -1;
+      } else if (key == kCtrlY) {
+        kept = change == 0 || change == -lineCharacters;
+      } else if (key == kKeyShiftTab) {
+        kept = change <= 0 && change >= -w.tabWidth;
+      }
+      ASSERT_TRUE(kept) << "key " << key << " changed the characters by " << change
+                        << "\nkeys: " << keys;
+      for (const std::string& line : Text()) {
+        ASSERT_LE(int(TrimRight(line).size()), w.lineLimit) << keys;
+      }
+      ASSERT_TRUE(w.cursorLine >= 1 && w.cursorLine <= int(lines.size()) - 1) << keys;
+      ASSERT_TRUE(w.cursorColumn >= 1 && w.cursorColumn <= w.lineLimit) << keys;
+    }
+  }
 }
 
 }  // namespace
