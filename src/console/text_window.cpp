@@ -81,7 +81,11 @@ struct Editor {
     w.cursorLine = line;
     w.lineEdited = false;
   }
-  void SetColumn(int column) { w.cursorColumn = std::clamp(column, 1, w.lineLimit); }
+  // The last column the cursor may stand on: the line limit, and with
+  // wrapping one more, just after a line that fills it (a blank typed there
+  // leaves the cursor where the next word begins, which the wrap carries on).
+  int LastColumn() const { return Wrapping() ? w.lineLimit + 1 : w.lineLimit; }
+  void SetColumn(int column) { w.cursorColumn = std::clamp(column, 1, LastColumn()); }
 
   // --- keys ---
 
@@ -204,7 +208,7 @@ struct Editor {
   }
 
   void Right() {
-    const int column = std::min(w.cursorColumn + Repeat(kKeyRight), w.lineLimit);
+    const int column = std::min(w.cursorColumn + Repeat(kKeyRight), LastColumn());
     if (Wrapping() && column > w.margin) {
       GoToLine(w.cursorLine + 1);
       w.cursorColumn = 1;
@@ -215,7 +219,7 @@ struct Editor {
 
   void Home() {
     const int after = LeadingBlanks(Cursor()) + 1;
-    w.cursorColumn = w.cursorColumn == after ? 1 : std::min(after, w.lineLimit);
+    w.cursorColumn = w.cursorColumn == after ? 1 : std::min(after, LastColumn());
   }
 
   void End() {
@@ -384,18 +388,21 @@ struct Editor {
     }
     if (refused) PlayTune(con, kAlertTune);
     w.cursorLine = std::clamp(w.cursorLine, 1, N);
-    w.cursorColumn = std::clamp(w.cursorColumn, 1, w.lineLimit);
+    w.cursorColumn = std::clamp(w.cursorColumn, 1, LastColumn());
     ScrollToCursor();
     Draw();
   }
 
   // --- the window ---
 
+  // The column after a line that fills the limit shows just right of the
+  // window rather than scrolling it.
   void ScrollToCursor() {
-    if (w.cursorColumn > w.firstColumn + w.width - 1) {
-      w.firstColumn = w.cursorColumn - w.width + 1;
-    } else if (w.cursorColumn < w.firstColumn) {
-      w.firstColumn = std::max(1, w.cursorColumn - w.width + 1);
+    const int column = std::min(w.cursorColumn, w.lineLimit);
+    if (column > w.firstColumn + w.width - 1) {
+      w.firstColumn = column - w.width + 1;
+    } else if (column < w.firstColumn) {
+      w.firstColumn = std::max(1, column - w.width + 1);
     }
     if (w.cursorLine > w.firstLine + w.height - 1) {
       w.firstLine = w.cursorLine - w.height + 1;
@@ -420,7 +427,7 @@ struct Editor {
     }
     ShowMode();
     LocateCursor(con, w.topRow + w.cursorLine - w.firstLine,
-                 w.leftColumn + w.cursorColumn - w.firstColumn);
+                 std::min(kScreenColumns, w.leftColumn + w.cursorColumn - w.firstColumn));
   }
 
   void Open() {
@@ -434,7 +441,7 @@ struct Editor {
     w.firstLine = std::clamp(w.firstLine, 1, N);
     w.firstColumn = std::max(w.firstColumn, 1);
     w.cursorLine = std::clamp(w.cursorLine, 1, N);
-    w.cursorColumn = std::clamp(w.cursorColumn, 1, w.lineLimit);
+    w.cursorColumn = std::clamp(w.cursorColumn, 1, LastColumn());
     w.literalNext = false;
     w.lineEdited = false;
     CountUsedLines();

@@ -32,8 +32,10 @@
 // Lines never grow beyond lineLimit (the stored field's width): a key whose
 // effect would make any line longer than that is refused with the bell and
 // changes nothing, so what the window shows is what gets stored. The cursor
-// stays within lines 1..N and columns 1..lineLimit. Trailing blanks are
-// removed from a line the cursor leaves after editing it.
+// stays within lines 1..N and columns 1..lineLimit; with wrapping on it may
+// also stand just after a line that fills the limit (a blank typed at its
+// end puts it there, and the next word typed goes on to the next line).
+// Trailing blanks are removed from a line the cursor leaves after editing it.
 //
 // The window record lives for the run: the cursor, the view and the insert
 // mode carry over from one visit of the field to the next.

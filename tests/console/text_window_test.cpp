@@ -111,6 +111,12 @@ const KeyCase kKeyCases[] = {
      {k50, "abcdefghijkl next", ""}, 2, 13},
     {"a word wrapped onto the free last line is kept", {k50, ""}, 1, 51, true,
      Typed(" abcdefghijkl"), {k50, "abcdefghijkl"}, 2, 13},
+    {"a blank typed after a word that ends at the margin starts a word on the next line",
+     {k50 + " abcdefgh", "", ""}, 1, 60, true, Typed(" who"), {k50 + " abcdefgh", "who", ""},
+     2, 4},
+    {"... and in front of a line that continues the paragraph",
+     {k50 + " abcdefgh", "next", ""}, 1, 60, true, Typed(" who"),
+     {k50 + " abcdefgh", "who next", ""}, 2, 4},
     {"typing in insert mode pushes the rest right", {"abd", "", ""}, 1, 3, true, Typed("c"),
      {"abcd", "", ""}, 1, 4},
     {"typing in overwrite mode replaces", {"abd", "", ""}, 1, 3, false, Typed("c"),
@@ -350,6 +356,18 @@ TEST_F(TextWindowTest, CtrlYShowsTheLineInTheFieldAttributeForOneTickFirst) {
   ExpectText(con, 13, 16, "two b", kText);
 }
 
+TEST_F(TextWindowTest, AfterAFullLineTheCursorStandsJustRightOfTheWindowWithoutScrolling) {
+  const std::string full = k50 + " abcdefgh";  // 59 characters
+  w.cursorColumn = 60;
+  Open({full, "", ""});
+  Keys(Typed(" "));
+  Flush(con);
+  EXPECT_EQ(w.firstColumn, 1);
+  ExpectText(con, 13, 16, full + " ", kText);
+  EXPECT_EQ(backend.cursorRow, 13);
+  EXPECT_EQ(backend.cursorColumn, 76);
+}
+
 TEST_F(TextWindowTest, OpeningDoesNotReWrapTextIntoLinesLongerThanTheLimit) {
   const std::string full(60, 'a');
   Open({full, full, full});
@@ -364,7 +382,8 @@ int CharactersOf(const std::vector<std::string>& text) {
 
 // Random typing, moves and deletions in both of the form's windows, reopened
 // now and then: no key loses or invents a character it did not type or
-// delete, no line outgrows its field, and the cursor stays inside the text.
+// delete, no line outgrows its field, and the cursor stays inside the text
+// (at most just after a line that fills its field).
 TEST_F(TextWindowTest, NoKeyLosesTextAndNoLineOutgrowsItsField) {
   const int others[] = {kKeyEnter, kKeyUp, kKeyDown, kKeyLeft, kKeyRight, kKeyHome, kKeyEnd,
                         kKeyCtrlLeft, kKeyCtrlRight, kKeyTab, kKeyShiftTab, kKeyPgUp, kKeyPgDn,
@@ -415,7 +434,7 @@ TEST_F(TextWindowTest, NoKeyLosesTextAndNoLineOutgrowsItsField) {
         ASSERT_LE(int(TrimRight(line).size()), w.lineLimit) << keys;
       }
       ASSERT_TRUE(w.cursorLine >= 1 && w.cursorLine <= int(lines.size()) - 1) << keys;
-      ASSERT_TRUE(w.cursorColumn >= 1 && w.cursorColumn <= w.lineLimit) << keys;
+      ASSERT_TRUE(w.cursorColumn >= 1 && w.cursorColumn <= w.lineLimit + 1) << keys;
     }
   }
 }
