@@ -11,9 +11,7 @@ namespace taplog {
 
 namespace {
 
-constexpr int kSingleLine = 1;
 constexpr int kSingleAcrossDoubleDown = 4;
-constexpr int kBlink = 128;
 constexpr int kFieldCount = 5;
 constexpr int kCodesColumn = 10;
 constexpr int kPrinterCodesRow = 18;

@@ -59,6 +59,13 @@ void AttachBackend(Console& con, ConsoleBackend& backend);
 void PrintAt(Console& con, const std::string& text, int row, int column, int attr);
 void PrintAtCursor(Console& con, const std::string& text, int attr);
 void FillArea(Console& con, int top, int left, int bottom, int right, int attr, int ch);
+// Box styles of DrawBox, JoinFrame and OpenWindow (3 and 4 mix the two
+// weights; any other value draws the frame with that character).
+constexpr int kSingleLine = 1;
+constexpr int kDoubleLine = 2;
+// The attribute bit that makes a cell blink.
+constexpr int kBlink = 128;
+
 void DrawBox(Console& con, int top, int left, int bottom, int right, int style, int attr);
 // Joins a frame of style 1-4 on the rectangle to the lines that meet it, as
 // a careful DOS program would: each frame cell becomes the piece with the

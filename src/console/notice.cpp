@@ -9,7 +9,6 @@ namespace taplog {
 
 namespace {
 constexpr int kTop = 11;
-constexpr int kSingleLine = 1;
 }  // namespace
 
 void ShowNotice(Console& con, const std::string& text, int frameAttr, int textAttr,

@@ -11,10 +11,6 @@
 
 namespace taplog {
 
-namespace {
-constexpr int kBlink = 128;
-}  // namespace
-
 bool EraseScreen(Console& con, const ColourTable& colours, const CodeTables& codes,
                  TableEngine& engine, CatalogueFiles& files, TapeRecord& current,
                  uint32_t recordNumber) {

@@ -16,7 +16,6 @@ namespace taplog {
 
 namespace {
 
-constexpr int kSingleLine = 1;
 constexpr int kNames = 26;
 constexpr const char* kWholeStars = "ACEGIK";  // 0 to 5 stars
 

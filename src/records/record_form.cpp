@@ -21,7 +21,6 @@ namespace taplog {
 
 namespace {
 
-constexpr int kDoubleLine = 2;
 constexpr int kSeparatorRow = 22;
 constexpr int kHelpRow = 23;
 constexpr int kFieldCountOnForm = 24;

@@ -9,7 +9,6 @@ namespace taplog {
 
 namespace {
 
-constexpr int kSingleLine = 1;
 constexpr int kSeparatorRow = 22;
 constexpr int kListNameWidth = 12;
 constexpr int kRatingDisplayWidth = 22;

@@ -9,7 +9,6 @@
 namespace taplog {
 namespace {
 
-constexpr int kSingleLine = 1;
 constexpr int kPageLines = 15;
 constexpr int kPageDownSteps = 17;
 constexpr int kPageDownBack = 2;

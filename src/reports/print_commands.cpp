@@ -16,7 +16,6 @@ namespace {
 constexpr int kTop = 7, kLeft = 30, kBottom = 14, kRight = 54;
 constexpr int kInside = kLeft + 1;   // column 31
 constexpr int kInsideWidth = 23;     // columns 31-53
-constexpr int kSingleLine = 1;
 
 const char* const kFinished = "Print Finished!       ";
 const char* const kStopped = "Print Stopped by Key! ";

@@ -15,9 +15,6 @@ namespace taplog {
 
 namespace {
 
-constexpr int kSingleLine = 1;
-constexpr int kDoubleLine = 2;
-constexpr int kBlink = 128;
 constexpr int kWorkingColumn = 21;
 constexpr int kWorkingWidth = 40;
 constexpr int kWorkingRow = 15;   // "Working ..."

@@ -8,7 +8,6 @@ namespace taplog {
 
 namespace {
 
-constexpr int kDoubleLine = 2;
 constexpr int kLeftColumn = 2;
 constexpr int kRightColumn = 37;
 

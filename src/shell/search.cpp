@@ -16,12 +16,10 @@ namespace taplog {
 namespace {
 
 constexpr int kBoxTop = 10, kBoxLeft = 25, kBoxBottom = 13, kBoxRight = 59;
-constexpr int kDoubleLine = 2;
 constexpr int kMessageRow = 11;
 constexpr int kInsideLeft = kBoxLeft + 1;
 constexpr int kInsideWidth = kBoxRight - kBoxLeft - 1;
 constexpr int kFieldRow = 12, kFieldColumn = 27, kFieldWidth = 31;
-constexpr int kBlink = 128;
 // The walk shows its count once it has run this long (about half a second).
 constexpr int kProgressDelayTicks = 9;
 

@@ -6,7 +6,6 @@ namespace taplog {
 
 namespace {
 
-constexpr int kSingleLine = 1;
 const char* const kTitleLine = "TAPLOG  -  the video tape catalogue";
 const char* const kLoadingTitleLine = "TAPLOG  -  the video tape catalogue: opening the catalogue";
 
