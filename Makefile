@@ -25,7 +25,7 @@ build: $(BUILD)/CMakeCache.txt
 run: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target taplog run_files
 	mkdir -p run
-	cp -np $(BUILD)/run-files/SAMPLE.* run/ 2>/dev/null || true
+	cp -np $(BUILD)/run-files/SAMPLE* run/ 2>/dev/null || true
 	cp -p $(BUILD)/run-files/TAPLOG.* run/
 	cd run && ../$(BUILD)/taplog
 
