@@ -102,6 +102,12 @@ void LastPage(App& app);   // its last entry on row 20, bar on row 20
 // bar keeps its screen row.
 void ChangeOrder(App& app, int order);
 
+// After a change to the catalogue: refills the page at once from its anchor
+// (an anchor whose entry is gone fills from the entry now in its place) and
+// makes it a full page when the order has the entries for one; the bar goes
+// onto storedRecord when it is on the page (0: the bar keeps its row).
+void RefillAfterChange(App& app, uint32_t storedRecord);
+
 void WorkingBoxOn(App& app);
 void WorkingBoxOff(App& app);
 
