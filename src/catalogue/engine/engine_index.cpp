@@ -238,17 +238,28 @@ void CloseIndex(TableEngine& engine, int& handle, int& status) {
   handle = 0;
 }
 
-void AddKey(TableEngine& engine, int handle, int& status, const std::string& key,
-            uint32_t recordNumber) {
+namespace {
+
+// The open index a key operation works on, or nullptr with status set when
+// the handle names none or the key is not as long as its keys.
+OpenIndexFile* IndexForKey(TableEngine& engine, int handle, const std::string& key,
+                           int& status) {
   OpenIndexFile* index = IndexOf(engine, handle);
   if (index == nullptr) {
     status = kStatusBadHandle;
-    return;
-  }
-  if (key.size() != size_t(index->layout.keyLength)) {
+  } else if (key.size() != size_t(index->layout.keyLength)) {
     status = kStatusBadKeyLength;
-    return;
+    index = nullptr;
   }
+  return index;
+}
+
+}  // namespace
+
+void AddKey(TableEngine& engine, int handle, int& status, const std::string& key,
+            uint32_t recordNumber) {
+  OpenIndexFile* index = IndexForKey(engine, handle, key, status);
+  if (index == nullptr) return;
   if (recordNumber == 0) {
     status = kStatusBadRecordNumber;
     return;
@@ -258,15 +269,8 @@ void AddKey(TableEngine& engine, int handle, int& status, const std::string& key
 
 void DeleteKey(TableEngine& engine, int handle, int& status, const std::string& key,
                uint32_t recordNumber) {
-  OpenIndexFile* index = IndexOf(engine, handle);
-  if (index == nullptr) {
-    status = kStatusBadHandle;
-    return;
-  }
-  if (key.size() != size_t(index->layout.keyLength)) {
-    status = kStatusBadKeyLength;
-    return;
-  }
+  OpenIndexFile* index = IndexForKey(engine, handle, key, status);
+  if (index == nullptr) return;
   status = RemoveEntry(*engine.state, *index, key, recordNumber);
 }
 
