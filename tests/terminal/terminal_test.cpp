@@ -103,7 +103,7 @@ TEST_F(TerminalTest, DrawsGlyphsAndColours) {
   EXPECT_EQ(tmux_->Show("#{alternate_on} #{cursor_flag}"), "1 0");
   std::string colours = tmux_->ScreenWithColours();
   EXPECT_NE(colours.find("\x1b[5m"), std::string::npos) << "blink";
-  EXPECT_NE(colours.find("93m"), std::string::npos) << "bright yellow as SGR 93";
+  EXPECT_NE(colours.find("38;5;227m"), std::string::npos) << "bright yellow in 256 colours";
   EXPECT_EQ(colours.find("\x1b[1m"), std::string::npos) << "no bold";
 }
 
@@ -341,17 +341,21 @@ TEST_F(TerminalTest, TaplogEndsFromTheRequestForALargerWindow) {
 
 // The menu bar in selection mode (F10: tmux reports no lone Alt, and row 24
 // says so): brown with bright yellow hot letters, as exact 24-bit colours
-// where COLORTERM says the terminal takes them, else as the 16 colours.
-TEST_F(TerminalTest, TheMenuBarInTrueColourAndInSixteenColours) {
+// where COLORTERM says the terminal takes them, as the nearest of the
+// 256-colour palette where TERM names a 256-colour terminal (tmux's own
+// tmux-256color: its indexes reach the pane), else as the 16 colours (tmux's
+// default TERM, screen).
+TEST_F(TerminalTest, TheMenuBarIn24BitIn256AndInSixteenColours) {
   struct Case {
     const char* environment;
     const char* brown;
     const char* hotLetter;
-    bool trueColour;
+    std::vector<const char*> absent;
   } cases[] = {
-      {"COLORTERM=truecolor", "\x1b[48;2;170;85;0m", "\x1b[38;2;255;255;85mA", true},
-      {"COLORTERM=24bit", "\x1b[48;2;170;85;0m", "\x1b[38;2;255;255;85mA", true},
-      {"", "\x1b[43m", "\x1b[93mA", false},
+      {"COLORTERM=truecolor", "\x1b[48;2;170;85;0m", "\x1b[38;2;255;255;85mA", {"38;5;"}},
+      {"COLORTERM=24bit", "\x1b[48;2;170;85;0m", "\x1b[38;2;255;255;85mA", {"38;5;"}},
+      {"TERM=tmux-256color", "\x1b[48;5;130m", "\x1b[38;5;227mA", {"38;2;", "\x1b[93m"}},
+      {"TERM=screen", "\x1b[43m", "\x1b[93mA", {"38;2;", "38;5;"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.environment);
@@ -364,7 +368,7 @@ TEST_F(TerminalTest, TheMenuBarInTrueColourAndInSixteenColours) {
     std::string bar = colours.substr(0, colours.find('\n'));
     EXPECT_NE(bar.find(c.brown), std::string::npos) << bar;
     EXPECT_NE(bar.find(c.hotLetter), std::string::npos) << "Add's hot letter\n" << bar;
-    EXPECT_EQ(colours.find("38;2;") != std::string::npos, c.trueColour);
+    for (const char* other : c.absent) EXPECT_EQ(colours.find(other), std::string::npos) << other;
     tmux_->SendKeys({"Escape"});
     tmux_->SendKeys({"q"});
     ExpectEndedAndRestored(0);

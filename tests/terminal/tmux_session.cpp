@@ -72,7 +72,8 @@ TmuxSession::TmuxSession(int columns, int rows, const std::string& folder) : fol
   int status = -1;
   Tmux({"-f", "/dev/null", "new-session", "-d", "-s", "t", "-x", std::to_string(columns), "-y",
         std::to_string(rows), "-c", folder,
-        "env -u COLORTERM PS1='$ ' HISTFILE=/dev/null bash --norc --noprofile -i"},
+        "env -u COLORTERM TERM=tmux-256color PS1='$ ' HISTFILE=/dev/null bash --norc --noprofile "
+        "-i"},
        &status);
   started_ = status == 0 && WaitFor("$", 10000);
   if (status == 0) socketPath_ = Show("#{socket_path}");

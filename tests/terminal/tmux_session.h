@@ -1,9 +1,10 @@
 // A tmux server and session of the test's own (a private socket), with an
-// interactive shell in its one pane (without COLORTERM, whatever the test's
-// own terminal says), for running a program on a real terminal: type into
-// it, read the screen back, resize it, and signal the program. Every wait
-// polls with a deadline; nothing sleeps for a fixed time. The server and its
-// socket file go with the session.
+// interactive shell in its one pane (TERM=tmux-256color, as tmux sets it by
+// default, and no COLORTERM, whatever the test's own terminal says), for
+// running a program on a real terminal: type into it, read the screen back,
+// resize it, and signal the program. Every wait polls with a deadline;
+// nothing sleeps for a fixed time. The server and its socket file go with
+// the session.
 #pragma once
 
 #include <string>
