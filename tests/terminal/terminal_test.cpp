@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/foreign_edit.h"
 #include "support/temp_dir.h"
 #include "pty_program.h"
 #include "tmux_session.h"
@@ -373,6 +374,51 @@ TEST_F(TerminalTest, TheMenuBarIn24BitIn256AndInSixteenColours) {
     tmux_->SendKeys({"q"});
     ExpectEndedAndRestored(0);
   }
+}
+
+// A table changed by another program (python's dbf where it is installed):
+// the start says so and rebuilds the indexes, and the line with the count of
+// records read reaches the pane before the main screen. The pane shows the
+// main screen soon after, so what taplog wrote up to the main screen's
+// first frame is recorded and shown again on the pane by itself.
+TEST_F(TerminalTest, TheRebuildingLineReachesThePane) {
+  CopySampleCatalogue();
+  ASSERT_TRUE(
+      testing::EditElsewhere("SAMPLE.DBF", {2, "ZARDOZ", "99", "METROPOLIS", "A", "1", 0}));
+  const std::string header = testing::ReadWholeFile("SAMPLE.DBF").substr(0, 8);
+  uint32_t records = 0;
+  for (int i = 0; i < 4; ++i) {
+    records |= uint32_t(static_cast<unsigned char>(header[4 + i])) << (8 * i);
+  }
+  ASSERT_LT(records, 1000u) << "the count below is written without separators";
+  const std::string all = std::to_string(records);
+  tmux_ = std::make_unique<TmuxSession>(80, 25, folder_.path());
+  ASSERT_TRUE(tmux_->started());
+  tmux_->RecordOutput(folder_.File("pane.log"));
+  tmux_->StartProgram(TAPLOG_PROGRAM);
+  ASSERT_TRUE(tmux_->WaitFor("<D>emo")) << tmux_->Screen();
+  ASSERT_TRUE(WaitForInput(tmux_->ProgramPid())) << "the first question never waited";
+  tmux_->SendKeys({"d"});
+  ASSERT_TRUE(tmux_->WaitFor("to move")) << tmux_->Screen();
+  tmux_->SendKeys({"q"});
+  ExpectEndedAndRestored(0);
+
+  const std::string sent = tmux_->Recorded("rc=0");
+  const size_t entered = sent.find("\x1b[?1049h");
+  const size_t mainScreen = sent.find("for main Menu", entered);
+  ASSERT_NE(mainScreen, std::string::npos) << "no main screen in the recording";
+  const size_t mainFrame = sent.rfind("\x1b[?2026h", mainScreen);
+  ASSERT_GT(mainFrame, entered);
+  testing::WriteWholeFile(folder_.File("before-main"),
+                          sent.substr(entered, mainFrame - entered));
+  tmux_->SendText("clear; stty -echo; cat before-main; sleep 600");
+  tmux_->SendKeys({"Enter"});
+  const std::string line =
+      "SAMPLE.DBF was changed by another program: rebuilding its three indexes ...";
+  ASSERT_TRUE(tmux_->WaitFor(line)) << tmux_->Screen();
+  EXPECT_NE(tmux_->Screen().find("\n" + line + "\n"), std::string::npos) << tmux_->Screen();
+  EXPECT_NE(tmux_->Screen().find("\n" + all + " of " + all + " records\n"), std::string::npos)
+      << "every record read\n" << tmux_->Screen();
 }
 
 }  // namespace

@@ -109,6 +109,23 @@ int TmuxSession::ProgramPid() {
   return pid;
 }
 
+void TmuxSession::RecordOutput(const std::string& file) {
+  recording_ = file;
+  Tmux({"pipe-pane", "-t", "t", "cat >> '" + file + "'"});
+}
+
+std::string TmuxSession::Recorded(const std::string& text) {
+  std::string recorded;
+  bool found = Poll(10000, [&] {
+    std::ifstream in(recording_, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    recorded = bytes.str();
+    return recorded.find(text) != std::string::npos;
+  });
+  return found ? recorded : std::string();
+}
+
 void TmuxSession::SendKeys(const std::vector<std::string>& keyNames) {
   std::vector<std::string> args = {"send-keys", "-t", "t"};
   args.insert(args.end(), keyNames.begin(), keyNames.end());
