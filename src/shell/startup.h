@@ -3,8 +3,8 @@
 // the menu bar, the browser colours, the check and opening of the catalogue
 // files (with their first-run dialog; a rebuild of the indexes shows its
 // reason and the count of records read on the terminal while it works), and
-// the main screen: menu bar on
-// row 1, the browser frame on rows 2-23, the status frame on rows 23-25.
+// the main screen: menu bar on row 1, the browser frame on rows 2-23, the
+// status frame on rows 23-25.
 // Declining a first-run dialog or a fatal file error ends the program
 // (ProgramEnd) before the main screen is painted.
 #pragma once
