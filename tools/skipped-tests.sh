@@ -1,8 +1,9 @@
 #!/bin/sh
-# Says, after a ctest run, which groups of tests were skipped and why: one
-# line per GoogleTest suite and reason ("skipped: TerminalTest, 31 tests:
-# tmux is not installed"), read from ctest's log of the run, where each
-# skipped test left its reason. Prints nothing when nothing was skipped.
+# Says, after a ctest run, which tests were skipped and why: one line per
+# reason, with the suites it skipped ("skipped: 31 tests (SearchStatsTerminal,
+# TerminalTest): tmux is not installed"), read from ctest's log of the run,
+# where each skipped test left its reason. Prints nothing when nothing was
+# skipped.
 #
 #   tools/skipped-tests.sh [BUILD/Testing/Temporary/LastTest.log]
 log=${1:-build/Testing/Temporary/LastTest.log}
@@ -14,18 +15,28 @@ awk '
   reading && /^\[  SKIPPED \] / {
     suite = $4
     sub(/\..*/, "", suite)
-    key = suite SUBSEP (reason == "" ? "no reason given" : reason)
-    if (!(key in count)) keys[++groups] = key
-    count[key]++
+    if (reason == "") reason = "no reason given"
+    if (!(reason in count)) reasons[++groups] = reason
+    count[reason]++
+    if (!((reason, suite) in seen)) {
+      seen[reason, suite] = 1
+      suites[reason] = suites[reason] (suites[reason] == "" ? "" : " ") suite
+    }
     reading = 0
     next
   }
   reading { reason = reason (reason == "" ? "" : " ") $0 }
-  END {
+  END {  # each line after its reason and a tab, for sorting by reason
     for (i = 1; i <= groups; i++) {
-      split(keys[i], part, SUBSEP)
-      n = count[keys[i]]
-      printf "skipped: %s, %d test%s: %s\n", part[1], n, n == 1 ? "" : "s", part[2]
+      r = reasons[i]
+      n = split(suites[r], names, " ")
+      for (a = 2; a <= n; a++)  # the suites in order
+        for (b = a; b > 1 && names[b - 1] > names[b]; b--) {
+          t = names[b]; names[b] = names[b - 1]; names[b - 1] = t
+        }
+      list = names[1]
+      for (a = 2; a <= n; a++) list = list ", " names[a]
+      printf "%s\tskipped: %d test%s (%s): %s\n", r, count[r], count[r] == 1 ? "" : "s", list, r
     }
   }
-' "$log" | sort
+' "$log" | sort | cut -f 2-

@@ -1,5 +1,5 @@
-// The end of `make test`: one line per group of skipped tests (a suite and
-// the reason its tests gave), read from ctest's log of the run.
+// The end of `make test`: one line per reason tests were skipped for, with
+// the count and the suites, read from ctest's log of the run.
 #include <cstdio>
 #include <string>
 
@@ -23,14 +23,13 @@ std::string SkippedLines(const std::string& log) {
   return status == 0 ? out : out + "(exit status " + std::to_string(status) + ")";
 }
 
-TEST(SkippedTests, OneLinePerSuiteAndReason) {
+TEST(SkippedTests, OneLinePerReasonWithItsSuites) {
   EXPECT_EQ(SkippedLines(FixturePath("ctest/LastTest.log")),
-            "skipped: Durability, 1 test: no reason given\n"
-            "skipped: PeerTest, 1 test: needs ../shared/tools/check-catalogue (a plain clone "
+            "skipped: 2 tests (PeerTest): needs ../shared/tools/check-catalogue (a plain clone "
             "has no ../shared)\n"
-            "skipped: PeerTest, 1 test: needs perl XBase (libdbd-xbase-perl), not installed\n"
-            "skipped: SearchStatsTerminal, 1 test: no /build/run-files\n"
-            "skipped: TerminalTest, 3 tests: tmux is not installed\n");
+            "skipped: 1 test (PeerTest): needs perl XBase (libdbd-xbase-perl), not installed\n"
+            "skipped: 1 test (Durability): no reason given\n"
+            "skipped: 4 tests (SearchStatsTerminal, TerminalTest): tmux is not installed\n");
 }
 
 TEST(SkippedTests, NothingWhenNothingWasSkippedOrNoTestRan) {
