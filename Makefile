@@ -31,11 +31,14 @@ run: $(BUILD)/CMakeCache.txt
 
 # A build made without GoogleTest looks for it again, so installing it is
 # enough; while it is still missing, the hint is shown and the target fails.
+# The run ends with one line per group of skipped tests saying what was
+# missing (ctest itself names them only with -V).
 test: $(BUILD)/CMakeCache.txt
 	@if [ -f $(TESTS_MISSING) ]; then cmake $(BUILD) >/dev/null 2>&1 || true; fi
 	cmake --build $(BUILD) -j $(JOBS)
 	@if [ -f $(TESTS_MISSING) ]; then cat $(TESTS_MISSING); exit 1; fi
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS); status=$$?; \
+	  sh tools/skipped-tests.sh $(BUILD)/Testing/Temporary/LastTest.log; exit $$status
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done

@@ -5,9 +5,9 @@
 //   terminal_output_bench                 the taplog of this build
 //   terminal_output_bench PATH/taplog     another build of it (for comparison)
 //
-// taplog runs on a pseudo-terminal of the benchmark's own (80 x 25,
-// TERM=xterm-256color, once without COLORTERM and once with
-// COLORTERM=truecolor) in a fresh folder with the demonstration catalogue,
+// taplog runs on a pseudo-terminal of the benchmark's own (80 x 25; once
+// with TERM=xterm, 16 colours, once with TERM=xterm-256color, 256 colours,
+// once with COLORTERM=truecolor besides, 24-bit) in a fresh folder with the demonstration catalogue,
 // which it opens ("d"). The benchmark is the terminal: it reads every byte
 // and keeps a model of the screen (tests/console/vt_model). Then it presses
 // Down 10 times (the bar walks down the page), PgDn 5 times (a new page each
@@ -47,6 +47,7 @@
 #include <string>
 #include <vector>
 
+#include "console/renderer.h"
 #include "pty_program.h"
 #include "vt_model.h"
 
@@ -87,8 +88,19 @@ int MoveBytes(int fromRow, int fromColumn, int row, int column) {
   return best;
 }
 
-int ColourBytes(int colour, bool trueColour) {
-  if (!trueColour) return 2;  // 30-37, 90-97, 40-47
+// The terminal the benchmark plays, and the colours taplog sends it.
+struct Mode {
+  const char* name;
+  const char* term;
+  const char* colorTerm;
+  ColourDepth colours;
+};
+
+int ColourBytes(int colour, ColourDepth colours) {
+  if (colours == ColourDepth::kSixteen) return 2;  // 30-37, 90-97, 40-47
+  if (colours == ColourDepth::k256) {              // "38;5;" or "48;5;" and the index
+    return 5 + static_cast<int>(std::to_string(Palette256Index(colour)).size());
+  }
   static const int kChannels[16][3] = {
       {0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},  {170, 0, 0},    {170, 0, 170},
       {170, 85, 0},  {170, 170, 170}, {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
@@ -101,15 +113,15 @@ int ColourBytes(int colour, bool trueColour) {
   return bytes;
 }
 
-int SgrBytes(int from, int to, bool trueColour) {
+int SgrBytes(int from, int to, ColourDepth colours) {
   if (from == to) return 0;
   int fg = to & 15, bg = (to >> 4) & 7;
-  int full = 3 + 2 + ColourBytes(fg, trueColour) + 1 + ColourBytes(bg, trueColour) +
+  int full = 3 + 2 + ColourBytes(fg, colours) + 1 + ColourBytes(bg, colours) +
              ((to & 0x80) ? 2 : 0);
   if (from < 0) return full;
   int parameters = 0, count = 0;
-  if ((from & 15) != fg) parameters += ColourBytes(fg, trueColour), ++count;
-  if (((from >> 4) & 7) != bg) parameters += ColourBytes(bg, trueColour), ++count;
+  if ((from & 15) != fg) parameters += ColourBytes(fg, colours), ++count;
+  if (((from >> 4) & 7) != bg) parameters += ColourBytes(bg, colours), ++count;
   if ((from & 0x80) != (to & 0x80)) parameters += (to & 0x80) ? 1 : 2, ++count;
   return std::min(full, 3 + parameters + (count - 1));
 }
@@ -124,7 +136,7 @@ int GlyphBytes(const VtModel& before, const VtModel& after) {
   return bytes;
 }
 
-int CheapestBytes(const VtModel& before, const VtModel& after, bool trueColour) {
+int CheapestBytes(const VtModel& before, const VtModel& after, ColourDepth colours) {
   int bytes = 0, attr = before.attr, row = before.row, column = before.column;
   if (column > 80) row = column = 0;  // after the last column: not known
   for (int i = 0; i < 25 * 80; ++i) {
@@ -141,7 +153,7 @@ int CheapestBytes(const VtModel& before, const VtModel& after, bool trueColour) 
       }
       bytes += move;
     }
-    bytes += SgrBytes(attr, is.attr, trueColour) + Utf8Length(is.glyph);
+    bytes += SgrBytes(attr, is.attr, colours) + Utf8Length(is.glyph);
     attr = is.attr;
     row = r;
     column = c < 80 ? c + 1 : 0;
@@ -164,9 +176,10 @@ struct KeyFigures {
 
 class Session {
  public:
-  Session(const std::string& taplog, bool trueColour) : trueColour_(trueColour) {
+  Session(const std::string& taplog, const Mode& mode) : colours_(mode.colours) {
     PtyOptions options;
-    options.colorTerm = trueColour ? "truecolor" : "";
+    options.term = mode.term;
+    options.colorTerm = mode.colorTerm;
     program_ = std::make_unique<PtyProgram>(taplog, options);
     Require(program_->started(), "taplog did not start");
     Require(program_->WaitForOutput("\x1b[c"), "no start-up probe");
@@ -196,7 +209,7 @@ class Session {
       ++key.frames;
     }
     key.sent += static_cast<long>(sent.size());
-    key.cheapest += CheapestBytes(before, model_, trueColour_);
+    key.cheapest += CheapestBytes(before, model_, colours_);
     key.glyphs += GlyphBytes(before, model_);
   }
 
@@ -210,7 +223,7 @@ class Session {
     fed_ = program_->output().size();
   }
 
-  bool trueColour_;
+  ColourDepth colours_;
   std::unique_ptr<PtyProgram> program_;
   VtModel model_;
   size_t fed_ = 0;
@@ -230,19 +243,19 @@ std::string PrepareFolder() {
   return folder;
 }
 
-bool Run(const std::string& taplog, bool trueColour) {
+bool Run(const std::string& taplog, const Mode& mode) {
   std::vector<KeyFigures> keys = {
       {"Down", "\x1b[B", 10},
       {"PgDn", "\x1b[6~", 5},
       {"Right", "\x1b[C", 12},
   };
   {
-    Session session(taplog, trueColour);
+    Session session(taplog, mode);
     for (KeyFigures& key : keys) {
       for (int i = 0; i < key.presses; ++i) session.Press(key);
     }
   }
-  std::printf("\n%s\n", trueColour ? "COLORTERM=truecolor (24-bit VGA palette)" : "16 colours");
+  std::printf("\n%s\n", mode.name);
   std::printf("%-6s %8s %12s %14s %7s %12s %7s\n", "key", "presses", "bytes/key",
               "cheapest/key", "ratio", "glyphs/key", "frames");
   bool met = true;
@@ -266,8 +279,14 @@ int Main(int argc, char** argv) {
               taplog.c_str(), kGoal);
   bool met = true;
   try {
-    met = Run(taplog, false) && met;
-    met = Run(taplog, true) && met;
+    const Mode modes[] = {
+        {"TERM=xterm (16 colours)", "xterm", "", ColourDepth::kSixteen},
+        {"TERM=xterm-256color (the VGA palette in 256 colours)", "xterm-256color", "",
+         ColourDepth::k256},
+        {"COLORTERM=truecolor (24-bit VGA palette)", "xterm-256color", "truecolor",
+         ColourDepth::kTrueColour},
+    };
+    for (const Mode& mode : modes) met = Run(taplog, mode) && met;
   } catch (const BenchFailure& failure) {
     std::fprintf(stderr, "terminal_output_bench: %s\n", failure.what());
     std::filesystem::current_path("/");

@@ -74,3 +74,4 @@ make -C "$clone" test JOBS="$jobs" >"$root/test.log" 2>&1 ||
   { tail -40 "$root/test.log"; fail "make test in the fresh clone"; }
 echo "ok: make test in the fresh clone: $(grep -m1 'tests passed' "$root/test.log")"
 echo "skipped there: $(grep -c '\*\*\*Skipped' "$root/test.log") tests"
+grep '^skipped: ' "$root/test.log" || true

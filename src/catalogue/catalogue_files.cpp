@@ -182,10 +182,11 @@ void CreateIndexFiles(Console& con, TableEngine& engine, CatalogueFiles& files) 
   }
 }
 
-void OpenDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& files) {
+void OpenDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& files,
+                       const RebuildProgress& progress) {
   ClaimCatalogue(con, files);
   if (files.indexesNeedRebuild) {
-    RebuildIndexesFromTable(con, engine, files);
+    RebuildIndexesFromTable(con, engine, files, progress);
     files.indexesNeedRebuild = false;
   }
   OpenIndexFiles(con, engine, files);

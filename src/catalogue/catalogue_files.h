@@ -29,6 +29,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "catalogue/catalogue_layout.h"
@@ -106,10 +107,16 @@ void CreateDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& file
 // Creates the three indexes empty (each closed again at once).
 void CreateIndexFiles(Console& con, TableEngine& engine, CatalogueFiles& files);
 
+// How far a rebuild of the indexes has read the table: done records of
+// total, told with 0 before the first record and after every record; the
+// caller shows it when it likes (nothing painted here).
+using RebuildProgress = std::function<void(uint64_t done, uint64_t total)>;
+
 // Opens the indexes, then the table, checking that each is the catalogue's
 // (catalogue_layout.h); rebuilds the indexes first when the check asked for
-// it.
-void OpenDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& files);
+// it, telling progress (when given) how far it has read.
+void OpenDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& files,
+                       const RebuildProgress& progress = {});
 void OpenIndexFiles(Console& con, TableEngine& engine, CatalogueFiles& files);
 void OpenTableFile(Console& con, TableEngine& engine, CatalogueFiles& files);
 

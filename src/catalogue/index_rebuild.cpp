@@ -109,10 +109,12 @@ void CutUnconfirmedRecords(Console& con, TableEngine& engine, CatalogueFiles& fi
 
 }  // namespace
 
-void RebuildIndexesFromTable(Console& con, TableEngine& engine, CatalogueFiles& files) {
+void RebuildIndexesFromTable(Console& con, TableEngine& engine, CatalogueFiles& files,
+                             const RebuildProgress& progress) {
   OpenTableFile(con, engine, files);
   MarkCatalogueChanging(con, files);
   const uint32_t count = RecordCount(engine, files.tableHandle);
+  if (progress) progress(0, count);
   IndexEntries entries;
   ReserveEntries(entries, count);
   TapeRecord record;
@@ -126,6 +128,7 @@ void RebuildIndexesFromTable(Console& con, TableEngine& engine, CatalogueFiles& 
                          " /Can't read record from [" + files.tableName + "] ", status);
     record.SetImage(buffer);
     if (!record.Deleted()) GatherKeys(entries, record, recordNumber);
+    if (progress) progress(recordNumber, count);
   }
   CutUnconfirmedRecords(con, engine, files, count);
   CloseTableFile(con, engine, files);

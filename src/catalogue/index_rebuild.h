@@ -54,8 +54,10 @@ void SyncFolder();
 void RemoveTemporaryFiles(const CatalogueFiles& files);
 
 // The start-up repair: reads every record of the table through the engine
-// and rebuilds the three indexes from its live records. The four files are
-// closed before and after; the run marker is armed first.
-void RebuildIndexesFromTable(Console& con, TableEngine& engine, CatalogueFiles& files);
+// and rebuilds the three indexes from its live records, telling progress
+// (when given) how many it has read. The four files are closed before and
+// after; the run marker is armed first.
+void RebuildIndexesFromTable(Console& con, TableEngine& engine, CatalogueFiles& files,
+                             const RebuildProgress& progress = {});
 
 }  // namespace taplog

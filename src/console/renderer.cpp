@@ -33,15 +33,48 @@ std::string Rgb(int colour) {
   return std::to_string(rgb[0]) + ";" + std::to_string(rgb[1]) + ";" + std::to_string(rgb[2]);
 }
 
-std::string ForegroundParameter(int attr, bool trueColour) {
+// The colour of index 16-255 of the 256-colour palette: a cube of 6 levels
+// a channel (0, 95, 135, 175, 215, 255), then a ramp of 24 greys (8 .. 238).
+void Palette256Colour(int index, int rgb[3]) {
+  if (index >= 232) {
+    rgb[0] = rgb[1] = rgb[2] = 8 + 10 * (index - 232);
+    return;
+  }
+  const int cube = index - 16;
+  const int digits[3] = {cube / 36, cube / 6 % 6, cube % 6};
+  for (int c = 0; c < 3; ++c) rgb[c] = digits[c] == 0 ? 0 : 55 + 40 * digits[c];
+}
+
+int Nearest256(const int target[3]) {
+  int best = 16, bestDistance = -1;
+  for (int index = 16; index < 256; ++index) {
+    int rgb[3];
+    Palette256Colour(index, rgb);
+    int distance = 0;
+    for (int c = 0; c < 3; ++c) distance += (rgb[c] - target[c]) * (rgb[c] - target[c]);
+    if (bestDistance < 0 || distance < bestDistance) {
+      best = index;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+// The colour as a parameter after 38 (foreground) or 48 (background).
+std::string ColourParameter(int base, int colour, ColourDepth colours) {
+  if (colours == ColourDepth::kTrueColour) return std::to_string(base) + ";2;" + Rgb(colour);
+  return std::to_string(base) + ";5;" + std::to_string(Palette256Index(colour));
+}
+
+std::string ForegroundParameter(int attr, ColourDepth colours) {
   int fg = Foreground(attr);
-  if (trueColour) return "38;2;" + Rgb(fg);
+  if (colours != ColourDepth::kSixteen) return ColourParameter(38, fg, colours);
   return std::to_string((fg & 8 ? 90 : 30) + kDosToAnsi[fg & 7]);
 }
 
-std::string BackgroundParameter(int attr, bool trueColour) {
+std::string BackgroundParameter(int attr, ColourDepth colours) {
   int bg = Background(attr);
-  if (trueColour) return "48;2;" + Rgb(bg);
+  if (colours != ColourDepth::kSixteen) return ColourParameter(48, bg, colours);
   return std::to_string(40 + kDosToAnsi[bg]);
 }
 
@@ -74,7 +107,7 @@ std::string Rewrite(const Renderer& r, int row, int from, int to, int& attr) {
   std::string out;
   for (int column = from; column < to; ++column) {
     const Cell& cell = r.shown[(row - 1) * kScreenColumns + column - 1];
-    out += AttributeChange(attr, cell.attr, r.trueColour);
+    out += AttributeChange(attr, cell.attr, r.colours);
     attr = cell.attr;
     out += Cp437Glyph(cell.ch);
   }
@@ -86,16 +119,16 @@ std::string Rewrite(const Renderer& r, int row, int from, int to, int& attr) {
 // rewriting the unchanged cells up to it when that is cheaper.
 void ReachCell(Renderer& r, int row, int column, int attr, std::string& out) {
   if (r.row == row && r.column == column) {
-    out += AttributeChange(r.attr, attr, r.trueColour);
+    out += AttributeChange(r.attr, attr, r.colours);
     r.attr = attr;
     return;
   }
   std::string moved = CursorMove(r.row, r.column, row, column) +
-                      AttributeChange(r.attr, attr, r.trueColour);
+                      AttributeChange(r.attr, attr, r.colours);
   if (r.row == row && r.column > 0 && r.column < column) {
     int rewriteAttr = r.attr;
     std::string rewritten = Rewrite(r, row, r.column, column, rewriteAttr);
-    rewritten += AttributeChange(rewriteAttr, attr, r.trueColour);
+    rewritten += AttributeChange(rewriteAttr, attr, r.colours);
     if (rewritten.size() < moved.size()) {
       out += rewritten;
       r.column = column;
@@ -136,7 +169,7 @@ bool AnyChange(const Renderer& r, const Console& con) {
 
 // Clears the terminal: it then shows blanks in the plain attribute.
 void Clear(Renderer& r, std::string& out) {
-  out += AttributeSgr(kPlainAttribute, r.trueColour) + "\x1b[2J";
+  out += AttributeSgr(kPlainAttribute, r.colours) + "\x1b[2J";
   r.attr = kPlainAttribute;
   r.row = r.column = 0;
   std::fill(r.shown.begin(), r.shown.end(), Cell{' ', kPlainAttribute});
@@ -152,23 +185,32 @@ void InvalidateRenderer(Renderer& renderer) {
   renderer.cursorShape = 0;
 }
 
-std::string AttributeSgr(int attr, bool trueColour) {
-  std::string parameters = "0;" + ForegroundParameter(attr, trueColour) + ";" +
-                           BackgroundParameter(attr, trueColour);
+int Palette256Index(int colour) {
+  static const std::vector<int> indexes = [] {
+    std::vector<int> nearest;
+    for (const auto& rgb : kVgaPalette) nearest.push_back(Nearest256(rgb));
+    return nearest;
+  }();
+  return indexes[colour & 0x0F];
+}
+
+std::string AttributeSgr(int attr, ColourDepth colours) {
+  std::string parameters = "0;" + ForegroundParameter(attr, colours) + ";" +
+                           BackgroundParameter(attr, colours);
   if (Blinks(attr)) parameters += ";5";
   return Sgr(parameters);
 }
 
-std::string AttributeChange(int from, int to, bool trueColour) {
+std::string AttributeChange(int from, int to, ColourDepth colours) {
   if (from == to) return std::string();
-  std::string full = AttributeSgr(to, trueColour);
+  std::string full = AttributeSgr(to, colours);
   if (from < 0) return full;
   std::string parameters;
   if (Foreground(from) != Foreground(to)) {
-    AddParameter(parameters, ForegroundParameter(to, trueColour));
+    AddParameter(parameters, ForegroundParameter(to, colours));
   }
   if (Background(from) != Background(to)) {
-    AddParameter(parameters, BackgroundParameter(to, trueColour));
+    AddParameter(parameters, BackgroundParameter(to, colours));
   }
   if (Blinks(from) != Blinks(to)) AddParameter(parameters, Blinks(to) ? "5" : "25");
   std::string change = Sgr(parameters);

@@ -66,7 +66,7 @@ TerminalBackend::~TerminalBackend() { Close(); }
 bool TerminalBackend::Open(std::string& error) {
   if (!OpenTerminalSession(session_, error)) return false;
   renderer_.linuxConsole = session_.modes.linuxConsole;
-  renderer_.trueColour = session_.modes.trueColour;
+  renderer_.colours = session_.modes.colours;
   if (!session_.modes.linuxConsole) Probe();
   EnterProgramScreen(session_);
   InvalidateRenderer(renderer_);

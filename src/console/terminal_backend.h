@@ -1,7 +1,8 @@
 // The console on the real terminal: the 80 x 25 grid at the terminal's top
-// left (in the VGA palette's exact colours where COLORTERM says the terminal
-// takes 24-bit colour, else in its 16 colours), keys from the terminal's
-// bytes, the bell for the speaker, a steady clock for the ticks.
+// left (in the VGA palette's colours as the terminal takes them, exact in
+// 24-bit, nearest in the 256-colour palette, else in its own 16 colours:
+// ColourDepthFor), keys from the terminal's bytes, the bell for the
+// speaker, a steady clock for the ticks.
 //
 // Open probes the terminal (not on the Linux console) for the kitty keyboard
 // protocol and xterm's metaSendsEscape, ending with a DA1 query that every

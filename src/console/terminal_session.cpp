@@ -206,6 +206,18 @@ void EnterRaw(TerminalSession& session) {
 
 }  // namespace
 
+ColourDepth ColourDepthFor(const char* term, const char* colorTerm) {
+  const std::string name = term != nullptr ? term : "";
+  const std::string colours = colorTerm != nullptr ? colorTerm : "";
+  const std::string suffix = "-256color";
+  if (name == "linux") return ColourDepth::kSixteen;
+  if (colours == "truecolor" || colours == "24bit") return ColourDepth::kTrueColour;
+  const bool names256 = name == "xterm-kitty" ||
+                        (name.size() > suffix.size() &&
+                         name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0);
+  return names256 ? ColourDepth::k256 : ColourDepth::kSixteen;
+}
+
 bool OpenTerminalSession(TerminalSession& session, std::string& error) {
   int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
@@ -220,11 +232,7 @@ bool OpenTerminalSession(TerminalSession& session, std::string& error) {
   }
   const char* term = std::getenv("TERM");
   session.modes.linuxConsole = term != nullptr && std::strcmp(term, "linux") == 0;
-  // The Linux console's own 16 colours are the VGA palette already.
-  const char* colorTerm = std::getenv("COLORTERM");
-  session.modes.trueColour = !session.modes.linuxConsole && colorTerm != nullptr &&
-                             (std::strcmp(colorTerm, "truecolor") == 0 ||
-                              std::strcmp(colorTerm, "24bit") == 0);
+  session.modes.colours = ColourDepthFor(term, std::getenv("COLORTERM"));
   session.fd = fd;
   if (record.wake[0] < 0 && pipe2(record.wake, O_NONBLOCK | O_CLOEXEC) != 0) {
     record.wake[0] = record.wake[1] = -1;

@@ -21,11 +21,13 @@
 
 #include <string>
 
+#include "console/renderer.h"
+
 namespace taplog {
 
 struct TerminalModes {
   bool linuxConsole = false;  // TERM=linux: none of the xterm-only sequences
-  bool trueColour = false;    // COLORTERM=truecolor or 24bit (not on the Linux console)
+  ColourDepth colours = ColourDepth::kSixteen;  // from TERM and COLORTERM (ColourDepthFor)
   bool kitty = false;         // the kitty keyboard protocol: Alt presses are reported
   bool metaWasReset = false;  // xterm's metaSendsEscape was off and is set for the run
 };
@@ -36,6 +38,13 @@ struct TerminalSession {
   TerminalModes modes;
   bool entered = false;
 };
+
+// The colours a terminal takes, from its TERM and COLORTERM (either may be
+// null): 24-bit where COLORTERM is truecolor or 24bit; the 256-colour
+// palette where TERM names a 256-colour terminal (*-256color, and kitty's
+// xterm-kitty); else the terminal's 16 colours. The Linux console
+// (TERM=linux) keeps its 16, which are the VGA palette already.
+ColourDepth ColourDepthFor(const char* term, const char* colorTerm);
 
 // Opens /dev/tty in raw mode and arms the signal handlers; notes from TERM
 // and COLORTERM what the terminal is. False, with a message, when the

@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include "console/progress.h"
 #include "shell/app.h"
 
 namespace taplog {
@@ -8,6 +9,8 @@ namespace {
 
 const char* const kTitleLine = "TAPLOG  -  the video tape catalogue";
 const char* const kLoadingTitleLine = "TAPLOG  -  the video tape catalogue: opening the catalogue";
+
+constexpr int kTeletypeAttribute = 7;  // as PrintLine writes
 
 std::string Rule() { return std::string(78, char(196)); }
 
@@ -21,6 +24,22 @@ MenuColours MenuColoursFrom(const ColourTable& colours) {
   menu.helpLabel = Colour(colours, 14, 1);
   menu.helpText = Colour(colours, 15, 1);
   return menu;
+}
+
+// The count of records read by a rebuild of the indexes at start, on the
+// row under the line that says why it is done ("... was changed by another
+// program: rebuilding its three indexes ..."). Both reach the terminal
+// before the first record is read, the count again about four times a
+// second and whole at the end; they stay until the main screen replaces
+// them.
+RebuildProgress RebuildProgressOnScreen(Console& con) {
+  const int row = con.cursorRow;
+  ProgressClock clock = StartProgress(con, 0);
+  return [&con, row, clock](uint64_t done, uint64_t total) mutable {
+    if (done != 0 && done != total && !ProgressDue(con, clock)) return;
+    PrintAt(con, CountOfTotal(done, total) + " records", row, 1, kTeletypeAttribute);
+    Flush(con);
+  };
 }
 
 // The first entry of the title order becomes the page anchor; on an empty
@@ -89,7 +108,7 @@ void StartUp(App& app) {
   BuildBrowserColours(app);
 
   CheckDatabaseFiles(con, app.engine, app.files);
-  OpenDatabaseFiles(con, app.engine, app.files);
+  OpenDatabaseFiles(con, app.engine, app.files, RebuildProgressOnScreen(con));
 
   ClearScreen(con);
   DrawMenuBar(con, app.menuBar);

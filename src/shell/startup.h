@@ -1,8 +1,10 @@
 // The start-up: the catalogue choice on the first screen, then the code
 // tables, the configuration (with its first-run dialog), the colour table,
 // the menu bar, the browser colours, the check and opening of the catalogue
-// files (with their first-run dialog), and the main screen: menu bar on
-// row 1, the browser frame on rows 2-23, the status frame on rows 23-25.
+// files (with their first-run dialog; a rebuild of the indexes shows its
+// reason and the count of records read on the terminal while it works), and
+// the main screen: menu bar on row 1, the browser frame on rows 2-23, the
+// status frame on rows 23-25.
 // Declining a first-run dialog or a fatal file error ends the program
 // (ProgramEnd) before the main screen is painted.
 #pragma once

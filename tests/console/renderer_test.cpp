@@ -1,5 +1,5 @@
 // The renderer's bytes, read back through a model terminal: every cell
-// arrives as its glyph and colour (16 colours or 24-bit), only changes are
+// arrives as its glyph and colour (16 colours, 256 or 24-bit), only changes are
 // sent, colours as differences, the cursor by the shortest move or by
 // rewriting a short gap, and nothing from a cell can reach the terminal as a
 // control byte.
@@ -26,6 +26,14 @@ void ExpectModelShows(const VtModel& vt, const Console& con) {
   }
 }
 
+struct Depth {
+  ColourDepth colours;
+  const char* name;
+};
+constexpr Depth kDepths[] = {{ColourDepth::kSixteen, "16 colours"},
+                             {ColourDepth::k256, "256 colours"},
+                             {ColourDepth::kTrueColour, "24-bit"}};
+
 std::string Problems(const VtModel& vt) {
   std::string text;
   for (const std::string& p : vt.problems) text += p + "\n";
@@ -33,11 +41,11 @@ std::string Problems(const VtModel& vt) {
 }
 
 TEST(Renderer, EveryCodeAndAttributeArrivesAsGlyphAndColour) {
-  for (bool trueColour : {false, true}) {
-    SCOPED_TRACE(trueColour ? "24-bit" : "16 colours");
+  for (const Depth& depth : kDepths) {
+    SCOPED_TRACE(depth.name);
     // 256 codes x 256 attributes, in frames of 2000 cells.
     Renderer renderer;
-    renderer.trueColour = trueColour;
+    renderer.colours = depth.colours;
     VtModel vt;
     Console con;
     for (int start = 0; start < 256 * 256; start += 2000) {
@@ -51,7 +59,8 @@ TEST(Renderer, EveryCodeAndAttributeArrivesAsGlyphAndColour) {
     EXPECT_EQ(Problems(vt), "");
     EXPECT_FALSE(vt.usedBold);
     EXPECT_EQ(vt.syncDepth, 0);
-    EXPECT_EQ(vt.trueColours > 0, trueColour);
+    EXPECT_EQ(vt.trueColours > 0, depth.colours == ColourDepth::kTrueColour);
+    EXPECT_EQ(vt.paletteColours > 0, depth.colours == ColourDepth::k256);
   }
 }
 
@@ -59,11 +68,11 @@ TEST(Renderer, RandomChangesArriveExactly) {
   // Frames of a few changed cells, runs and rows in random places, now and
   // then after an invalidation, in both colour modes: the model terminal
   // always shows the console.
-  for (bool trueColour : {false, true}) {
-    SCOPED_TRACE(trueColour ? "24-bit" : "16 colours");
+  for (const Depth& depth : kDepths) {
+    SCOPED_TRACE(depth.name);
     std::mt19937 random(7);
     Renderer renderer;
-    renderer.trueColour = trueColour;
+    renderer.colours = depth.colours;
     VtModel vt;
     Console con;
     for (int frame = 0; frame < 400; ++frame) {
@@ -154,25 +163,61 @@ TEST(Renderer, AShortGapIsRewrittenALongOneSkipped) {
 }
 
 TEST(Renderer, ColourChangesAreDifferences) {
+  constexpr ColourDepth k16 = ColourDepth::kSixteen, k256 = ColourDepth::k256,
+                        k24 = ColourDepth::kTrueColour;
   struct Case {
     int from, to;
-    bool trueColour;
+    ColourDepth colours;
     std::string sgr;
   } cases[] = {
-      {0x07, 0x07, false, ""},
-      {-1, 0x1F, false, "\x1b[0;97;44m"},
-      {0x07, 0x1F, false, "\x1b[97;44m"},
-      {0x1F, 0x1E, false, "\x1b[93m"},
-      {0x1E, 0x3E, false, "\x1b[46m"},
-      {0x1E, 0x9E, false, "\x1b[5m"},
-      {0x9E, 0x1E, false, "\x1b[25m"},
-      {0x9F, 0x07, false, "\x1b[0;37;40m"},  // the reset is shorter
-      {0x60, 0x6E, true, "\x1b[38;2;255;255;85m"},
-      {0x07, 0x60, true, "\x1b[38;2;0;0;0;48;2;170;85;0m"},
-      {-1, 0x07, true, "\x1b[0;38;2;170;170;170;48;2;0;0;0m"},
+      {0x07, 0x07, k16, ""},
+      {-1, 0x1F, k16, "\x1b[0;97;44m"},
+      {0x07, 0x1F, k16, "\x1b[97;44m"},
+      {0x1F, 0x1E, k16, "\x1b[93m"},
+      {0x1E, 0x3E, k16, "\x1b[46m"},
+      {0x1E, 0x9E, k16, "\x1b[5m"},
+      {0x9E, 0x1E, k16, "\x1b[25m"},
+      {0x9F, 0x07, k16, "\x1b[0;37;40m"},  // the reset is shorter
+      {0x60, 0x6E, k256, "\x1b[38;5;227m"},
+      {0x07, 0x60, k256, "\x1b[38;5;16;48;5;130m"},
+      {0x6E, 0xEE, k256, "\x1b[5m"},
+      {-1, 0x07, k256, "\x1b[0;38;5;248;48;5;16m"},
+      {0x60, 0x6E, k24, "\x1b[38;2;255;255;85m"},
+      {0x07, 0x60, k24, "\x1b[38;2;0;0;0;48;2;170;85;0m"},
+      {-1, 0x07, k24, "\x1b[0;38;2;170;170;170;48;2;0;0;0m"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(AttributeChange(c.from, c.to, c.trueColour), c.sgr) << c.from << " -> " << c.to;
+    EXPECT_EQ(AttributeChange(c.from, c.to, c.colours), c.sgr) << c.from << " -> " << c.to;
+  }
+}
+
+// In 256 colours each VGA colour goes as the nearest of the palette's cube
+// and grey ramp, never as one of the terminal's own 16.
+TEST(Renderer, TheVgaPaletteInTheNearest256Colours) {
+  const int expected[16] = {16, 19, 34, 37, 124, 127, 130, 248,
+                            240, 63, 83, 87, 203, 207, 227, 231};
+  for (int colour = 0; colour < 16; ++colour) {
+    EXPECT_EQ(Palette256Index(colour), expected[colour]) << "DOS colour " << colour;
+  }
+}
+
+// Brown and bright yellow as the terminal shows them: the menu bar's hot
+// letters and the form's labels (14 on 6) in 16 colours on xterm's default
+// palette nearly vanish; the 256-colour and 24-bit forms read.
+TEST(Renderer, BrightYellowOnBrownReadsIn256And24BitColours) {
+  struct Case {
+    ColourDepth colours;
+    bool readable;
+  } cases[] = {{ColourDepth::kSixteen, false},
+               {ColourDepth::k256, true},
+               {ColourDepth::kTrueColour, true}};
+  for (const Case& c : cases) {
+    VtModel vt;
+    vt.Feed(AttributeChange(-1, 0x6E, c.colours) + "A");
+    const VtCell& cell = vt.At(1, 1);
+    EXPECT_EQ(cell.attr, 0x6E);
+    EXPECT_EQ(ContrastRatio(cell.foreground, cell.background) >= 3.0, c.readable)
+        << ContrastRatio(cell.foreground, cell.background);
   }
 }
 

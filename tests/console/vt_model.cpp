@@ -1,5 +1,6 @@
 #include "vt_model.h"
 
+#include <cmath>
 #include <sstream>
 
 namespace taplog {
@@ -17,7 +18,64 @@ std::vector<int> Numbers(const std::string& params) {
 // ANSI colour index -> DOS colour number.
 constexpr int kAnsiToDos[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// xterm's default 16 colours, by ANSI index.
+constexpr Rgb kXtermColours[16] = {
+    {0, 0, 0},       {205, 0, 0},   {0, 205, 0},     {205, 205, 0},
+    {0, 0, 238},     {205, 0, 205}, {0, 205, 205},   {229, 229, 229},
+    {127, 127, 127}, {255, 0, 0},   {0, 255, 0},     {255, 255, 0},
+    {92, 92, 255},   {255, 0, 255}, {0, 255, 255},   {255, 255, 255},
+};
+
+// The VGA text palette, by DOS colour number.
+constexpr Rgb kVgaColours[16] = {
+    {0, 0, 0},      {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+    {170, 0, 0},    {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+    {85, 85, 85},   {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+    {255, 85, 85},  {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
+};
+
+// xterm's 256-colour palette above the first 16: a 6 x 6 x 6 cube, then 24
+// greys.
+Rgb Palette256(int index) {
+  if (index >= 232) {
+    int grey = 8 + 10 * (index - 232);
+    return {grey, grey, grey};
+  }
+  constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
+  int cube = index - 16;
+  return {kLevels[cube / 36], kLevels[cube / 6 % 6], kLevels[cube % 6]};
+}
+
+// The DOS colour whose VGA colour is nearest to rgb, with the distance.
+int NearestVgaColour(const Rgb& rgb, int& distance) {
+  int best = 0;
+  distance = -1;
+  for (int c = 0; c < 16; ++c) {
+    const Rgb& v = kVgaColours[c];
+    int d = std::abs(v.red - rgb.red) + std::abs(v.green - rgb.green) +
+            std::abs(v.blue - rgb.blue);
+    if (distance < 0 || d < distance) {
+      best = c;
+      distance = d;
+    }
+  }
+  return best;
+}
+
+double Luminance(const Rgb& rgb) {
+  auto linear = [](int channel) {
+    double c = channel / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(rgb.red) + 0.7152 * linear(rgb.green) + 0.0722 * linear(rgb.blue);
+}
+
 }  // namespace
+
+double ContrastRatio(const Rgb& a, const Rgb& b) {
+  double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 void VtModel::Feed(const std::string& bytes) {
   size_t i = 0;
@@ -70,7 +128,7 @@ void VtModel::Text(char32_t cp) {
     problems.push_back("text written past the screen without positioning");
     return;
   }
-  cells[(row - 1) * 80 + (column - 1)] = {cp, attr};
+  cells[(row - 1) * 80 + (column - 1)] = {cp, attr, foreground, background};
   ++glyphsWritten;
   ++column;
 }
@@ -97,7 +155,7 @@ void VtModel::Sequence(const std::string& params, const std::string& intermediat
   } else if (final == 'm' && intermediates.empty() && !isPrivate) {
     Sgr(params);
   } else if (final == 'J' && params == "2") {
-    for (VtCell& cell : cells) cell = {U' ', attr};
+    for (VtCell& cell : cells) cell = {U' ', attr, foreground, background};
     ++clears;
   } else if ((final == 'h' || final == 'l') && params == "?25") {
     cursorVisible = final == 'h';
@@ -110,17 +168,20 @@ void VtModel::Sequence(const std::string& params, const std::string& intermediat
   }
 }
 
-// The DOS colour of a 24-bit colour of the VGA palette, -1 for another.
-int VgaColour(int red, int green, int blue) {
-  constexpr int kPalette[16][3] = {
-      {0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},  {170, 0, 0},    {170, 0, 170},
-      {170, 85, 0},  {170, 170, 170}, {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
-      {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
-  };
-  for (int c = 0; c < 16; ++c) {
-    if (kPalette[c][0] == red && kPalette[c][1] == green && kPalette[c][2] == blue) return c;
+void VtModel::Reset() {
+  attr = 7;
+  foreground = kXtermColours[7];
+  background = kXtermColours[0];
+}
+
+void VtModel::SetColour(bool isForeground, int dosColour, const Rgb& shown) {
+  if (isForeground) {
+    attr = (attr & 0xF0) | dosColour;
+    foreground = shown;
+  } else {
+    attr = (attr & 0x8F) | (dosColour << 4);
+    background = shown;
   }
-  return -1;
 }
 
 void VtModel::Sgr(const std::string& params) {
@@ -129,7 +190,7 @@ void VtModel::Sgr(const std::string& params) {
   for (size_t i = 0; i < numbers.size(); ++i) {
     int n = numbers[i];
     if (n == 0) {
-      attr = 7;
+      Reset();
     } else if (n == 1) {
       usedBold = true;
     } else if (n == 5) {
@@ -137,21 +198,38 @@ void VtModel::Sgr(const std::string& params) {
     } else if (n == 25) {
       attr &= 0x7F;
     } else if (n >= 30 && n <= 37) {
-      attr = (attr & 0xF0) | kAnsiToDos[n - 30];
+      SetColour(true, kAnsiToDos[n - 30], kXtermColours[n - 30]);
     } else if (n >= 90 && n <= 97) {
-      attr = (attr & 0xF0) | 8 | kAnsiToDos[n - 90];
+      SetColour(true, 8 | kAnsiToDos[n - 90], kXtermColours[8 + n - 90]);
     } else if (n >= 40 && n <= 47) {
-      attr = (attr & 0x8F) | (kAnsiToDos[n - 40] << 4);
+      SetColour(false, kAnsiToDos[n - 40], kXtermColours[n - 40]);
+    } else if ((n == 38 || n == 48) && i + 2 < numbers.size() && numbers[i + 1] == 5) {
+      // 256 colours: only the fixed part of the palette, never the
+      // terminal's own 16, and close to the VGA colour it stands for.
+      int index = numbers[i + 2];
+      i += 2;
+      ++paletteColours;
+      if (index < 16 || index > 255) {
+        problems.push_back("256-colour index " + std::to_string(index) + " outside 16-255");
+        continue;
+      }
+      int distance = 0;
+      int colour = NearestVgaColour(Palette256(index), distance);
+      if (distance > 30 || (n == 48 && colour > 7)) {
+        problems.push_back("256-colour index " + std::to_string(index) + " is no VGA colour");
+      } else {
+        SetColour(n == 38, colour, Palette256(index));
+      }
     } else if ((n == 38 || n == 48) && i + 4 < numbers.size() && numbers[i + 1] == 2) {
-      int colour = VgaColour(numbers[i + 2], numbers[i + 3], numbers[i + 4]);
+      Rgb rgb{numbers[i + 2], numbers[i + 3], numbers[i + 4]};
       i += 4;
       ++trueColours;
-      if (colour < 0 || (n == 48 && colour > 7)) {
+      int distance = 0;
+      int colour = NearestVgaColour(rgb, distance);
+      if (distance != 0 || (n == 48 && colour > 7)) {
         problems.push_back("24-bit colour outside the palette");
-      } else if (n == 38) {
-        attr = (attr & 0xF0) | colour;
       } else {
-        attr = (attr & 0x8F) | (colour << 4);
+        SetColour(n == 38, colour, rgb);
       }
     } else {
       problems.push_back("unexpected SGR " + std::to_string(n));

@@ -15,6 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kRunFiles = std::string(TAPLOG_BINARY_DIR) + "/run-files";
+// Blue in tmux's 256 colours: the main screen's frames and status row.
+const std::string kBlueBackground = "\x1b[48;5;19m";
 
 class SearchStatsTerminal : public ::testing::Test {
  protected:
@@ -79,13 +81,13 @@ TEST_F(SearchStatsTerminal, SearchStatisticsAndColourOffForTheNextStart) {
   Key("Escape", "for main Menu");
   ASSERT_TRUE(tmux_->WaitFor("for main Menu"));
   EXPECT_EQ(testing::ReadWholeFile(folder_.File("SAMPLE.CFG")).substr(0, 14), "Color is OFF\r\n");
-  EXPECT_NE(tmux_->ScreenWithColours().find("44m"), std::string::npos)
+  EXPECT_NE(tmux_->ScreenWithColours().find(kBlueBackground), std::string::npos)
       << "this run keeps its colours";
   tmux_->SendKeys({"q"});
   ASSERT_TRUE(tmux_->WaitFor("rc=0")) << tmux_->Screen();
 
   Start();
-  EXPECT_EQ(tmux_->ScreenWithColours().find("44m"), std::string::npos)
+  EXPECT_EQ(tmux_->ScreenWithColours().find(kBlueBackground), std::string::npos)
       << "the next start is in the monochrome scheme";
   tmux_->SendKeys({"q"});
   EXPECT_TRUE(tmux_->WaitForShow("#{alternate_on}", "0"));

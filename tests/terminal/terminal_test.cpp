@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/foreign_edit.h"
 #include "support/temp_dir.h"
 #include "pty_program.h"
 #include "tmux_session.h"
@@ -103,7 +104,7 @@ TEST_F(TerminalTest, DrawsGlyphsAndColours) {
   EXPECT_EQ(tmux_->Show("#{alternate_on} #{cursor_flag}"), "1 0");
   std::string colours = tmux_->ScreenWithColours();
   EXPECT_NE(colours.find("\x1b[5m"), std::string::npos) << "blink";
-  EXPECT_NE(colours.find("93m"), std::string::npos) << "bright yellow as SGR 93";
+  EXPECT_NE(colours.find("38;5;227m"), std::string::npos) << "bright yellow in 256 colours";
   EXPECT_EQ(colours.find("\x1b[1m"), std::string::npos) << "no bold";
 }
 
@@ -341,17 +342,21 @@ TEST_F(TerminalTest, TaplogEndsFromTheRequestForALargerWindow) {
 
 // The menu bar in selection mode (F10: tmux reports no lone Alt, and row 24
 // says so): brown with bright yellow hot letters, as exact 24-bit colours
-// where COLORTERM says the terminal takes them, else as the 16 colours.
-TEST_F(TerminalTest, TheMenuBarInTrueColourAndInSixteenColours) {
+// where COLORTERM says the terminal takes them, as the nearest of the
+// 256-colour palette where TERM names a 256-colour terminal (tmux's own
+// tmux-256color: its indexes reach the pane), else as the 16 colours (tmux's
+// default TERM, screen).
+TEST_F(TerminalTest, TheMenuBarIn24BitIn256AndInSixteenColours) {
   struct Case {
     const char* environment;
     const char* brown;
     const char* hotLetter;
-    bool trueColour;
+    std::vector<const char*> absent;
   } cases[] = {
-      {"COLORTERM=truecolor", "\x1b[48;2;170;85;0m", "\x1b[38;2;255;255;85mA", true},
-      {"COLORTERM=24bit", "\x1b[48;2;170;85;0m", "\x1b[38;2;255;255;85mA", true},
-      {"", "\x1b[43m", "\x1b[93mA", false},
+      {"COLORTERM=truecolor", "\x1b[48;2;170;85;0m", "\x1b[38;2;255;255;85mA", {"38;5;"}},
+      {"COLORTERM=24bit", "\x1b[48;2;170;85;0m", "\x1b[38;2;255;255;85mA", {"38;5;"}},
+      {"TERM=tmux-256color", "\x1b[48;5;130m", "\x1b[38;5;227mA", {"38;2;", "\x1b[93m"}},
+      {"TERM=screen", "\x1b[43m", "\x1b[93mA", {"38;2;", "38;5;"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.environment);
@@ -364,11 +369,56 @@ TEST_F(TerminalTest, TheMenuBarInTrueColourAndInSixteenColours) {
     std::string bar = colours.substr(0, colours.find('\n'));
     EXPECT_NE(bar.find(c.brown), std::string::npos) << bar;
     EXPECT_NE(bar.find(c.hotLetter), std::string::npos) << "Add's hot letter\n" << bar;
-    EXPECT_EQ(colours.find("38;2;") != std::string::npos, c.trueColour);
+    for (const char* other : c.absent) EXPECT_EQ(colours.find(other), std::string::npos) << other;
     tmux_->SendKeys({"Escape"});
     tmux_->SendKeys({"q"});
     ExpectEndedAndRestored(0);
   }
+}
+
+// A table changed by another program (python's dbf where it is installed):
+// the start says so and rebuilds the indexes, and the line with the count of
+// records read reaches the pane before the main screen. The pane shows the
+// main screen soon after, so what taplog wrote up to the main screen's
+// first frame is recorded and shown again on the pane by itself.
+TEST_F(TerminalTest, TheRebuildingLineReachesThePane) {
+  CopySampleCatalogue();
+  ASSERT_TRUE(
+      testing::EditElsewhere("SAMPLE.DBF", {2, "ZARDOZ", "99", "METROPOLIS", "A", "1", 0}));
+  const std::string header = testing::ReadWholeFile("SAMPLE.DBF").substr(0, 8);
+  uint32_t records = 0;
+  for (int i = 0; i < 4; ++i) {
+    records |= uint32_t(static_cast<unsigned char>(header[4 + i])) << (8 * i);
+  }
+  ASSERT_LT(records, 1000u) << "the count below is written without separators";
+  const std::string all = std::to_string(records);
+  tmux_ = std::make_unique<TmuxSession>(80, 25, folder_.path());
+  ASSERT_TRUE(tmux_->started());
+  tmux_->RecordOutput(folder_.File("pane.log"));
+  tmux_->StartProgram(TAPLOG_PROGRAM);
+  ASSERT_TRUE(tmux_->WaitFor("<D>emo")) << tmux_->Screen();
+  ASSERT_TRUE(WaitForInput(tmux_->ProgramPid())) << "the first question never waited";
+  tmux_->SendKeys({"d"});
+  ASSERT_TRUE(tmux_->WaitFor("to move")) << tmux_->Screen();
+  tmux_->SendKeys({"q"});
+  ExpectEndedAndRestored(0);
+
+  const std::string sent = tmux_->Recorded("rc=0");
+  const size_t entered = sent.find("\x1b[?1049h");
+  const size_t mainScreen = sent.find("for main Menu", entered);
+  ASSERT_NE(mainScreen, std::string::npos) << "no main screen in the recording";
+  const size_t mainFrame = sent.rfind("\x1b[?2026h", mainScreen);
+  ASSERT_GT(mainFrame, entered);
+  testing::WriteWholeFile(folder_.File("before-main"),
+                          sent.substr(entered, mainFrame - entered));
+  tmux_->SendText("clear; stty -echo; cat before-main; sleep 600");
+  tmux_->SendKeys({"Enter"});
+  const std::string line =
+      "SAMPLE.DBF was changed by another program: rebuilding its three indexes ...";
+  ASSERT_TRUE(tmux_->WaitFor(line)) << tmux_->Screen();
+  EXPECT_NE(tmux_->Screen().find("\n" + line + "\n"), std::string::npos) << tmux_->Screen();
+  EXPECT_NE(tmux_->Screen().find("\n" + all + " of " + all + " records\n"), std::string::npos)
+      << "every record read\n" << tmux_->Screen();
 }
 
 }  // namespace

@@ -72,7 +72,8 @@ TmuxSession::TmuxSession(int columns, int rows, const std::string& folder) : fol
   int status = -1;
   Tmux({"-f", "/dev/null", "new-session", "-d", "-s", "t", "-x", std::to_string(columns), "-y",
         std::to_string(rows), "-c", folder,
-        "env -u COLORTERM PS1='$ ' HISTFILE=/dev/null bash --norc --noprofile -i"},
+        "env -u COLORTERM TERM=tmux-256color PS1='$ ' HISTFILE=/dev/null bash --norc --noprofile "
+        "-i"},
        &status);
   started_ = status == 0 && WaitFor("$", 10000);
   if (status == 0) socketPath_ = Show("#{socket_path}");
@@ -106,6 +107,23 @@ int TmuxSession::ProgramPid() {
     return static_cast<bool>(file >> pid) && pid > 0;
   });
   return pid;
+}
+
+void TmuxSession::RecordOutput(const std::string& file) {
+  recording_ = file;
+  Tmux({"pipe-pane", "-t", "t", "cat >> '" + file + "'"});
+}
+
+std::string TmuxSession::Recorded(const std::string& text) {
+  std::string recorded;
+  bool found = Poll(10000, [&] {
+    std::ifstream in(recording_, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    recorded = bytes.str();
+    return recorded.find(text) != std::string::npos;
+  });
+  return found ? recorded : std::string();
 }
 
 void TmuxSession::SendKeys(const std::vector<std::string>& keyNames) {

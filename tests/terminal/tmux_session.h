@@ -1,9 +1,10 @@
 // A tmux server and session of the test's own (a private socket), with an
-// interactive shell in its one pane (without COLORTERM, whatever the test's
-// own terminal says), for running a program on a real terminal: type into
-// it, read the screen back, resize it, and signal the program. Every wait
-// polls with a deadline; nothing sleeps for a fixed time. The server and its
-// socket file go with the session.
+// interactive shell in its one pane (TERM=tmux-256color, as tmux sets it by
+// default, and no COLORTERM, whatever the test's own terminal says), for
+// running a program on a real terminal: type into it, read the screen back,
+// resize it, and signal the program. Every wait polls with a deadline;
+// nothing sleeps for a fixed time. The server and its socket file go with
+// the session.
 #pragma once
 
 #include <string>
@@ -33,6 +34,12 @@ class TmuxSession {
   void StartJob(const std::string& program);
   int ProgramPid();  // waits for the pid file; 0 when it does not come
 
+  // From now on everything the pane's programs write is appended to file
+  // (tmux pipe-pane), escape sequences and all.
+  void RecordOutput(const std::string& file);
+  // The recording once it holds text ("" when it does not within 10 s).
+  std::string Recorded(const std::string& text);
+
   void SendKeys(const std::vector<std::string>& keyNames);  // tmux key names
   void SendText(const std::string& text);                   // literally
   void SendHex(const std::string& hexBytes);                // raw bytes, "1b 5b 41"
@@ -53,6 +60,7 @@ class TmuxSession {
   std::string socket_;
   std::string socketPath_;  // the socket file, removed with the server
   std::string folder_;
+  std::string recording_;
   bool started_ = false;
 };
 
