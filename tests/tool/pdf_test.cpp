@@ -1,11 +1,15 @@
 // taplog-tool pdf on printouts the program itself sent to LPT1: the
 // demonstration catalogue printed through the Print menu, read back from
 // the PDF with poppler's tools (pdftotext, pdfinfo, pdffonts).
+#include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -256,6 +260,87 @@ TEST_F(PdfOfPrintouts, SpineLabelsGoOnSheetsWholeAndCompressed) {
   EXPECT_EQ(FirstDifference(Words(LayoutPages("spine.pdf")), Words(AsUtf8(sheets))), "");
   EXPECT_EQ(FirstDifference(PlacedPages("spine.pdf", kLetterLeft, 4.2), sheets), "");
   ExpectTheFontEmbedded("spine.pdf");
+}
+
+TEST(PdfCommand, NoPrintoutIsOneLineAndExitStatusTwoAndWritesNoPdf) {
+  if (!kBuiltWithPdf) GTEST_SKIP() << "taplog-tool built without pdf (cairo missing)";
+  TempDir dir;
+  WriteWholeFile("EMPTY", "");
+  WriteWholeFile("TESTED", " \b \b");                      // only the printer tests
+  WriteWholeFile("CODES", "\x1b@\x1b\x0f\r\n\f\x1b@");  // only codes, an empty line, a sheet
+  WriteWholeFile("LPT1", "TEXT\r\n\f");
+  WriteWholeFile("old.pdf", "the PDF before");
+  std::filesystem::create_directory("FOLDER");
+  const auto before = taplog::testing::FolderSnapshot();
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"pdf", "LPT2"}, "taplog-tool: LPT2: no such file (nothing has been printed to it)\n"},
+      {{"pdf", "FOLDER"}, "taplog-tool: FOLDER is a folder, not a print file\n"},
+      {{"pdf", "EMPTY"}, "taplog-tool: EMPTY is empty: nothing has been printed to it\n"},
+      {{"pdf", "TESTED", "--output", "old.pdf"},
+       "taplog-tool: TESTED holds no printout: nothing in it would print\n"},
+      {{"pdf", "CODES"}, "taplog-tool: CODES holds no printout: nothing in it would print\n"},
+      {{"pdf", "LPT1", "--output", "FOLDER"}, "taplog-tool: cannot write FOLDER: Is a directory\n"},
+      {{"pdf", "LPT1", "--output", "no/such.pdf"},
+       "taplog-tool: cannot write no/such.pdf: No such file or directory\n"},
+      {{"pdf"}, "PRINTFILE is required"},
+      {{"pdf", "LPT1", "--paper", "b5"}, "b5"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = RunTool(c.args);
+    EXPECT_EQ(run.status, 2) << c.message;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "") << c.message;
+    EXPECT_EQ(taplog::testing::FolderSnapshot(), before) << c.message;
+  }
+}
+
+// A terminal would show the PDF's bytes as noise.
+TEST(PdfCommand, APdfIsNotWrittenToATerminal) {
+  if (!kBuiltWithPdf) GTEST_SKIP() << "taplog-tool built without pdf (cairo missing)";
+  TempDir dir;
+  WriteWholeFile("LPT1", "TEXT\r\n\f");
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0)
+    GTEST_SKIP() << "no pseudo-terminal to write to";
+  std::FILE* screen = std::fopen(ptsname(terminal), "w");
+  ASSERT_NE(screen, nullptr);
+  char* errText = nullptr;
+  size_t errSize = 0;
+  std::FILE* err = open_memstream(&errText, &errSize);
+  ToolEnvironment env;
+  env.out = screen;
+  env.err = err;
+  const char* argv[] = {"taplog-tool", "pdf", "LPT1"};
+  EXPECT_EQ(RunTaplogTool(3, argv, env), 2);
+  std::fclose(err);
+  EXPECT_EQ(std::string(errText, errSize),
+            "taplog-tool: a PDF is no text for the terminal: give --output FILE or send it to a "
+            "file\n");
+  std::free(errText);
+  std::fclose(screen);
+  close(terminal);
+}
+
+TEST(PdfCommand, StandardInputAndOutputOnA4) {
+  SKIP_WITHOUT_PDF_TOOLS();
+  TempDir dir;
+  WriteWholeFile("old.pdf", "the PDF before");
+  const ToolRun run = RunTool({"pdf", "--paper", "A4", "-"}, "HELLO \xab\r\n\fPAGE TWO\r\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.substr(0, 5), "%PDF-");
+  WriteWholeFile("stdout.pdf", run.out);
+  EXPECT_EQ(PdfInfo("stdout.pdf", "Page size"), "595.276 x 841.89 pts (A4)");
+  EXPECT_EQ(PdfInfo("stdout.pdf", "Title"), "standard input");
+  EXPECT_EQ(PlacedPages("stdout.pdf", kA4Left, 7.2), (Pages{{"HELLO \xab"}, {"PAGE TWO"}}));
+  WriteWholeFile("LPT1", "NEW\r\n");
+  ASSERT_EQ(RunTool({"pdf", "LPT1", "--output", "old.pdf"}).status, 0);
+  EXPECT_EQ(PlacedPages("old.pdf", kLetterLeft, 7.2), (Pages{{"NEW"}}));
+  std::set<std::string> names;  // nothing left beside old.pdf
+  for (const auto& entry : std::filesystem::directory_iterator(".")) names.insert(entry.path().filename());
+  EXPECT_EQ(names, (std::set<std::string>{"LPT1", "old.pdf", "stdout.pdf"}));
 }
 
 }  // namespace

@@ -31,8 +31,12 @@ void AddSheets(std::vector<Sheet>& sheets, Lines::const_iterator from, Lines::co
   }
 }
 
-void LayOutSection(std::vector<Sheet>& sheets, Lines lines, size_t perSheet) {
+// ended: a run of labels was followed by something else in its section, so
+// that printout is over; what comes until the next one begins is NORMAL.
+void LayOutSection(std::vector<Sheet>& sheets, Lines lines, size_t perSheet, bool& ended) {
   size_t at = 0;
+  if (ended)
+    for (PrintedLine& line : lines) line.compressed = false;
   while (at < lines.size()) {
     const LabelRun run = FindLabelRun(lines, at);
     if (run.items == 0) {
@@ -48,6 +52,7 @@ void LayOutSection(std::vector<Sheet>& sheets, Lines lines, size_t perSheet) {
     const size_t itemsPerSheet = std::max<size_t>(1, perSheet / pitch);
     AddSheets(sheets, lines.begin() + std::ptrdiff_t(at), lines.begin() + std::ptrdiff_t(end),
               itemsPerSheet * pitch);
+    ended = end < lines.size();
     for (size_t i = end; i < lines.size(); ++i) lines[i].compressed = false;
     at = end;
   }
@@ -66,12 +71,14 @@ double LeftMargin(const Paper& paper) {
 std::vector<Sheet> LayOutSheets(const std::vector<PrintSection>& sections, const Paper& paper) {
   std::vector<Sheet> sheets;
   const size_t perSheet = size_t(LinesPerSheet(paper));
+  bool ended = false;
   for (const PrintSection& section : sections) {
+    ended = ended && !section.beginsPrintout;
     if (section.lines.empty()) {
       if (section.formFeed) sheets.emplace_back();
       continue;
     }
-    LayOutSection(sheets, section.lines, perSheet);
+    LayOutSection(sheets, section.lines, perSheet, ended);
   }
   return sheets;
 }

@@ -57,6 +57,7 @@ void EndSection(PrinterState& p, bool formFeed) {
 
 void BeginPrintout(PrinterState& p) {
   if (p.inked || !p.sections.back().lines.empty()) EndSection(p, false);
+  p.sections.back().beginsPrintout = true;
 }
 
 bool SequenceAt(const std::string& bytes, size_t at, const std::string& sequence) {

@@ -33,7 +33,8 @@ struct PrintedLine {
 
 struct PrintSection {
   std::vector<PrintedLine> lines;
-  bool formFeed = false;  // ended by a form feed: its sheet is there even when empty
+  bool formFeed = false;        // ended by a form feed: its sheet is there even when empty
+  bool beginsPrintout = false;  // begun by the PrinterCodes or LabelCodes
 };
 
 // The two sequences as a printer receives them ("" when not configured).
