@@ -34,11 +34,11 @@ using taplog::testing::CommandExists;
 using taplog::testing::RunCommand;
 
 // Skips the test unless taplog-tool has pdf and poppler's tools are there.
-#define SKIP_WITHOUT_PDF_TOOLS()                                                          \
-  do {                                                                                    \
-    if (!kBuiltWithPdf) GTEST_SKIP() << "taplog-tool built without pdf (cairo missing)";  \
-    for (const char* tool : {"pdftotext", "pdfinfo", "pdffonts"})                         \
-      if (!CommandExists(tool)) GTEST_SKIP() << tool << " missing (poppler-utils)";       \
+#define SKIP_WITHOUT_PDF_TOOLS()                                                         \
+  do {                                                                                   \
+    if (!kBuiltWithPdf) GTEST_SKIP() << "taplog-tool built without pdf (cairo missing)"; \
+    for (const char* tool : {"pdftotext", "pdfinfo", "pdffonts"})                        \
+      if (!CommandExists(tool)) GTEST_SKIP() << tool << " missing (poppler-utils)";      \
   } while (0)
 
 #ifdef TAPLOG_TOOL_PDF
@@ -71,7 +71,8 @@ std::string PrintThroughTheProgram(const std::string& entry, const std::string& 
 std::vector<std::string> Split(const std::string& text, const std::string& separator) {
   std::vector<std::string> parts;
   size_t from = 0;
-  for (size_t at; (at = text.find(separator, from)) != std::string::npos; from = at + separator.size())
+  for (size_t at; (at = text.find(separator, from)) != std::string::npos;
+       from = at + separator.size())
     parts.push_back(text.substr(from, at - from));
   parts.push_back(text.substr(from));
   return parts;
@@ -107,7 +108,8 @@ Pages OnSheets(const std::vector<std::string>& lines, size_t linesPerSheet) {
 std::string Unescaped(std::string text) {
   for (const auto& [entity, character] : std::vector<std::pair<std::string, std::string>>{
            {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}}) {
-    for (size_t at; (at = text.find(entity)) != std::string::npos;) text.replace(at, entity.size(), character);
+    for (size_t at; (at = text.find(entity)) != std::string::npos;)
+      text.replace(at, entity.size(), character);
   }
   return text;
 }
@@ -131,7 +133,8 @@ Pages PlacedPages(const std::string& pdf, double left, double advance) {
     if (open == std::string::npos || close == std::string::npos || pages.empty()) continue;
     const size_t textAt = element.find('>', open) + 1;
     std::string word, error;
-    EXPECT_TRUE(Utf8ToCp437(Unescaped(element.substr(textAt, close - textAt)), word, error)) << error;
+    EXPECT_TRUE(Utf8ToCp437(Unescaped(element.substr(textAt, close - textAt)), word, error))
+        << error;
     const double middle = (Attribute(element, "yMin") + Attribute(element, "yMax")) / 2;
     const size_t line = size_t((middle - 12) / 12);
     const size_t column = size_t(std::lround((Attribute(element, "xMin") - left) / advance));
@@ -266,7 +269,7 @@ TEST(PdfCommand, NoPrintoutIsOneLineAndExitStatusTwoAndWritesNoPdf) {
   if (!kBuiltWithPdf) GTEST_SKIP() << "taplog-tool built without pdf (cairo missing)";
   TempDir dir;
   WriteWholeFile("EMPTY", "");
-  WriteWholeFile("TESTED", " \b \b");                      // only the printer tests
+  WriteWholeFile("TESTED", " \b \b");                   // only the printer tests
   WriteWholeFile("CODES", "\x1b@\x1b\x0f\r\n\f\x1b@");  // only codes, an empty line, a sheet
   WriteWholeFile("LPT1", "TEXT\r\n\f");
   WriteWholeFile("old.pdf", "the PDF before");
@@ -295,6 +298,14 @@ TEST(PdfCommand, NoPrintoutIsOneLineAndExitStatusTwoAndWritesNoPdf) {
     EXPECT_EQ(run.out, "") << c.message;
     EXPECT_EQ(taplog::testing::FolderSnapshot(), before) << c.message;
   }
+}
+
+TEST(PdfCommand, WithoutCairoTheCommandSaysWhyItIsMissing) {
+  if (kBuiltWithPdf) GTEST_SKIP() << "taplog-tool is built with pdf";
+  const ToolRun run = RunTool({"pdf", "LPT1"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
+            "taplog-tool: this taplog-tool is built without pdf: it needs cairo (libcairo2-dev)");
 }
 
 // A terminal would show the PDF's bytes as noise.
@@ -339,7 +350,8 @@ TEST(PdfCommand, StandardInputAndOutputOnA4) {
   ASSERT_EQ(RunTool({"pdf", "LPT1", "--output", "old.pdf"}).status, 0);
   EXPECT_EQ(PlacedPages("old.pdf", kLetterLeft, 7.2), (Pages{{"NEW"}}));
   std::set<std::string> names;  // nothing left beside old.pdf
-  for (const auto& entry : std::filesystem::directory_iterator(".")) names.insert(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    names.insert(entry.path().filename());
   EXPECT_EQ(names, (std::set<std::string>{"LPT1", "old.pdf", "stdout.pdf"}));
 }
 

@@ -57,22 +57,22 @@ TEST(PrintStream, BytesTakenAsThePrinterTakesThem) {
       {"A\tB\r\n", kNoCodes, "A       B"},
       {"A\x01\x0e\x0f\x12\x14\x18\x7f\0B\r\n"s, kNoCodes, "AB"},
       {"\xc9\xcd\xbb \xab\x82\r\n", kNoCodes, "\xc9\xcd\xbb \xab\x82"},
-      // escape sequences, their parameters and data
-      {"\x1b@A\x1b" "EB\x1b!\x08" "C\x1bW\x01" "D\r\n", kNoCodes, "ABCD"},
-      {"\x1b" "C\0\x0b" "A\x1b" "CBB\r\n"s, kNoCodes, "AB"},
-      {"\x1bK\x02\0xyA\x1b*\x21\x01\0xyzB\x1b^\0\x01\0xyC\r\n"s, kNoCodes, "ABC"},
-      {"\x1b" "D\x08\x10\0A\x1b(U\x01\0\x0a" "B\x1b$\x10\0C\x1b\0D\r\n"s, kNoCodes, "ABCD"},
-      {"A\x1b", kNoCodes, "A"},
-      {"A\x1bK\xff\xff", kNoCodes, "A"},  // data cut short by the end
+      // escape sequences (\033), their parameters and data
+      {"\033@A\033EB\033!\010C\033W\001D\r\n", kNoCodes, "ABCD"},
+      {"\033C\0\013A\033CBB\r\n"s, kNoCodes, "AB"},
+      {"\033K\002\0xyA\033*\041\001\0xyzB\033^\0\001\0xyC\r\n"s, kNoCodes, "ABC"},
+      {"\033D\010\020\0A\033(U\001\0\012B\033$\020\0C\033\0D\r\n"s, kNoCodes, "ABCD"},
+      {"A\033", kNoCodes, "A"},
+      {"A\033K\377\377", kNoCodes, "A"},  // data cut short by the end
       // the configured sequences
-      {"\x1b@\x1b\x0fLABEL\r\n\x1b@TEXT\r\n", kCodes, "~LABEL / TEXT"},
-      {"\x1b@ONE\r\n\x1b@TWO\r\n", kCodes, "ONE / TWO"},
-      {"\x1b@\r\n\x1b@TWO\r\n", kCodes, " / TWO"},  // an empty line is on the sheet
-      {"\x1b\x0f" "A\r\n\x1b\x0f" "B\r\n", kCodes, "~A / ~B"},
-      {"X\r\n\x0fY\r\n", {"", "\x0f"}, "X / ~Y"},
-      {"X\r\n\x0fY\r\n", kNoCodes, "X|Y"},
+      {"\033@\033\017LABEL\r\n\033@TEXT\r\n", kCodes, "~LABEL / TEXT"},
+      {"\033@ONE\r\n\033@TWO\r\n", kCodes, "ONE / TWO"},
+      {"\033@\r\n\033@TWO\r\n", kCodes, " / TWO"},  // an empty line is on the sheet
+      {"\033\017A\r\n\033\017B\r\n", kCodes, "~A / ~B"},
+      {"X\r\n\017Y\r\n", {"", "\017"}, "X / ~Y"},
+      {"X\r\n\017Y\r\n", kNoCodes, "X|Y"},
       {"ABC\r\n", {"A", "B"}, "ABC"},  // printable codes are printed
-      {"\x1b\x0f" "\r\nA\r\n", kCodes, "~|~A"},
+      {"\033\017\r\nA\r\n", kCodes, "~|~A"},
   };
   for (const auto& c : cases) {
     const std::vector<PrintSection> sections = ReadPrintStream(c.bytes, c.codes);
@@ -179,6 +179,12 @@ TEST(LabelRuns, TextThatIsNoLabelIsNone) {
   EXPECT_EQ(FindLabelRun(almost, 0).items, 1u);  // a spine label after all
 }
 
+// The bytes on sheets, read with the codes of settings.
+std::vector<Sheet> SheetsOf(const std::string& bytes, const Settings& settings,
+                            const Paper& paper = kLetter) {
+  return LayOutSheets(ReadPrintStream(bytes, SequencesOf(settings)), paper);
+}
+
 size_t LineCount(const std::vector<Sheet>& sheets) {
   size_t count = 0;
   for (const Sheet& sheet : sheets) count += sheet.lines.size();
@@ -192,8 +198,7 @@ TEST(Sheets, LabelsAndCardsGoOnASheetOnlyWholeAndAsManyAsFit) {
     for (LabelKind kind : kKinds) {
       for (LabelFormatKind format : kFormats) {
         const Settings settings = SettingsWith(format, "27,64", "27,15");
-        const std::vector<Sheet> sheets =
-            LayOutSheets(ReadPrintStream(LabelBytes(kind, settings), SequencesOf(settings)), paper);
+        const std::vector<Sheet> sheets = SheetsOf(LabelBytes(kind, settings), settings, paper);
         const size_t pitch = size_t(StockOf(kind, format).pitch);
         const size_t perSheet = size_t(LinesPerSheet(paper)) / pitch * pitch;
         ASSERT_FALSE(sheets.empty());
@@ -218,11 +223,10 @@ bool AllCompressed(const std::vector<Sheet>& sheets, bool compressed) {
 TEST(Sheets, TheCompressedLayoutIsDrawnCompressedWithoutLabelCodes) {
   for (LabelKind kind : kKinds) {
     const Settings compressed = SettingsWith(LabelFormatKind::Compressed, "", "");
-    EXPECT_TRUE(AllCompressed(LayOutSheets(ReadPrintStream(LabelBytes(kind, compressed), kNoCodes), kLetter), true))
+    EXPECT_TRUE(AllCompressed(SheetsOf(LabelBytes(kind, compressed), compressed), true))
         << int(kind);
     const Settings normal = SettingsWith(LabelFormatKind::Normal, "", "");
-    EXPECT_TRUE(AllCompressed(LayOutSheets(ReadPrintStream(LabelBytes(kind, normal), kNoCodes), kLetter), false))
-        << int(kind);
+    EXPECT_TRUE(AllCompressed(SheetsOf(LabelBytes(kind, normal), normal), false)) << int(kind);
   }
 }
 
@@ -233,12 +237,12 @@ TEST(Sheets, WhatFollowsLabelsIsAnotherPrintout) {
   const Demonstration& d = DemonstrationCatalogue();
   for (const std::string labelCodes : {"", "27,15"}) {
     const Settings settings = SettingsWith(LabelFormatKind::Compressed, "", labelCodes);
-    const std::string catalogue = PrintoutBytes(CataloguePrintout(settings, d.sample.tables), d.recordings);
-    const std::vector<Sheet> labels =
-        LayOutSheets(ReadPrintStream(LabelBytes(LabelKind::Face, settings), SequencesOf(settings)), kLetter);
-    const std::vector<Sheet> pages = LayOutSheets(ReadPrintStream(catalogue, SequencesOf(settings)), kLetter);
-    const std::vector<Sheet> both = LayOutSheets(
-        ReadPrintStream(LabelBytes(LabelKind::Face, settings) + catalogue, SequencesOf(settings)), kLetter);
+    const std::string catalogue =
+        PrintoutBytes(CataloguePrintout(settings, d.sample.tables), d.recordings);
+    const std::string faceLabels = LabelBytes(LabelKind::Face, settings);
+    const std::vector<Sheet> labels = SheetsOf(faceLabels, settings);
+    const std::vector<Sheet> pages = SheetsOf(catalogue, settings);
+    const std::vector<Sheet> both = SheetsOf(faceLabels + catalogue, settings);
     ASSERT_EQ(both.size(), labels.size() + pages.size()) << labelCodes;
     EXPECT_TRUE(AllCompressed({both.begin(), both.begin() + long(labels.size())}, true));
     EXPECT_TRUE(AllCompressed({both.begin() + long(labels.size()), both.end()}, false));

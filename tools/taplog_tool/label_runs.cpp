@@ -9,7 +9,9 @@ using Lines = std::vector<PrintedLine>;
 
 bool IsTapeLine(const std::string& cells) { return cells.compare(0, 5, "Tape ") == 0; }
 
-bool IsRule(const std::string& cells, int width) { return cells == std::string(size_t(width), '-'); }
+bool IsRule(const std::string& cells, int width) {
+  return cells == std::string(size_t(width), '-');
+}
 
 // Lines [at, at + count) are at most width wide.
 bool FitWithin(const Lines& lines, size_t at, int count, int width) {
@@ -41,7 +43,8 @@ bool ItemAt(const Lines& lines, size_t at, LabelKind kind, LabelFormatKind forma
   switch (kind) {
     case LabelKind::Spine:
       return IsTapeLine(Cells(lines, at + 2)) && FitWithin(lines, at, stock.textLines, stock.width);
-    case LabelKind::Face: return FaceAt(lines, at, format);
+    case LabelKind::Face:
+      return FaceAt(lines, at, format);
     case LabelKind::OverUnder:
       return IsTapeLine(Cells(lines, at + 2)) && Cells(lines, at + 3).empty() &&
              FitWithin(lines, at, 3, stock.width) && FaceAt(lines, at + 4, format);

@@ -27,7 +27,8 @@ int Fail(std::FILE* err, const std::string& message) {
 bool ReadStream(std::FILE* from, std::string& bytes) {
   std::vector<char> chunk(1 << 16);
   size_t got;
-  while ((got = std::fread(chunk.data(), 1, chunk.size(), from)) > 0) bytes.append(chunk.data(), got);
+  while ((got = std::fread(chunk.data(), 1, chunk.size(), from)) > 0)
+    bytes.append(chunk.data(), got);
   return !std::ferror(from);
 }
 
@@ -66,8 +67,7 @@ PrinterSequences SequencesOf(const std::string& baseName) {
 int WritePdf(const std::string& pdf, const std::string& output, std::FILE* out, std::FILE* err) {
   if (!output.empty()) {
     const int failure = ReplaceWholeFile(output, pdf);
-    return failure == 0 ? 0
-                        : Fail(err, "cannot write " + output + ": " + std::strerror(failure));
+    return failure == 0 ? 0 : Fail(err, "cannot write " + output + ": " + std::strerror(failure));
   }
   OutputStream stream(out);
   stream.Write(pdf);

@@ -19,7 +19,8 @@ struct Freer {
   void operator()(T* p) const { Free(p); }
 };
 using PatternPtr = std::unique_ptr<FcPattern, Freer<FcPattern, FcPatternDestroy>>;
-using FacePtr = std::unique_ptr<cairo_font_face_t, Freer<cairo_font_face_t, cairo_font_face_destroy>>;
+using FacePtr =
+    std::unique_ptr<cairo_font_face_t, Freer<cairo_font_face_t, cairo_font_face_destroy>>;
 using FontPtr =
     std::unique_ptr<cairo_scaled_font_t, Freer<cairo_scaled_font_t, cairo_scaled_font_destroy>>;
 using SurfacePtr = std::unique_ptr<cairo_surface_t, Freer<cairo_surface_t, cairo_surface_destroy>>;
@@ -40,8 +41,8 @@ PatternPtr FindPrinterFont(std::string& error) {
   PatternPtr found(FcFontMatch(nullptr, wanted.get(), &result));
   FcChar8* family = nullptr;
   FcCharSet* characters = nullptr;
-  const std::string missing = std::string("the font ") + kPrinterFontFamily +
-                              " (Debian: fonts-dejavu-core)";
+  const std::string missing =
+      std::string("the font ") + kPrinterFontFamily + " (Debian: fonts-dejavu-core)";
   if (!found || FcPatternGetString(found.get(), FC_FAMILY, 0, &family) != FcResultMatch ||
       std::string(reinterpret_cast<const char*>(family)) != kPrinterFontFamily ||
       FcPatternGetCharSet(found.get(), FC_CHARSET, 0, &characters) != FcResultMatch) {
@@ -118,7 +119,7 @@ void DrawLine(cairo_t* cr, const PrinterFonts& fonts, const PrintedLine& line, d
   if (cairo_scaled_font_text_to_glyphs(font, 0, 0, text.data(), int(text.size()), &glyphs,
                                        &glyphCount, &clusters, &clusterCount,
                                        &flags) != CAIRO_STATUS_SUCCESS)
-    return;  // cairo's status says so at the end
+    return;                               // cairo's status says so at the end
   for (int i = 0; i < glyphCount; ++i) {  // one glyph a character
     glyphs[i].x = left + double(first + size_t(i)) * advance;
     glyphs[i].y = baseline;

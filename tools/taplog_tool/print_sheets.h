@@ -11,7 +11,8 @@
 // whole, as many as fit; a run of them printed in the COMPRESSED layout is
 // drawn COMPRESSED even where no LabelCodes switched the pitch (a printer
 // set to it by its own buttons), and what follows the run in the same
-// section is another printout, NORMAL again, on a sheet of its own. A line
+// section is another printout, on a sheet of its own and NORMAL until a
+// printout begins with the codes again (PrintSection::beginsPrintout). A line
 // longer than the printer's line (80 columns NORMAL, 137 COMPRESSED) goes
 // on over the next lines, as the printer carries it on.
 #pragma once
@@ -32,12 +33,12 @@ struct Paper {
 constexpr Paper kLetter{612, 792};
 constexpr Paper kA4{595.2756, 841.8898};
 
-constexpr double kLineHeight = 12;            // 6 lines an inch
-constexpr double kNormalAdvance = 7.2;        // 10 characters an inch
-constexpr double kCompressedAdvance = 4.2;    // 120/7 characters an inch
-constexpr double kTopMargin = kLineHeight;    // and the least margin at the bottom
+constexpr double kLineHeight = 12;          // 6 lines an inch
+constexpr double kNormalAdvance = 7.2;      // 10 characters an inch
+constexpr double kCompressedAdvance = 4.2;  // 120/7 characters an inch
+constexpr double kTopMargin = kLineHeight;  // and the least margin at the bottom
 constexpr int kNormalColumns = 80;
-constexpr int kCompressedColumns = 137;       // the same 8 inches
+constexpr int kCompressedColumns = 137;  // the same 8 inches
 
 // Lines a sheet holds; the left edge of the printer's line.
 int LinesPerSheet(const Paper& paper);

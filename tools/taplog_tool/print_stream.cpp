@@ -5,8 +5,7 @@
 namespace taplog::tool {
 namespace {
 
-constexpr char kBackspace = 8, kTab = 9, kLineFeed = 10, kFormFeed = 12, kReturn = 13,
-               kEscape = 27;
+constexpr char kBackspace = 8, kTab = 9, kLineFeed = 10, kFormFeed = 12, kReturn = 13, kEscape = 27;
 constexpr unsigned char kDelete = 127;
 constexpr size_t kTabStop = 8;
 
@@ -85,16 +84,23 @@ size_t ConfiguredSequence(PrinterState& p, const std::string& bytes, size_t at,
 
 void Control(PrinterState& p, char byte) {
   switch (byte) {
-    case kLineFeed: EndLine(p, true); break;
+    case kLineFeed:
+      EndLine(p, true);
+      break;
     case kReturn:
       p.column = 0;
       break;
-    case kFormFeed: EndSection(p, true); break;
+    case kFormFeed:
+      EndSection(p, true);
+      break;
     case kBackspace:
       if (p.column > 0) --p.column;
       break;
-    case kTab: p.column = (p.column / kTabStop + 1) * kTabStop; break;
-    default: break;  // taken out
+    case kTab:
+      p.column = (p.column / kTabStop + 1) * kTabStop;
+      break;
+    default:
+      break;  // taken out
   }
 }
 

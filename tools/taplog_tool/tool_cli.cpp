@@ -153,6 +153,10 @@ std::string UnknownCommand(const CLI::App& app, int argc, const char* const* arg
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
     if (word.empty() || word[0] == '-' || std::string(argv[i - 1]) == "--base") continue;
+#ifndef TAPLOG_TOOL_PDF
+    if (word == "pdf")
+      return "this taplog-tool is built without pdf: it needs cairo (libcairo2-dev)";
+#endif
     return "unknown command \"" + word + "\" (" + kCommandList + ")";
   }
   return message;
