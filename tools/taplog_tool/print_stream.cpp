@@ -110,6 +110,11 @@ size_t Byte(const std::string& bytes, size_t at) {
 
 }  // namespace
 
+// The dot-matrix printers' escape commands (ESC/P): bit images with their
+// data (K L Y Z: nL nH and the bytes; * and ^: a mode, nL nH and the
+// columns' bytes), ESC ( with its length, tab stop lists ended by a NUL,
+// the page length C (C NUL n in inches), the commands with two parameters
+// and those with one; any other command is ESC and one byte.
 size_t EscapeSequenceLength(const std::string& bytes, size_t at) {
   const size_t left = bytes.size() - at;
   auto within = [left](size_t length) { return length < left ? length : left; };
