@@ -276,8 +276,7 @@ int64_t FileSize(FileState& fs, int handle) {
   return int64_t(st.st_size);
 }
 
-void ReplaceFileContents(FileState& fs, const std::string& name, const std::string& bytes) {
-  if (!StartWithName(fs, name)) return;
+int ReplaceWholeFile(const std::string& name, const std::string& bytes) {
   mode_t mode;
   struct stat old;
   if (stat(name.c_str(), &old) == 0) {
@@ -289,7 +288,7 @@ void ReplaceFileContents(FileState& fs, const std::string& name, const std::stri
   }
   std::string temporary = name + ".XXXXXX";
   const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return Fail(fs, errno);
+  if (fd < 0) return errno;
   bool written = fchmod(fd, mode) == 0 &&
                  WriteAll(fd, bytes.data(), bytes.size()) == bytes.size() && fsync(fd) == 0;
   int failure = errno;
@@ -303,7 +302,7 @@ void ReplaceFileContents(FileState& fs, const std::string& name, const std::stri
   }
   if (!written) {
     unlink(temporary.c_str());
-    return Fail(fs, failure == 0 ? EIO : failure);
+    return failure == 0 ? EIO : failure;
   }
   const size_t slash = name.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
@@ -312,6 +311,12 @@ void ReplaceFileContents(FileState& fs, const std::string& name, const std::stri
     fsync(dirFd);  // best effort: some file systems refuse it on folders
     close(dirFd);
   }
+  return 0;
+}
+
+void ReplaceFileContents(FileState& fs, const std::string& name, const std::string& bytes) {
+  if (!StartWithName(fs, name)) return;
+  if (const int failure = ReplaceWholeFile(name, bytes)) Fail(fs, failure);
 }
 
 int FileError(const FileState& fs) { return fs.errorNumber != 0 ? -1 : 0; }

@@ -86,6 +86,8 @@ int64_t FileSize(FileState& fs, int handle);
 // permission bits are kept. On failure name is untouched and the temporary
 // file is removed.
 void ReplaceFileContents(FileState& fs, const std::string& name, const std::string& bytes);
+// The same for a path of any length: 0, or the errno of the failure.
+int ReplaceWholeFile(const std::string& path, const std::string& bytes);
 
 int FileError(const FileState& fs);       // -1 when the most recent operation failed, else 0
 int FileErrorCode(const FileState& fs);   // its error number

@@ -9,6 +9,7 @@
 #include "catalogue/engine/table_engine.h"
 #include "catalogue/tape_record.h"
 #include "support/outside_files.h"
+#include "support/run_command.h"
 
 namespace taplog::testing {
 
@@ -42,9 +43,6 @@ std::string CatalogueKey(const TapeRecord& record, int which);
 // Appends the record and its three keys; gives the new record number.
 uint32_t AddCatalogueRecord(TableEngine& engine, const CatalogueHandles& handles,
                             const TapeRecord& record);
-
-// Runs a shell command, collecting stdout and stderr; gives the exit code.
-int RunCommand(const std::string& command, std::string& output);
 
 // Walks an index file's tree with the format unit and gives "" when it is
 // sound, else the first problem: every page reached once and every page

@@ -3,10 +3,6 @@
 // field and code of the program, and pass the independent checker.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -18,27 +14,18 @@
 #include "console/text.h"
 #include "sample/sample_builder.h"
 #include "support/outside_files.h"
+#include "support/run_command.h"
 #include "support/temp_dir.h"
 
 namespace taplog::sample {
 namespace {
 
 using taplog::testing::ReadWholeFile;
+using taplog::testing::RunCommand;
 using taplog::testing::SharedToolPath;
 using taplog::testing::TempDir;
 
 const std::string kTextPath = std::string(TAPLOG_SOURCE_DIR) + "/data/sample_catalogue.txt";
-
-int RunCommand(const std::string& command, std::string& output) {
-  output.clear();
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return -1;
-  std::array<char, 4096> buffer;
-  size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
-  const int rc = pclose(pipe);
-  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
 
 // Builds the sample into a fresh folder and reads its table back.
 struct SampleCatalogueTest : ::testing::Test {

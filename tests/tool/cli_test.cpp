@@ -40,7 +40,7 @@ TEST(CommandLine, BadUsageIsExitStatusTwoAndTouchesNoFile) {
     std::string message;
   } cases[] = {
       {{}, "A subcommand is required"},
-      {{"list"}, "taplog-tool: unknown command \"list\" (export, import, check, loans or tapes)"},
+      {{"list"}, "taplog-tool: unknown command \"list\" (export, import, check, loans"},
       {{"--base", "SAMPLE"}, "taplog-tool: A subcommand is required"},
       {{"export", "--format", "xml"}, "xml"},
       {{"import"}, "FILE is required"},

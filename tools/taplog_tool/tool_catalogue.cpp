@@ -45,12 +45,18 @@ void CloseToolCatalogue(ToolCatalogue& catalogue) {
 }
 
 void LoadCatalogueNames(const std::string& baseName, CodeTables& codes) {
+  Settings settings;
+  LoadCatalogueConfiguration(baseName, settings, codes);
+}
+
+void LoadCatalogueConfiguration(const std::string& baseName, Settings& settings,
+                                CodeTables& codes) {
   LoadBuiltInCodeTables(codes);
+  settings = Settings{};
   std::ifstream in(ConfigurationFileName(baseName), std::ios::binary);
   if (!in) return;
   std::ostringstream bytes;
   bytes << in.rdbuf();
-  Settings settings;
   ApplyConfigurationLines(SplitConfigurationLines(bytes.str()), settings, codes);
 }
 

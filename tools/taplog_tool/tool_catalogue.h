@@ -14,6 +14,7 @@
 #include "catalogue/catalogue_files.h"
 #include "catalogue/engine/table_engine.h"
 #include "catalogue/tape_record.h"
+#include "config/configuration.h"
 #include "console/console.h"
 #include "records/code_tables.h"
 
@@ -49,6 +50,9 @@ void CloseToolCatalogue(ToolCatalogue& catalogue);
 // "<base>.CFG" when it can be read (the built-in names otherwise). Never
 // creates the file.
 void LoadCatalogueNames(const std::string& baseName, CodeTables& codes);
+// The same with the settings of the file (the initial ones without it).
+void LoadCatalogueConfiguration(const std::string& baseName, Settings& settings,
+                                CodeTables& codes);
 
 // Visits every live record in tape-number order (index 1) with its record
 // number, until visit gives false. A failing index or table ends on the

@@ -10,6 +10,9 @@
 #include "catalogue_check.h"
 #include "console/program_end.h"
 #include "loans.h"
+#ifdef TAPLOG_TOOL_PDF
+#include "pdf_command.h"
+#endif
 #include "tape_map.h"
 #include "transfer.h"
 
@@ -17,6 +20,11 @@ namespace taplog::tool {
 namespace {
 
 constexpr int kUsage = 2;
+#ifdef TAPLOG_TOOL_PDF
+constexpr const char* kCommandList = "export, import, check, loans, tapes or pdf";
+#else
+constexpr const char* kCommandList = "export, import, check, loans or tapes";
+#endif
 constexpr size_t kMaxBaseName = 32;
 
 struct Options {
@@ -28,6 +36,8 @@ struct Options {
   std::string today;
   int overdue = -1;
   int free = -1;
+  std::string paper = "letter";
+  std::string output;
 };
 
 // The base name as the files carry it: letters, digits, "_" and "-" only,
@@ -77,6 +87,10 @@ int RunCommand(const CLI::App& app, const Options& o, const ToolEnvironment& env
   if (app.got_subcommand("import"))
     return RunImport(base, o.file, FormatOf(o, o.file), env.in, env.out, env.err);
   if (app.got_subcommand("check")) return RunCheck(base, env.out, env.err);
+#ifdef TAPLOG_TOOL_PDF
+  if (app.got_subcommand("pdf"))
+    return RunPdf({base, o.paper, o.output, o.file}, env.in, env.out, env.err);
+#endif
   CalendarDate today = env.today;
   if (!o.today.empty() && !ParseIsoDate(o.today, today))
     return Usage(env.err, "--today: \"" + o.today + "\" is no date of the form YYYY-MM-DD");
@@ -118,6 +132,16 @@ void Describe(CLI::App& app, Options& o) {
   tapesCommand->add_option("--free", o.free, "Only tapes with at least MINUTES minutes left at their speed")
       ->check(WholeNumberOf("minutes"))
       ->type_name("MINUTES");
+#ifdef TAPLOG_TOOL_PDF
+  CLI::App* pdfCommand = app.add_subcommand(
+      "pdf", "What the printer would have printed: the printouts in PRINTFILE (LPT1 ...) as a PDF");
+  pdfCommand->add_option("PRINTFILE", o.file, "The printer port's file (- for standard input)")
+      ->required();
+  pdfCommand->add_option("--paper", o.paper, "letter (default) or a4")
+      ->transform(CLI::IsMember({"letter", "a4"}, CLI::ignore_case));
+  pdfCommand->add_option("--output", o.output, "Write the PDF to FILE instead of standard output")
+      ->type_name("FILE");
+#endif
   for (CLI::App* command : app.get_subcommands({})) command->fallthrough();
 }
 
@@ -129,7 +153,11 @@ std::string UnknownCommand(const CLI::App& app, int argc, const char* const* arg
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
     if (word.empty() || word[0] == '-' || std::string(argv[i - 1]) == "--base") continue;
-    return "unknown command \"" + word + "\" (export, import, check, loans or tapes)";
+#ifndef TAPLOG_TOOL_PDF
+    if (word == "pdf")
+      return "this taplog-tool is built without pdf: it needs cairo (libcairo2-dev)";
+#endif
+    return "unknown command \"" + word + "\" (" + kCommandList + ")";
   }
   return message;
 }

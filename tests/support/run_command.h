@@ -1,0 +1,14 @@
+// Runs a shell command for a test and gives its exit status (-1 when it did
+// not end by itself) with its standard output and error together in output.
+#pragma once
+
+#include <string>
+
+namespace taplog::testing {
+
+int RunCommand(const std::string& command, std::string& output);
+
+// True when the program is on the PATH.
+bool CommandExists(const std::string& program);
+
+}  // namespace taplog::testing
