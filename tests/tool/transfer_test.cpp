@@ -162,7 +162,7 @@ TEST(Export, NamesComeFromTheCatalogueSettingsAndErasedRecordsStayOut) {
 TEST(Export, ControlBytesAnotherProgramStoredLeaveAsTheirGlyphs) {
   TempDir dir;
   TapeRecord r = FormRecord("1", "CLEAR\x1B[2J\x07");
-  r.Set(DESC1, std::string("NUL\0HERE\tTAB\x7F", 15));
+  r.Set(DESC1, std::string("NUL\0HERE\tTAB\x7F", 13));
   r.Set(DESC2, "two\r\nlines");
   MakeCatalogue({r});
   Settings settings;
@@ -183,7 +183,9 @@ TEST(Export, ControlBytesAnotherProgramStoredLeaveAsTheirGlyphs) {
     EXPECT_TRUE(Has(text, "NUL HERE\u25CBTAB\u2302")) << text;
     EXPECT_TRUE(Has(text, "two\u266A\u25D9lines")) << text;
     EXPECT_TRUE(Has(text, "(U)n\u263Aknown")) << text;
-    if (format == "json") EXPECT_NO_THROW(nlohmann::json::parse(run.out)) << run.out;
+    if (format == "json") {
+      EXPECT_NO_THROW(nlohmann::json::parse(run.out)) << run.out;
+    }
   }
 }
 
