@@ -116,11 +116,9 @@ void CheckDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& files
   } else {
     const std::string changed = FileChangedSinceClose(files, files.run.found);
     files.closeRecordHolds = changed.empty();
-    if (changed == files.tableName) {
-      PrintLine(con, changed + " was changed by another program: rebuilding its three indexes ...");
-    } else if (!changed.empty()) {
-      PrintLine(con, changed + " was changed by another program: rebuilding the three indexes ...");
-    }
+    if (!changed.empty())
+      PrintLine(con, ChangeSinceCloseText(changed, files.run.found) + ": rebuilding " +
+                         (changed == files.tableName ? "its" : "the") + " three indexes ...");
     files.indexesNeedRebuild |= !changed.empty();
   }
   RemoveTemporaryFiles(files);

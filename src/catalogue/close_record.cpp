@@ -139,6 +139,12 @@ std::string FileChangedSinceClose(const CatalogueFiles& files, const std::string
   return "";
 }
 
+std::string ChangeSinceCloseText(const std::string& changed, const std::string& recordText) {
+  CloseRecord recorded;
+  if (!ParseCloseRecord(recordText, recorded)) return changed + " has no record of a clean close yet";
+  return changed + " was changed by another program";
+}
+
 bool RecordCleanClose(CatalogueFiles& files) {
   bool complete = false;
   const CloseRecord stamps = StampsNow(files, complete);

@@ -61,6 +61,14 @@ bool ParseCloseRecord(const std::string& text, CloseRecord& record);
 // catalogue without a valid record gives the table's name.
 std::string FileChangedSinceClose(const CatalogueFiles& files, const std::string& recordText);
 
+// The words for what FileChangedSinceClose found (changed, not ""), shared
+// by the start-up and taplog-tool's check: "TAPLOG2.NDX was changed by
+// another program", or, when recordText holds no record at all (files
+// copied in, a catalogue made by another program), "TAPLOG.DBF has no record
+// of a clean close yet". With the start-up's ": rebuilding its three indexes
+// ..." either fits the screen's 80 columns.
+std::string ChangeSinceCloseText(const std::string& changed, const std::string& recordText);
+
 // At a clean close, with the four files closed: stamps them and writes the
 // record into the run file. Gives false, having written nothing, when a file
 // cannot be stamped, the clock does not move past the stamps, or a file

@@ -349,4 +349,10 @@ void CopyBytes(const char* source, char* destination, int count, int backward) {
   }
 }
 
+std::string Counted(unsigned long long count, const std::string& what,
+                    const std::string& plural) {
+  return std::to_string(count) + " " +
+         (count == 1 ? what : plural.empty() ? what + "s" : plural);
+}
+
 }  // namespace taplog

@@ -23,6 +23,10 @@ int FirstCode(const std::string& text);          // code 0-255 of the first char
 // text centred in width columns (blanks on both sides, the odd one on the
 // right; cut to width when longer).
 std::string Centred(const std::string& text, int width);
+// "1 record", "2 records"; plural is the word for any count but 1 (what
+// with an "s" when not given).
+std::string Counted(unsigned long long count, const std::string& what,
+                    const std::string& plural = "");
 
 // Position of the first match of pattern in text at or after start. Letters
 // compare without regard to case (ASCII a-z = A-Z only) and ? in the pattern

@@ -57,10 +57,6 @@ void EndPage(const InsuranceTotals& totals, PrintTexts& texts) {
                                     totals.pageCents)});
 }
 
-std::string Counted(int n, const std::string& what) {
-  return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
-}
-
 }  // namespace
 
 Printout InsurancePrintout(const Settings& settings, const CodeTables& codes) {

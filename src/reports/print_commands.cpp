@@ -87,7 +87,7 @@ void TestAndPrint(PrintContext& ctx, Printout printout, std::function<int(PrintI
   const PrintEnd end = RunPrintout(printout, source, printer.link, &printed);
   printer = PrinterPort{};
   PrintAt(ctx.con,
-          Centred(std::to_string(printed) + " " + itemName + (printed == 1 ? "" : "s") + " printed",
+          Centred(Counted(printed, itemName) + " printed",
                   kInsideWidth),
           13, kInside, plain);
   ReportEnd(ctx, end);

@@ -23,6 +23,11 @@ namespace fs = std::filesystem;
 const std::string kTableChanged =
     "TAPLOG.DBF was changed by another program: rebuilding its three indexes ...";
 
+// Files copied in without the run file, or a record nobody can read: no
+// program is known to have changed them, so the line says what is missing.
+const std::string kNoCloseRecord =
+    "TAPLOG.DBF has no record of a clean close yet: rebuilding its three indexes ...";
+
 std::string IndexChanged(int number) {
   return "TAPLOG" + std::to_string(number) +
          ".NDX was changed by another program: rebuilding the three indexes ...";
@@ -145,10 +150,10 @@ TEST(ChangedElsewhere, EveryKindOfChangeIsSeenAndRebuilt) {
          WriteWholeFile("TAPLOG.DBF", t);
        },
        kTableChanged},
-      {"an older TAPLOG's clean close (no record)", [] { fs::remove("TAPLOG.RUN"); },
-       kTableChanged},
+      {"files copied in without the run file (no record)", [] { fs::remove("TAPLOG.RUN"); },
+       kNoCloseRecord},
       {"a record cut short",
-       [] { fs::resize_file("TAPLOG.RUN", fs::file_size("TAPLOG.RUN") - 5); }, kTableChanged},
+       [] { fs::resize_file("TAPLOG.RUN", fs::file_size("TAPLOG.RUN") - 5); }, kNoCloseRecord},
       {"a garbage index", [] { WriteWholeFile("TAPLOG2.NDX", std::string(1024, '\x5A')); },
        IndexChanged(2)},
       {"an index cut short", [] { WriteWholeFile("TAPLOG3.NDX", std::string(100, '\0')); },

@@ -1,6 +1,7 @@
 // Arbitrary bytes as an import file of taplog-tool, read as CSV and as JSON.
 // Nothing may crash, hang or leak; every row read is made into a record as
-// import makes it; and what a reader accepts, written out again by the
+// import makes it, and a record made without a fault holds no control byte
+// (below 32, or 127); and what a reader accepts, written out again by the
 // matching writer and read once more, gives the same columns and rows.
 #include <stdio.h>
 
@@ -21,6 +22,8 @@ using namespace taplog::tool;
 using Cells = std::vector<std::pair<int, std::string>>;
 
 struct Rows : RowSink {
+  explicit Rows(bool json) : csv(!json) {}
+  bool csv;
   std::vector<std::string> columns;
   std::vector<Cells> rows;
   void Column(int column, const std::string& name, int) override {
@@ -38,8 +41,11 @@ struct Rows : RowSink {
       const int role = ColumnRoleOf(columns[size_t(column)]);
       if (role >= 0 && given.value[size_t(role)] == nullptr) given.value[size_t(role)] = &row.values[i];
     }
+    given.csv = csv;
     TapeRecord record;
-    RecordFromValues(given, record);
+    if (RecordFromValues(given, record).empty())
+      for (const char ch : record.bytes)
+        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) Broken("a control byte accepted");
     rows.push_back(std::move(cells));
   }
   void RowFault(int line, int, const std::string&) override {
@@ -107,10 +113,10 @@ std::vector<std::vector<std::pair<std::string, std::string>>> Named(const Rows& 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   for (const bool json : {false, true}) {
-    Rows first;
+    Rows first(json);
     if (!Read(text, json, first)) continue;
     // A JSON file with no object names no columns; CSV always has a header.
-    Rows second;
+    Rows second(json);
     if (!Read(json ? WriteJson(first) : WriteCsv(first), json, second))
       Rows::Broken("what the writer wrote does not read");
     if (!json && second.columns != first.columns) Rows::Broken("the columns changed");

@@ -93,6 +93,10 @@ TEST(Check, SoundCataloguesPassAndTheIndependentCheckerAgrees) {
             "catalogue TAPLOG: sound\n");
   MakeCatalogue({}, "EMPTY");
   EXPECT_EQ(RunTool({"check", "--base", "EMPTY"}).status, 0);
+  MakeCatalogue({FormRecord("1", "ONE")}, "ONE");
+  const ToolRun one = RunTool({"check", "--base", "ONE"});
+  EXPECT_NE(one.out.find("ONE.DBF: 1 record (1 live, 0 erased), 1451 bytes\n"), std::string::npos) << one.out;
+  EXPECT_NE(one.out.find("ONE1.NDX: 1 entry in 2 pages, 1 level\n"), std::string::npos) << one.out;
   TAPLOG_SKIP_WITHOUT_SHARED_TOOL("check-catalogue");
   taplog::testing::ExpectCheckerAccepts(".", "TAPLOG");
   taplog::testing::ExpectCheckerAccepts(".", "EMPTY");
@@ -125,7 +129,7 @@ std::vector<Damage> Damages() {
       {"end-of-file byte wrong", [] { Change("TAPLOG.DBF", [](std::string& b) { b.back() = 0; }); },
        "FAULT TAPLOG.DBF: the byte after the last record is 0x00, not the end-of-file byte 0x1A", true},
       {"an append never counted", [] { Change("TAPLOG.DBF", [](std::string& b) { b += std::string(553, ' ') + "\x1A"; }); },
-       "FAULT TAPLOG.DBF: 554 bytes after the end-of-file byte (1 whole records the header does not count", true},
+       "FAULT TAPLOG.DBF: 554 bytes after the end-of-file byte (1 whole record the header does not count", true},
       {"version byte", [] { Change("TAPLOG.DBF", [](std::string& b) { b[0] = char(0x83); }); },
        "FAULT TAPLOG.DBF: version byte is 0x83, not 0x03 (dBASE III)", true},
       {"a field's width", [] { Change("TAPLOG.DBF", [](std::string& b) { b[64 + 16] = 36; }); },

@@ -1,5 +1,8 @@
 // The command line, the exit statuses, and the catalogue's lock and repair
 // as the tool meets them.
+#include <unistd.h>
+
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -88,6 +91,24 @@ TEST(CommandLine, NoCatalogueIsExitStatusTwoAndNothingIsCreated) {
   EXPECT_TRUE(FolderSnapshot().empty());
 }
 
+TEST(CommandLine, AFolderWithOnlyTheDemonstrationCatalogueSaysHowToReachIt) {
+  TempDir dir;
+  MakeCatalogue({FormRecord("1", "DEMO")}, "SAMPLE");
+  const auto before = FolderSnapshot();
+  for (const char* command : {"export", "check", "loans", "tapes"}) {
+    const ToolRun run = RunTool({command});
+    EXPECT_EQ(run.status, 2) << command;
+    EXPECT_EQ(run.err,
+              "taplog-tool: no catalogue TAPLOG here; the demonstration catalogue is --base SAMPLE\n");
+  }
+  // The file made for the export's output is not left behind empty.
+  FILE* out = std::fopen("catalogue.csv", "w");
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(RunTool({"export"}, "", kToday, out).status, 2);
+  std::fclose(out);
+  EXPECT_EQ(FolderSnapshot(), before);
+}
+
 TEST(Lock, EveryCommandStaysOffACatalogueTheProgramHasOpen) {
   TempDir dir;
   MakeCatalogue({FormRecord("1", "ONE")});
@@ -127,6 +148,24 @@ TEST(Repair, AfterAnUncleanRunTheIndexesAreRebuiltFirst) {
   EXPECT_EQ(RunTool({"check"}).status, 0);
 }
 
+// Files copied in without the run file have no record of a clean close:
+// the open and the check say so, and name no other program.
+TEST(Repair, FilesWithoutACloseRecordAreSaidToBeSo) {
+  TempDir dir;
+  MakeCatalogue({FormRecord("1", "ONE")});
+  std::filesystem::remove("TAPLOG.RUN");
+  const std::string missing = "TAPLOG.DBF has no record of a clean close yet";
+  const ToolRun check = RunTool({"check"});
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_TRUE(Has(check.out, "note  TAPLOG.RUN: " + missing +
+                                 "; the next start of taplog rebuilds the indexes\n"))
+      << check.out;
+  const ToolRun run = RunTool({"export"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, missing + ": rebuilding its three indexes ...\n");
+  EXPECT_EQ(RunTool({"check"}).out.find("note"), std::string::npos);
+}
+
 TEST(Repair, MissingIndexesBesideTheTableAreBuiltFromIt) {
   TempDir dir;
   MakeCatalogue({FormRecord("1", "ONE"), FormRecord("2", "TWO")});
@@ -155,6 +194,74 @@ TEST(Output, AFailingWriteIsExitStatusTwoAndTheCatalogueIsClosedCleanly) {
             "taplog-tool: cannot write the export: No space left on device\n");
   std::free(errText);
   EXPECT_TRUE(Has(ReadWholeFile("TAPLOG.RUN"), "TAPLOG closed cleanly"));
+}
+
+// A reader that closes the pipe early has all it wanted: every command ends
+// quietly with status 0, and the catalogue is closed cleanly.
+TEST(Output, AClosedPipeEndsQuietlyAndTheCatalogueIsClosedCleanly) {
+  TempDir dir;
+  std::vector<TapeRecord> records;
+  for (int i = 0; i < 20; ++i) {
+    records.push_back(FormRecord(std::to_string(i), "TITLE " + std::to_string(i)));
+    records.back().Set(LOANTO, "PAT");
+  }
+  MakeCatalogue(records);
+  void (*previous)(int) = std::signal(SIGPIPE, SIG_IGN);  // as main does
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"export"}, {"export", "--format", "json"}, {"loans"}, {"tapes"},
+        {"check"}}) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    FILE* out = fdopen(ends[1], "w");
+    const ToolRun run = RunTool(args, "", kToday, out);
+    std::fclose(out);
+    EXPECT_EQ(run.status, 0) << args[0];
+    EXPECT_EQ(run.err, "") << args[0];
+    EXPECT_TRUE(Has(ReadWholeFile("TAPLOG.RUN"), "TAPLOG closed cleanly")) << args[0];
+  }
+  std::signal(SIGPIPE, previous);
+}
+
+// ---------------------------------------------------------------- the program
+
+// The program itself in a shell, for what only a real process shows.
+std::pair<int, std::string> RunScript(const std::string& script) {
+  WriteWholeFile("script.sh", "tool='" TAPLOG_TOOL_PROGRAM "'\n" + script);
+  return taplog::testing::RunCommand("bash script.sh");
+}
+
+TEST(Program, ExportIntoHeadPrintsTheHeaderAndEndsQuietly) {
+  TempDir dir;
+  std::vector<TapeRecord> records;  // far more than a pipe holds
+  for (int i = 0; i < 2000; ++i) records.push_back(FormRecord(std::to_string(i), "TITLE"));
+  MakeCatalogue(records);
+  const auto [status, output] =
+      RunScript("\"$tool\" export | head -1; echo \"exit ${PIPESTATUS[0]}\"\n");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(output, "TAPENO,TITLE,STARS,CATEGORY,RATE,ORIGIN,BW,COST,CIRCA,LANGUAGE,SUBTITLES,"
+                    "CABINET,SHELF,LOANTO,LOANDATE,TIMELEN,SPEED,START,ENDFOOT,STARRING,DIRECTOR,"
+                    "STUDIO,AWARDS1,AWARDS2,DESC1,DESC2,DESC3,CATEGORY_NAME,RATE_NAME,ORIGIN_NAME\r\n"
+                    "exit 0\n");
+  EXPECT_TRUE(Has(ReadWholeFile("TAPLOG.RUN"), "TAPLOG closed cleanly"));
+}
+
+// A failed export takes back the empty file the shell made for it, but not
+// a file it was to be appended to, nor one the shell writes more into.
+TEST(Program, AFailedExportLeavesNoEmptyFileOfItsOwnBehind) {
+  TempDir dir;
+  MakeCatalogue({FormRecord("1", "DEMO")}, "SAMPLE");
+  WriteWholeFile("appended.csv", "");
+  const auto [status, output] = RunScript(
+      "\"$tool\" export > new.csv\n"
+      "\"$tool\" export >> appended.csv\n"
+      "{ \"$tool\" export; echo more; } > shared.csv\n"
+      "\"$tool\" --base SAMPLE export > demo.csv\n");
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_FALSE(std::filesystem::exists("new.csv"));
+  EXPECT_TRUE(std::filesystem::exists("appended.csv"));
+  EXPECT_EQ(ReadWholeFile("shared.csv"), "more\n");
+  EXPECT_TRUE(Has(ReadWholeFile("demo.csv"), "DEMO"));
 }
 
 }  // namespace

@@ -105,6 +105,19 @@ TEST(Loans, NoLoansSaysSo) {
   EXPECT_EQ(RunTool({"loans"}).out, "0 recordings on loan to 0 borrowers\n");
 }
 
+TEST(Listings, CountsOfOneAreSingular) {
+  TempDir dir;
+  MakeCatalogue({Loan("1", "ONE", "PAT", "01/01/25")});
+  const ToolRun loans = RunTool({"loans", "--overdue", "1"});
+  EXPECT_TRUE(loans.out.find("\n1 recording on loan to 1 borrower, out longer than 1 day or "
+                             "undated\n") != std::string::npos)
+      << loans.out;
+  const ToolRun tapes = RunTool({"tapes"});
+  EXPECT_TRUE(tapes.out.find("Tape 1: 1 recording, ") == 0) << tapes.out;
+  EXPECT_TRUE(tapes.out.find("\n1 of 1 tape listed (T-120 stock)\n") != std::string::npos)
+      << tapes.out;
+}
+
 TEST(TapeTimes, ReadsRunningTimesTapeLengthsAndSpeeds) {
   int minutes = -1;
   for (const auto& [text, want] : std::vector<std::pair<std::string, int>>{

@@ -25,8 +25,6 @@ TEST(TextCodec, CodePageBytesAndUtf8GoBothWays) {
       {"\xAB\xAC", "\xC2\xBD\xC2\xBC"},                // ½ ¼
       {"\xC9\xCD\xBB", "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97"},  // ╔═╗
       {"\x9C\xF8\xFF", "\xC2\xA3\xC2\xB0\xC2\xA0"},    // £ ° no-break space
-      {"line\nbreak\ttab\r", "line\nbreak\ttab\r"},    // control bytes are themselves
-      {std::string("nul\0inside", 10), std::string("nul\0inside", 10)},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Cp437ToUtf8(c.bytes), c.utf8) << c.utf8;
@@ -34,12 +32,57 @@ TEST(TextCodec, CodePageBytesAndUtf8GoBothWays) {
     EXPECT_TRUE(Utf8ToCp437(c.utf8, back, error)) << error;
     EXPECT_EQ(back, c.bytes) << c.utf8;
   }
-  // Every byte goes out and comes back.
+  // Every byte but the control bytes goes out and comes back.
   std::string all;
-  for (int code = 0; code < 256; ++code) all += static_cast<char>(code);
+  for (int code = 0x20; code < 256; ++code)
+    if (code != 0x7F) all += static_cast<char>(code);
   std::string back, error;
   ASSERT_TRUE(Utf8ToCp437(Cp437ToUtf8(all), back, error)) << error;
   EXPECT_EQ(back, all);
+}
+
+// Control bytes another program stored leave as the screen shows them, so
+// no control character is written; a NUL is a blank.
+TEST(TextCodec, ControlBytesLeaveAsTheirGlyphsAndANulAsABlank) {
+  EXPECT_EQ(Cp437ToUtf8("\x1B[2J\x07"), "\u2190[2J\u2022");
+  EXPECT_EQ(Cp437ToUtf8("line\nbreak\ttab\r"), "line\u25D9break\u25CBtab\u266A");
+  EXPECT_EQ(Cp437ToUtf8(std::string("nul\0inside\x7F", 11)), "nul inside\u2302");
+  for (int code = 0; code < 256; ++code) {
+    const std::string out = Cp437ToUtf8(std::string(1, static_cast<char>(code)));
+    for (char ch : out) EXPECT_FALSE((ch >= 0 && ch < 0x20) || ch == 0x7F) << code;
+  }
+}
+
+// Nothing read gives a control byte: neither a control character nor a
+// glyph that stands for one.
+TEST(TextCodec, RefusesControlCharactersAndTheGlyphsOfControlBytes) {
+  struct Case {
+    std::string utf8, error;
+  } cases[] = {
+      {std::string("nul\0", 4), "U+0000 (NUL) is a control character; no field holds one"},
+      {"a\tb", "U+0009 (tab) is a control character; no field holds one"},
+      {"two\nlines", "U+000A (line break) is a control character; no field holds one"},
+      {"cr\r", "U+000D (line break) is a control character; no field holds one"},
+      {"\x1B[2J", "U+001B (escape) is a control character; no field holds one"},
+      {"bell\x07", "U+0007 is a control character; no field holds one"},
+      {"del\x7F", "U+007F is a control character; no field holds one"},
+      {"caf\xC3\xA9\x1F", "U+001F is a control character; no field holds one"},
+      {"\u263A", "U+263A \"\u263A\" stands for the control byte 0x01 in code page 437; no field holds one"},
+      {"la \u266A", "U+266A \"\u266A\" stands for the control byte 0x0D in code page 437; no field holds one"},
+      {"\u2190", "U+2190 \"\u2190\" stands for the control byte 0x1B in code page 437; no field holds one"},
+      {"\u00A7 4", "U+00A7 \"\u00A7\" stands for the control byte 0x15 in code page 437; no field holds one"},
+      {"\u2302", "U+2302 \"\u2302\" stands for the control byte 0x7F in code page 437; no field holds one"},
+  };
+  for (const Case& c : cases) {
+    std::string bytes, error;
+    EXPECT_FALSE(Utf8ToCp437(c.utf8, bytes, error)) << c.utf8;
+    EXPECT_EQ(error, c.error);
+  }
+  for (int code = 1; code < 0x20; ++code) {
+    std::string bytes, error;
+    EXPECT_FALSE(Utf8ToCp437(Cp437ToUtf8(std::string(1, static_cast<char>(code))), bytes, error))
+        << code;
+  }
 }
 
 TEST(TextCodec, RefusesTextTheCodePageCannotHoldAndBrokenUtf8) {
@@ -59,10 +102,6 @@ TEST(TextCodec, RefusesTextTheCodePageCannotHoldAndBrokenUtf8) {
     EXPECT_FALSE(Utf8ToCp437(c.utf8, bytes, error)) << c.utf8;
     EXPECT_EQ(error, c.error);
   }
-  // The IBM PC glyphs stand for the control bytes.
-  std::string bytes, error;
-  ASSERT_TRUE(Utf8ToCp437("\xE2\x98\xBA", bytes, error));  // ☺
-  EXPECT_EQ(bytes, "\x01");
 }
 
 // ---------------------------------------------------------------- readers

@@ -31,15 +31,16 @@ struct ToolRun {
 constexpr CalendarDate kToday{2025, 6, 1};
 
 // Runs taplog-tool with args (the program name is added), input as its
-// standard input.
+// standard input. Its standard output is collected in out, or goes to
+// outFile when one is given.
 inline ToolRun RunTool(const std::vector<std::string>& args, const std::string& input = "",
-                       CalendarDate today = kToday) {
+                       CalendarDate today = kToday, FILE* outFile = nullptr) {
   std::vector<const char*> argv{"taplog-tool"};
   for (const std::string& arg : args) argv.push_back(arg.c_str());
   char* outText = nullptr;
   char* errText = nullptr;
   size_t outSize = 0, errSize = 0;
-  FILE* out = open_memstream(&outText, &outSize);
+  FILE* out = outFile != nullptr ? outFile : open_memstream(&outText, &outSize);
   FILE* err = open_memstream(&errText, &errSize);
   std::string inputCopy = input;
   FILE* in = fmemopen(inputCopy.empty() ? nullptr : inputCopy.data(), inputCopy.size(), "r");
@@ -50,10 +51,10 @@ inline ToolRun RunTool(const std::vector<std::string>& args, const std::string& 
   env.today = today;
   ToolRun run;
   run.status = RunTaplogTool(static_cast<int>(argv.size()), argv.data(), env);
-  std::fclose(out);
+  if (outFile == nullptr) std::fclose(out);
   std::fclose(err);
   if (in != nullptr) std::fclose(in);
-  run.out.assign(outText, outSize);
+  if (outText != nullptr) run.out.assign(outText, outSize);
   run.err.assign(errText, errSize);
   std::free(outText);
   std::free(errText);
@@ -91,15 +92,15 @@ inline TapeRecord FormRecord(const std::string& tape, const std::string& title) 
   return r;
 }
 
-// Records with every awkward value: commas, quotes and line breaks in the
-// description, code page 437 letters and signs, blank fields, full-width
+// Records with every awkward value the record form can store: commas and
+// quotes in the description, code page 437 letters and signs, blank fields, full-width
 // values, right-justified tape numbers, leading blanks kept in CIRCA.
 inline std::vector<TapeRecord> AwkwardRecords() {
   std::vector<TapeRecord> records;
   TapeRecord a = FormRecord("12", "CAF\x82 \"NOIR\", PART 1");  // é
-  a.Set(DESC1, "Line one, with a comma\nand a second line");
+  a.Set(DESC1, "Line one, with a comma, and a second");
   a.Set(DESC2, "She said \"\"hello\"\" twice");
-  a.Set(DESC3, "Tabs\there and a CR\r\nLF pair");
+  a.Set(DESC3, "\"Quoted\" at the start, a backslash \\ and 'single' ones");
   a.Set(STARRING, "G\x94ran, M\x81ller \xE1 \xAB\xBD \xC9\xCD\xBB");  // ö ü ß « ½ ╔═╗
   a.Set(COST, "  12.50");
   a.Set(CIRCA, "  '99");

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "config/configuration.h"
+#include "console/text.h"
 #include "record_columns.h"
 #include "records/record_form.h"
 #include "tool_catalogue.h"
@@ -98,7 +100,7 @@ TEST(Export, ColumnsInTableOrderThenTheNamesRecordsInTapeOrderTrailingBlanksGone
             "\"         7\",,G,U,N,T,N,9999.99,,English,N,\"  Main\",,,,,E,,,,,,,,"
             "\"\xC2\xB0" "C and \xC2\xA3 5, \xC2\xB5s\",,,(U)nknown,(N)ot Rated,(T)elevision\r\n");
   EXPECT_LT(rows.find("\"        12\""), rows.find("\"     A0099\""));
-  EXPECT_NE(rows.find("\"Line one, with a comma\nand a second line\""), std::string::npos);
+  EXPECT_NE(rows.find("\"Line one, with a comma, and a second\""), std::string::npos);
   EXPECT_NE(rows.find("\"CAF\xC3\xA9 \"\"NOIR\"\", PART 1\""), std::string::npos);
 }
 
@@ -154,6 +156,39 @@ TEST(Export, NamesComeFromTheCatalogueSettingsAndErasedRecordsStayOut) {
   EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2);
 }
 
+// Bytes below 32 and 127 that another program stored, in fields and in the
+// names of the settings file, leave as the screen shows them; nothing
+// written is a control character but the line ends, and the JSON reads.
+TEST(Export, ControlBytesAnotherProgramStoredLeaveAsTheirGlyphs) {
+  TempDir dir;
+  TapeRecord r = FormRecord("1", "CLEAR\x1B[2J\x07");
+  r.Set(DESC1, std::string("NUL\0HERE\tTAB\x7F", 13));
+  r.Set(DESC2, "two\r\nlines");
+  MakeCatalogue({r});
+  Settings settings;
+  CodeTables codes;
+  LoadBuiltInCodeTables(codes);
+  codes.categoryNames[21] = PadOrCut("(U)n\x01known", kNameWidth);
+  WriteWholeFile("TAPLOG.CFG", ConfigurationText(settings, codes));
+  for (const std::string format : {"csv", "json"}) {
+    const ToolRun run = RunTool({"export", "--format", format});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string text = run.out;
+    if (format == "csv") {
+      size_t at;
+      while ((at = text.find("\r\n")) != std::string::npos) text.erase(at, 2);
+    }
+    for (char ch : text) EXPECT_FALSE((ch >= 0 && ch < 0x20 && ch != '\n') || ch == 0x7F) << text;
+    EXPECT_TRUE(Has(text, "CLEAR\u2190[2J\u2022")) << text;
+    EXPECT_TRUE(Has(text, "NUL HERE\u25CBTAB\u2302")) << text;
+    EXPECT_TRUE(Has(text, "two\u266A\u25D9lines")) << text;
+    EXPECT_TRUE(Has(text, "(U)n\u263Aknown")) << text;
+    if (format == "json") {
+      EXPECT_NO_THROW(nlohmann::json::parse(run.out)) << run.out;
+    }
+  }
+}
+
 // ---------------------------------------------------------------- import
 
 TapeRecord ImportOne(const std::string& csv) {
@@ -172,7 +207,10 @@ TEST(Import, StoresEachValueAsTheRecordFormStoresIt) {
     std::string stored;
   } cases[] = {
       {"TAPENO", " 12 ", TAPENO, "        12"},
-      {"TITLE", "  Casablanca ", TITLE, "Casablanca"},
+      {"TAPENO", "a-12b", TAPENO, "     A-12B"},
+      {"TITLE", "  Casablanca ", TITLE, "CASABLANCA"},
+      {"TITLE", "caf\xC3\xA9 au lait", TITLE, "CAF\x82 AU LAIT"},  // as the form: a to z only
+      {"DIRECTOR", "Michael Curtiz", DIRECTOR, "Michael Curtiz"},
       {"CABINET", "Den", CABINET, "   Den"},
       {"SHELF", " 3", SHELF, "     3"},
       {"CIRCA", "  '99", CIRCA, "  '99"},
@@ -196,13 +234,106 @@ TEST(Import, StoresEachValueAsTheRecordFormStoresIt) {
       {"SUBTITLES", "", SUBTITLES, "N"},
       {"SPEED", "", SPEED, " "},
       {"SPEED", "l", SPEED, "L"},
-      {"DESC1", "  indented\ttext  ", DESC1, "  indented\ttext"},
+      {"DESC1", "  indented text  ", DESC1, "  indented text"},
   };
   for (const Case& c : cases) {
     const TapeRecord r = ImportOne("awards2," + c.column + "\nx,\"" + c.given + "\"\n");
     std::string want = c.stored;
     want.resize(size_t(kFields[c.field].width), ' ');
     EXPECT_EQ(r.Get(c.field), want) << c.column << " \"" << c.given << "\"";
+  }
+}
+
+// A row without a tape number takes the one Add would suggest, counting on
+// from the row before; the first counts on from the highest in the catalogue.
+TEST(Import, ARowWithoutATapeNumberTakesTheNextOneCountingOnFromTheRowBefore) {
+  for (const std::string format : {"csv", "json"}) {
+    TempDir dir;
+    MakeCatalogue({FormRecord("12", "TWELVE"), FormRecord("A0099", "HIGHEST")});
+    WriteWholeFile("in." + format,
+                   format == "csv" ? "TAPENO,TITLE\n,one\n  ,two\nb7,three\n,four\n"
+                                   : "[{\"TITLE\":\"one\"},{\"TAPENO\":\"\",\"TITLE\":\"two\"},"
+                                     "{\"TAPENO\":\"b7\",\"TITLE\":\"three\"},{\"TITLE\":\"four\"}]");
+    const ToolRun run = RunTool({"import", "in." + format});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> tapes;
+    for (const TapeRecord& r : TableOf(".")) tapes.push_back(Trim(r.Get(TAPENO)) + " " + Trim(r.Get(TITLE)));
+    EXPECT_EQ(tapes, (std::vector<std::string>{"12 TWELVE", "A0099 HIGHEST", "A0100 ONE", "A0101 TWO",
+                                               "B7 THREE", "B8 FOUR"}))
+        << format;
+  }
+  TempDir dir;  // an empty catalogue suggests none, as Add does
+  WriteWholeFile("in.csv", "TITLE\nA\nB\n");
+  ASSERT_EQ(RunTool({"import", "in.csv"}).status, 0);
+  for (const TapeRecord& r : TableOf(".")) EXPECT_EQ(Trim(r.Get(TAPENO)), "");
+}
+
+TEST(Import, CountsOfOneAreSingular) {
+  TempDir dir;
+  const ToolRun run = RunTool({"import", "-"}, "TITLE\nA\n\"\"\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "1 record imported into TAPLOG (1 empty row passed over)\n");
+}
+
+// A spreadsheet program saving the CSV turns values into its own forms. One
+// that no longer fits is refused with the reason and the way to keep the
+// values; counters it shortened still fit (the form takes "0" too), so they
+// are stored and a note tells what points to a spreadsheet.
+TEST(Import, ValuesASpreadsheetChangedAreToldAsSuch) {
+  const std::string advice =
+      "open the CSV in the spreadsheet with every column as Text, so that it keeps the values as "
+      "they are";
+  struct Refused {
+    std::string column, value, message;
+  } refused[] = {
+      {"TIMELEN", "01:35:00 AM",
+       "TIMELEN: \"01:35:00 AM\" is a time of day as a spreadsheet writes it (11 characters, at "
+       "most 5 fit): " + advice},
+      {"TIMELEN", "1:35 PM", "TIMELEN: \"1:35 PM\" is a time of day as a spreadsheet writes it (7 "
+                             "characters, at most 5 fit): " + advice},
+      {"TIMELEN", "01:35:00", "TIMELEN: \"01:35:00\" is a time of day as a spreadsheet writes it (8 "
+                              "characters, at most 5 fit): " + advice},
+      {"LOANDATE", "3/14/1995", "LOANDATE: \"3/14/1995\" is a date as a spreadsheet writes it (9 "
+                                "characters, at most 8 fit): " + advice},
+      {"TAPENO", "1.23457E+11", "TAPENO: \"1.23457E+11\" is a number as a spreadsheet writes it "
+                                "(11 characters, at most 10 fit): " + advice},
+      {"TIMELEN", "1 h 35 min", "TIMELEN: 10 characters, at most 5 fit"},
+  };
+  for (const Refused& c : refused) {
+    TempDir dir;
+    WriteWholeFile("in.csv", "TITLE," + c.column + "\nA," + c.value + "\n");
+    const ToolRun run = RunTool({"import", "in.csv"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(Has(run.err, "taplog-tool: in.csv: line 2: " + c.message + "\n")) << run.err;
+  }
+  {  // JSON is not a spreadsheet's file: the plain reason
+    TempDir dir;
+    WriteWholeFile("in.json", "[{\"TIMELEN\": \"01:35:00 AM\"}]");
+    EXPECT_TRUE(Has(RunTool({"import", "in.json"}).err, "line 1: TIMELEN: 11 characters, at most 5 fit\n"));
+  }
+  struct Counters {
+    std::string rows;
+    bool note;
+  } counters[] = {
+      {"A,0,3105\nB,45,1300\nC,3105,\n", true},   // cut: short ones beside four digits
+      {"A,0000,3105\nB,45,1300\n", false},        // a leading zero kept: no spreadsheet
+      {"A,0,310\nB,45,130\n", false},             // a counter of three digits
+      {"A,,1500\nB,1500,3000\n", false},
+  };
+  for (const Counters& c : counters) {
+    TempDir dir;
+    WriteWholeFile("in.csv", "TITLE,START,ENDFOOT\n" + c.rows);
+    const ToolRun run = RunTool({"import", "in.csv"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    if (c.note) {
+      EXPECT_EQ(run.err,
+                "taplog-tool: note: in.csv: 2 counters (START, ENDFOOT) of fewer than 4 digits beside "
+                "others of 4, the first \"0\" on line 2: a spreadsheet writes \"0000\" as \"0\" and "
+                "\"0045\" as \"45\"; if one saved this file, " + advice + "\n");
+      EXPECT_EQ(Trim(TableOf(".")[0].Get(START)), "0");
+    } else {
+      EXPECT_EQ(run.err, "") << c.rows;
+    }
   }
 }
 
@@ -252,11 +383,26 @@ std::vector<Refusal> Refusals() {
       {"row too short", "csv", head + "1,A,U\n2,B\n", {"line 3: 2 values, the header names 3 columns"}},
       {"several rows, each named, in line order", "csv",
        head + "1,A,U\n2,\"two\nlines\",7\n3,C,U\n4,D,*\n",
-       {"line 3: CATEGORY: \"7\" is not a category code A to Z",
+       {"line 3: TITLE: U+000A (line break) is a control character; no field holds one; "
+        "CATEGORY: \"7\" is not a category code A to Z",
         "line 6: CATEGORY: \"*\" is not a category code A to Z"}},
       {"two faults in one row", "csv", "STARS,RATE\nZ,Z\n",
        {"line 2: STARS: \"Z\" is not a stars code A to K, or blank; RATE: \"Z\" is not a rating "
         "code G, P, 3, R, X or N"}},
+      {"NUL", "csv", head + std::string("1,A\0B,U\n", 8),
+       {"line 2: TITLE: U+0000 (NUL) is a control character; no field holds one"}},
+      {"tab", "csv", "TITLE\nA\tB\n", {"line 2: TITLE: U+0009 (tab) is a control character; no field holds one"}},
+      {"line break in a quoted value", "csv", "TITLE,DESC1\nA,\"one\r\ntwo\"\n",
+       {"line 2: DESC1: U+000D (line break) is a control character; no field holds one"}},
+      {"glyph of a control byte", "csv", "TITLE\nSMILE \xE2\x98\xBA\n",
+       {"line 2: TITLE: U+263A \"\xE2\x98\xBA\" stands for the control byte 0x01 in code page 437; "
+        "no field holds one"}},
+      {"json escapes of control characters", "json",
+       "[{\"TITLE\": \"\\u001b[2J\"},\n{\"DESC1\": \"ring \\u0007\"},\n{\"DESC2\": \"a\\tb\"}]",
+       {"line 1: TITLE: U+001B (escape) is a control character; no field holds one",
+        "line 2: DESC1: U+0007 is a control character; no field holds one",
+        "line 3: DESC2: U+0009 (tab) is a control character; no field holds one"}},
+      {"json raw control byte", "json", "[{\"TITLE\": \"a\x01\"}]", {}},
       {"not CSV", "csv", head + "1,A\"B,U\n",
        {"line 2: not CSV: a quote inside an unquoted field, or text after a closing quote"}},
       {"json unknown column", "json", "[\n{\"TITLE\": \"A\"},\n{\"TITEL\": \"B\"}\n]\n",

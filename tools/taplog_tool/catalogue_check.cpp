@@ -2,6 +2,8 @@
 
 #include "catalogue/close_record.h"
 #include "check_support.h"
+#include "console/text.h"
+#include "output_stream.h"
 #include "tool_catalogue.h"
 
 namespace taplog::tool {
@@ -26,8 +28,7 @@ CheckReport CheckCatalogueFiles(const std::string& baseName) {
 
 int RunCheck(const std::string& baseName, std::FILE* out, std::FILE* err) {
   if (!CatalogueTableExists(baseName)) {
-    std::fprintf(err, "taplog-tool: no catalogue %s in this folder (%s.DBF not found)\n",
-                 baseName.c_str(), baseName.c_str());
+    SayNoCatalogue(baseName, err);
     return 2;
   }
   ToolCatalogue catalogue(err);
@@ -40,23 +41,21 @@ int RunCheck(const std::string& baseName, std::FILE* out, std::FILE* err) {
                            "taplog rebuilds the indexes");
     ++report.notes;
   } else {
-    const std::string changed = FileChangedSinceClose(catalogue.files, catalogue.files.run.found);
+    const std::string& record = catalogue.files.run.found;
+    const std::string changed = FileChangedSinceClose(catalogue.files, record);
     if (!changed.empty()) {
-      report.lines.push_back("note  " + changed +
-                             ": not as TAPLOG's last clean close left it (or no close is "
-                             "recorded); the next start of taplog rebuilds the indexes");
+      report.lines.push_back("note  " + catalogue.files.runName + ": " +
+                             ChangeSinceCloseText(changed, record) +
+                             "; the next start of taplog rebuilds the indexes");
       ++report.notes;
     }
   }
-  for (const std::string& line : report.lines) std::fprintf(out, "%s\n", line.c_str());
-  if (report.faults == 0) {
-    std::fprintf(out, "catalogue %s: sound\n", baseName.c_str());
-  } else {
-    std::fprintf(out, "catalogue %s: %d %s found\n", baseName.c_str(), report.faults,
-                 report.faults == 1 ? "fault" : "faults");
-  }
-  if (std::fflush(out) != 0) return 2;
-  if (report.unreadable) return 2;
+  OutputStream output(out);
+  for (const std::string& line : report.lines) output.WriteLine(line);
+  output.WriteLine("catalogue " + baseName + ": " +
+                   (report.faults == 0 ? "sound" : Counted(report.faults, "fault") + " found"));
+  const int written = FinishOutput(output, "check", err);
+  if (written != 0 || report.unreadable) return 2;
   return report.faults == 0 ? 0 : 1;
 }
 

@@ -6,6 +6,7 @@
 #include "catalogue/engine/engine_bytes.h"
 #include "catalogue/engine/ndx_format.h"
 #include "check_support.h"
+#include "console/text.h"
 
 namespace taplog::tool::check {
 namespace {
@@ -52,11 +53,11 @@ bool CheckIndexHeader(Report& r, const std::string& name, int index, const std::
   if (header.unique != 0) r.Fault(name, "unique flag is " + std::to_string(header.unique) + ", not 0");
   const uint64_t pages = size / kPage;
   if (header.pageCount != pages)
-    r.Fault(name, "the header counts " + std::to_string(header.pageCount) + " pages, the file has " +
+    r.Fault(name, "the header counts " + Counted(header.pageCount, "page") + ", the file has " +
                       std::to_string(pages));
   if (header.rootPage < 1 || header.rootPage >= pages) {
     r.Fault(name, "root page " + std::to_string(header.rootPage) + " is outside the file's " +
-                      std::to_string(pages) + " pages");
+                      Counted(pages, "page"));
     walkable = false;
   }
   if (header.reserved8 != 0) r.Note(name, "reserved header bytes 8-11 are not zero");
@@ -122,7 +123,7 @@ class TreeWalk {
     }
     f.count = ndx::NodeCount(Bytes(f));
     if (f.count > uint32_t(layout_.maxKeys)) {
-      structural_.Add(PageName(page) + " holds " + std::to_string(f.count) + " keys, at most " +
+      structural_.Add(PageName(page) + " holds " + Counted(f.count, "key") + ", at most " +
                       std::to_string(layout_.maxKeys) + " fit");
       return false;
     }
@@ -237,8 +238,8 @@ class TreeWalk {
     for (uint32_t page = 1; page < pages_; ++page)
       if (!seen_[page]) unreached.Add(PageName(page));
     r_.NoteIf(name_, "pages the tree does not reach", unreached);
-    r_.Line(name_ + ": " + std::to_string(keys_) + " entries in " + std::to_string(pages_) +
-            " pages, " + Levels(leafDepth_ < 0 ? 1 : leafDepth_ + 1));
+    r_.Line(name_ + ": " + Counted(keys_, "entry", "entries") + " in " + Counted(pages_, "page") +
+            ", " + Counted(leafDepth_ < 0 ? 1 : leafDepth_ + 1, "level"));
   }
 
   void ReportContent() {
@@ -294,7 +295,7 @@ void CheckIndex(Report& r, const std::string& name, int index, const TableFacts&
   }
   const uint64_t size = static_cast<uint64_t>(file.size);
   if (size < 2 * kPage || size % kPage != 0)
-    r.Fault(name, std::to_string(size) + " bytes: not whole 512-byte pages, a header and at least one node");
+    r.Fault(name, Counted(size, "byte") + ": not whole 512-byte pages, a header and at least one node");
   std::string page0;
   if (size < kPage || !file.ReadAt(0, kPage, page0)) {
     r.Note(name, "tree not checked: no header page");

@@ -76,10 +76,6 @@ inline std::string Shown(const std::string& bytes) {
   return out + "\"";
 }
 
-inline std::string Levels(int levels) {
-  return std::to_string(levels) + (levels == 1 ? " level" : " levels");
-}
-
 inline std::string Hex(unsigned value) {
   char text[8];
   std::snprintf(text, sizeof text, "0x%02X", value);

@@ -6,6 +6,7 @@
 #include "catalogue/record_storage.h"
 #include "catalogue/tape_record.h"
 #include "check_support.h"
+#include "console/text.h"
 
 namespace taplog::tool::check {
 namespace {
@@ -78,9 +79,9 @@ void CheckTableSize(Report& r, const std::string& name, ReadFile& file, uint32_t
   const uint64_t end = kTableHeaderLength + uint64_t(count) * kRecordLength;
   readable = static_cast<uint32_t>(std::min<uint64_t>(count, (size - kTableHeaderLength) / kRecordLength));
   if (size < end) {
-    r.Fault(name, "the file is " + std::to_string(size) + " bytes: the header counts " +
-                      std::to_string(count) + " records, only " + std::to_string(readable) +
-                      " are there (the table is cut short)");
+    r.Fault(name, "the file is " + Counted(size, "byte") + ": the header counts " +
+                      Counted(count, "record") + ", only " + std::to_string(readable) +
+                      (readable == 1 ? " is" : " are") + " there (the table is cut short)");
     return;
   }
   std::string byte;
@@ -91,9 +92,9 @@ void CheckTableSize(Report& r, const std::string& name, ReadFile& file, uint32_t
                       ", not the end-of-file byte 0x1A");
   }
   if (size > end + 1)
-    r.Fault(name, std::to_string(size - end - 1) + " bytes after the end-of-file byte (" +
-                      std::to_string((size - end - 1) / kRecordLength) +
-                      " whole records the header does not count: an append never confirmed)");
+    r.Fault(name, Counted(size - end - 1, "byte") + " after the end-of-file byte (" +
+                      Counted((size - end - 1) / kRecordLength, "whole record") +
+                      " the header does not count: an append never confirmed)");
 }
 
 void ReadRecords(Report& r, const std::string& name, ReadFile& file, TableFacts& facts) {
@@ -129,9 +130,9 @@ void ReadRecords(Report& r, const std::string& name, ReadFile& file, TableFacts&
   r.FaultIf(name, "records with a deletion flag neither \" \" nor \"*\" (record, flag)", badFlags);
   r.FaultIf(name, "records holding NUL bytes (other dBASE readers cut fields there)", nuls);
   facts.contentKnown = true;
-  r.Line(name + ": " + std::to_string(facts.headerCount) + " records (" +
+  r.Line(name + ": " + Counted(facts.headerCount, "record") + " (" +
          std::to_string(facts.readable - erased) + " live, " + std::to_string(erased) +
-         " erased), " + std::to_string(file.size) + " bytes");
+         " erased), " + Counted(file.size, "byte"));
 }
 
 }  // namespace
@@ -147,14 +148,14 @@ TableFacts CheckTable(Report& r, const std::string& name) {
   std::string head;
   const size_t headBytes = static_cast<size_t>(std::min<int64_t>(file.size, kTableHeaderLength));
   if (file.size < 32 || !file.ReadAt(0, headBytes, head)) {
-    r.Fault(name, std::to_string(file.size) + " bytes: too short for a table header");
+    r.Fault(name, Counted(file.size, "byte") + ": too short for a table header");
     return facts;
   }
   const dbf::FileHeader header = dbf::DecodeFileHeader(reinterpret_cast<const uint8_t*>(head.data()));
   facts.headerCount = header.recordCount;
   bool sound = CheckFileHeader(r, name, head, header);
   if (file.size < kTableHeaderLength) {
-    r.Fault(name, std::to_string(file.size) + " bytes: too short for the 897-byte header");
+    r.Fault(name, Counted(file.size, "byte") + ": too short for the 897-byte header");
     return facts;
   }
   sound &= CheckFieldList(r, name, head);

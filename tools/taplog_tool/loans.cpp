@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "console/text.h"
+#include "output_stream.h"
 #include "text_codec.h"
 #include "tool_catalogue.h"
 
@@ -38,7 +39,7 @@ std::string LoanLine(const Loan& loan) {
   } else {
     line += loan.dateText.empty() ? "     ?  no loan date" : "     ?  date not readable";
   }
-  return Cp437ForDisplay(TrimRight(line));
+  return Cp437ToUtf8(TrimRight(line));
 }
 
 }  // namespace
@@ -77,17 +78,16 @@ std::vector<std::string> LoanLines(const std::vector<Borrower>& groups, int over
   std::vector<std::string> lines;
   size_t loans = 0;
   for (const Borrower& group : groups) {
-    lines.push_back(Cp437ForDisplay(group.name) + " (" + std::to_string(group.loans.size()) + ")");
+    lines.push_back(Cp437ToUtf8(group.name) + " (" + std::to_string(group.loans.size()) + ")");
     for (const Loan& loan : group.loans) lines.push_back(LoanLine(loan));
     loans += group.loans.size();
   }
   if (!lines.empty())
     lines.insert(lines.begin(), TrimRight("  " + std::string(5, ' ') + "Tape#  " + Padded("Title", 35) +
                                           "  " + Padded("Loaned", 8) + "  Days out"));
-  std::string summary = std::to_string(loans) + (loans == 1 ? " recording" : " recordings") +
-                        " on loan to " + std::to_string(groups.size()) +
-                        (groups.size() == 1 ? " borrower" : " borrowers");
-  if (overdueDays >= 0) summary += ", out longer than " + std::to_string(overdueDays) + " days or undated";
+  std::string summary =
+      Counted(loans, "recording") + " on loan to " + Counted(groups.size(), "borrower");
+  if (overdueDays >= 0) summary += ", out longer than " + Counted(overdueDays, "day") + " or undated";
   lines.push_back(summary);
   return lines;
 }
@@ -102,9 +102,9 @@ int RunLoans(const std::string& baseName, int overdueDays, const CalendarDate& t
     return true;
   });
   CloseToolCatalogue(catalogue);
-  for (const std::string& line : LoanLines(list.Groups(), overdueDays))
-    std::fprintf(out, "%s\n", line.c_str());
-  return std::fflush(out) == 0 ? 0 : 2;
+  OutputStream output(out);
+  for (const std::string& line : LoanLines(list.Groups(), overdueDays)) output.WriteLine(line);
+  return FinishOutput(output, "loan list", err);
 }
 
 }  // namespace taplog::tool

@@ -1,6 +1,8 @@
 // Buffered writing of a command's results to its output stream, with the
-// first write failure kept (a full disk, a closed pipe) so the command can
-// say so and end with exit status 2.
+// first write failure kept (a full disk, a closed pipe), and how a command
+// ends after it: a reader that closed the pipe early (`taplog-tool export |
+// head`) has all it wanted, so the command ends quietly with status 0; any
+// other failure is told and ends with status 2.
 #pragma once
 
 #include <cstdio>
@@ -20,6 +22,11 @@ class OutputStream {
     text_ += text;
     FlushWhenLarge();
   }
+  void WriteLine(const std::string& line) {
+    text_ += line;
+    text_ += '\n';
+    FlushWhenLarge();
+  }
   void FlushWhenLarge() {
     if (text_.size() >= kChunk) Flush();
   }
@@ -35,5 +42,18 @@ class OutputStream {
   bool failed_ = false;
   int error_ = 0;
 };
+
+// Flushes output and gives the command's exit status: 0 when every write
+// went through or the reader closed the pipe; otherwise 2, with "cannot
+// write the <what>: <reason>" on err.
+int FinishOutput(OutputStream& output, const std::string& what, std::FILE* err);
+
+// For a command that fails before writing anything: the empty file the
+// shell made for its output (`export > catalogue.csv`) is removed, so no
+// empty file is left behind. Only a plain file of no bytes that was opened
+// for this run's output alone is removed: not one opened for appending, nor
+// one another descriptor of this process or of its parent (a shell writing
+// more into it) also holds.
+void RemoveEmptyOutputFile(std::FILE* out);
 
 }  // namespace taplog::tool

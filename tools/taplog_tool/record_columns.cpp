@@ -1,6 +1,7 @@
 #include "record_columns.h"
 
 #include <cctype>
+#include <regex>
 
 #include "console/text.h"
 #include "records/cost.h"
@@ -10,6 +11,10 @@
 namespace taplog::tool {
 
 const char* const kNameColumns[kNameColumnCount] = {"CATEGORY_NAME", "RATE_NAME", "ORIGIN_NAME"};
+
+const char* const kSpreadsheetAdvice =
+    "open the CSV in the spreadsheet with every column as Text, so that it keeps the values as "
+    "they are";
 
 namespace {
 
@@ -44,12 +49,40 @@ CodeRule CodeRuleOf(int field) {
   }
 }
 
+// Small letters a to z in capitals, as the form's capital fields and the
+// pickers store them; letters of the code page stay as they are.
 std::string Upper(std::string text) {
-  for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  for (char& ch : text)
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
   return text;
 }
 
-std::string Quoted(const std::string& bytes) { return "\"" + Cp437ForDisplay(bytes) + "\""; }
+bool InCapitals(int field) { return field == TAPENO || field == TITLE; }
+
+// What a spreadsheet program makes of a value it takes for a time, a date
+// or a large number ("01:35:00 AM", "3/14/1995", "1.23457E+11"); "" for any
+// other value.
+std::string SpreadsheetForm(const std::string& text) {
+  static const std::regex time(R"(\d{1,2}:\d\d(:\d\d(\.\d+)? ?([AaPp]\.?[Mm]\.?)?| ?[AaPp]\.?[Mm]\.?))");
+  static const std::regex date(
+      R"((\d{1,2}[/.-]\d{1,2}[/.-]\d{4}|\d{4}-\d\d-\d\d)([ T]\d{1,2}:\d\d(:\d\d)?( ?[AaPp][Mm])?)?)");
+  static const std::regex number(R"(-?\d(\.\d+)?[Ee][+-]?\d+)");
+  if (std::regex_match(text, time)) return "a time of day";
+  if (std::regex_match(text, date)) return "a date";
+  if (std::regex_match(text, number)) return "a number";
+  return "";
+}
+
+bool IsCounter(int field) { return field == START || field == ENDFOOT; }
+
+bool AllDigits(const std::string& text) {
+  if (text.empty()) return false;
+  for (char ch : text)
+    if (ch < '0' || ch > '9') return false;
+  return true;
+}
+
+std::string Quoted(const std::string& bytes) { return "\"" + Cp437ToUtf8(bytes) + "\""; }
 
 // A number as a whole: "12.5", "-3", "+.99", "1.5E3"; a sign, digits with
 // at most one point (at least one digit), an exponent.
@@ -106,9 +139,21 @@ bool StoreCode(int field, const std::string& text, std::string& stored, std::str
   return true;
 }
 
+// "11 characters, at most 5 fit"; from a CSV, a value in a spreadsheet's
+// form says so and how to keep the values.
+std::string TooLong(const std::string& stored, int width, bool csv) {
+  const std::string count =
+      std::to_string(stored.size()) + " characters, at most " + std::to_string(width) + " fit";
+  const std::string form = csv ? SpreadsheetForm(stored) : "";
+  if (form.empty()) return count;
+  return Quoted(stored) + " is " + form + " as a spreadsheet writes it (" + count + "): " +
+         kSpreadsheetAdvice;
+}
+
 // The stored text of one field from its given bytes; false with fault when
 // the value cannot be stored.
-bool StoreField(int field, const std::string& bytes, std::string& stored, std::string& fault) {
+bool StoreField(int field, const std::string& bytes, bool csv, std::string& stored,
+                std::string& fault) {
   const int width = kFields[field].width;
   switch (StorageOf(field)) {
     case Storage::Cost: return StoreCost(Trim(bytes), stored, fault);
@@ -117,16 +162,17 @@ bool StoreField(int field, const std::string& bytes, std::string& stored, std::s
     default: stored = Trim(bytes); break;
   }
   if (static_cast<int>(stored.size()) > width) {
-    fault = std::to_string(stored.size()) + " characters, at most " + std::to_string(width) +
-            " fit";
+    fault = TooLong(stored, width, csv);
     return false;
   }
+  if (InCapitals(field)) stored = Upper(stored);
   if (StorageOf(field) == Storage::RightJustified)
     stored.insert(0, static_cast<size_t>(width) - stored.size(), ' ');
   return true;
 }
 
-std::string TrimmedName(const std::string& name) { return Cp437ToUtf8(Trim(name)); }
+// A NUL in a name leaves as a blank, so the name is trimmed after.
+std::string TrimmedName(const std::string& name) { return Trim(Cp437ToUtf8(name)); }
 
 }  // namespace
 
@@ -170,16 +216,42 @@ std::vector<std::string> RecordFromValues(const FieldValues& given, TapeRecord& 
   std::vector<std::string> faults;
   SetNewRecordDefaults(record);
   std::string bytes, stored, fault;
+  record.Set(TAPENO, given.suggestedTape);
   for (int field = 0; field < kFieldCount; ++field) {
     if (given.value[field] == nullptr) continue;
     if (!Utf8ToCp437(*given.value[field], bytes, fault) ||
-        !StoreField(field, bytes, stored, fault)) {
+        !StoreField(field, bytes, given.csv, stored, fault)) {
       faults.push_back(std::string(kFields[field].name) + ": " + fault);
       continue;
     }
+    if (field == TAPENO && Trim(stored).empty()) continue;  // the suggestion stays
     record.Set(static_cast<FieldId>(field), stored);
   }
   return faults;
+}
+
+void SpreadsheetSigns::Take(const FieldValues& given, int line) {
+  for (int field = 0; field < kFieldCount; ++field) {
+    if (!IsCounter(field) || given.value[field] == nullptr) continue;
+    const std::string counter = Trim(*given.value[field]);
+    if (!AllDigits(counter)) continue;
+    leadingZero_ |= counter.size() > 1 && counter[0] == '0';
+    if (counter.size() >= 4) {
+      longCounter_ = true;
+    } else if (shortCounters_++ == 0) {
+      firstShortLine_ = line;
+      firstShort_ = counter;
+    }
+  }
+}
+
+std::string SpreadsheetSigns::CounterNote() const {
+  if (shortCounters_ == 0 || !longCounter_ || leadingZero_) return "";
+  return Counted(shortCounters_, "counter") + " (START, ENDFOOT) of fewer than 4 digits beside " +
+         "others of 4, the first \"" + firstShort_ + "\" on line " +
+         std::to_string(firstShortLine_) +
+         ": a spreadsheet writes \"0000\" as \"0\" and \"0045\" as \"45\"; if one saved this "
+         "file, " + kSpreadsheetAdvice;
 }
 
 }  // namespace taplog::tool

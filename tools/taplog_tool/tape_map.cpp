@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "console/text.h"
+#include "output_stream.h"
 #include "text_codec.h"
 #include "tool_catalogue.h"
 
@@ -165,8 +166,7 @@ std::string FormatMinutes(int minutes) {
 std::vector<std::string> TapeLines(const Tape& tape, int stockMinutes) {
   std::vector<std::string> lines;
   const size_t count = tape.recordings.size();
-  std::string head = "Tape " + Trim(tape.number) + ": " + std::to_string(count) +
-                     (count == 1 ? " recording, " : " recordings, ") +
+  std::string head = "Tape " + Trim(tape.number) + ": " + Counted(count, "recording") + ", " +
                      FormatMinutes(tape.recordedMinutes) + " recorded, ";
   if (tape.minutesLeft >= 0) {
     head += FormatMinutes(tape.minutesLeft) + " left at " + SpeedLabel(tape.speed);
@@ -174,14 +174,14 @@ std::vector<std::string> TapeLines(const Tape& tape, int stockMinutes) {
     head += "over by " + FormatMinutes(-tape.minutesLeft) + " at " + SpeedLabel(tape.speed) +
             " (more than T-" + std::to_string(stockMinutes) + " holds)";
   }
-  lines.push_back(Cp437ForDisplay(head));
+  lines.push_back(Cp437ToUtf8(head));
   lines.push_back("    Start    End   Time  Speed  Title");
   for (const Recording& r : tape.recordings) {
     std::string line = "    " + RightAligned(r.start, 5) + "  " + RightAligned(r.end, 5) + "  " +
                        RightAligned(r.time, 5) + "  " + Padded(SpeedLabel(r.speed), 5) + "  " +
                        Padded(r.title, 35);
     for (const std::string& flag : r.flags) line += "  ! " + flag;
-    lines.push_back(Cp437ForDisplay(TrimRight(line)));
+    lines.push_back(Cp437ToUtf8(TrimRight(line)));
   }
   return lines;
 }
@@ -204,19 +204,21 @@ int RunTapes(const std::string& baseName, const std::string& tapeNumber, int sto
     return 1;
   }
   SortFullestLast(tapes, stockMinutes);
+  OutputStream output(out);
   size_t listed = 0;
   for (const Tape& tape : tapes) {
     if (freeMinutes >= 0 && tape.minutesLeft < freeMinutes) continue;
-    if (listed++ > 0) std::fprintf(out, "\n");
-    for (const std::string& line : TapeLines(tape, stockMinutes)) std::fprintf(out, "%s\n", line.c_str());
+    if (listed++ > 0) output.WriteLine("");
+    for (const std::string& line : TapeLines(tape, stockMinutes)) output.WriteLine(line);
   }
   if (wanted.empty()) {
-    std::fprintf(out, "%s%zu of %zu tapes listed (T-%d stock)", listed ? "\n" : "", listed,
-                 tapes.size(), stockMinutes);
-    if (freeMinutes >= 0) std::fprintf(out, ", those with at least %s left", FormatMinutes(freeMinutes).c_str());
-    std::fprintf(out, "\n");
+    std::string summary = (listed ? "\n" : "") + std::to_string(listed) + " of " +
+                          Counted(tapes.size(), "tape") + " listed (T-" +
+                          std::to_string(stockMinutes) + " stock)";
+    if (freeMinutes >= 0) summary += ", those with at least " + FormatMinutes(freeMinutes) + " left";
+    output.WriteLine(summary);
   }
-  return std::fflush(out) == 0 ? 0 : 2;
+  return FinishOutput(output, "tape map", err);
 }
 
 }  // namespace taplog::tool

@@ -1,27 +1,11 @@
 #include "text_codec.h"
 
-#include <array>
 #include <cstdio>
 
 #include "console/cp437.h"
 
 namespace taplog::tool {
 namespace {
-
-const std::array<std::string, 256>& Utf8Table() {
-  static const std::array<std::string, 256> table = [] {
-    std::array<std::string, 256> texts;
-    for (int code = 0; code < 256; ++code) {
-      if (code < 128) {
-        texts[code] = std::string(1, static_cast<char>(code));
-      } else {
-        AppendUtf8(texts[code], Cp437ToUnicode(static_cast<unsigned char>(code)));
-      }
-    }
-    return texts;
-  }();
-  return table;
-}
 
 // Decodes the UTF-8 sequence at text[at]; gives its length, 0 when it is
 // not a well-formed sequence (overlong forms and surrogates included).
@@ -61,16 +45,51 @@ std::string CodePointName(char32_t codePoint, const std::string& utf8) {
   return std::string(name) + " \"" + utf8 + "\"";
 }
 
+bool IsControlByte(unsigned char code) { return code < 0x20 || code == 0x7F; }
+
+std::string ByteName(const char* format, unsigned code) {
+  char name[16];
+  std::snprintf(name, sizeof name, format, code);
+  return name;
+}
+
+// "U+0009 (tab) is a control character; no field holds one".
+std::string ControlCharacterFault(unsigned char code) {
+  const char* what = code == 0 ? " (NUL)"
+                     : code == '\t' ? " (tab)"
+                     : code == '\n' || code == '\r' ? " (line break)"
+                     : code == 0x1B ? " (escape)"
+                     : "";
+  return ByteName("U+%04X", code) + what + " is a control character; no field holds one";
+}
+
+// The first control byte of bytes, converted from text, as a fault: a
+// control character of the text itself, or a glyph that stands for one.
+bool RefuseControlBytes(const std::string& text, const std::string& bytes, std::string& error) {
+  for (char ch : text)
+    if (IsControlByte(static_cast<unsigned char>(ch))) {
+      error = ControlCharacterFault(static_cast<unsigned char>(ch));
+      return false;
+    }
+  for (char ch : bytes) {
+    const auto code = static_cast<unsigned char>(ch);
+    if (!IsControlByte(code)) continue;
+    error = CodePointName(Cp437ToUnicode(code), Cp437Glyph(code)) + " stands for the control byte " +
+            ByteName("0x%02X", code) + " in code page 437; no field holds one";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void AppendCp437AsUtf8(const std::string& bytes, std::string& out) {
-  const auto& table = Utf8Table();
   for (char ch : bytes) {
     const auto code = static_cast<unsigned char>(ch);
-    if (code < 128) {
+    if (code >= 0x20 && code < 0x7F) {
       out += ch;
     } else {
-      out += table[code];
+      out += Cp437Glyph(code);
     }
   }
 }
@@ -79,13 +98,6 @@ std::string Cp437ToUtf8(const std::string& bytes) {
   std::string out;
   out.reserve(bytes.size());
   AppendCp437AsUtf8(bytes, out);
-  return out;
-}
-
-std::string Cp437ForDisplay(const std::string& bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (char ch : bytes) out += Cp437Glyph(static_cast<unsigned char>(ch));
   return out;
 }
 
@@ -110,7 +122,7 @@ bool Utf8ToCp437(const std::string& text, std::string& bytes, std::string& error
     bytes += static_cast<char>(code);
     at += length;
   }
-  return true;
+  return RefuseControlBytes(text, bytes, error);
 }
 
 }  // namespace taplog::tool

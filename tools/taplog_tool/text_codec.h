@@ -1,13 +1,18 @@
 // Field text between the table's bytes (code page 437) and UTF-8, for the
-// files taplog-tool writes and reads.
+// files taplog-tool writes and reads and the listings it prints.
 //
-// Bytes 0-127 are ASCII and stand for themselves, control characters
-// included, so a line break stored in a field is a line break in the file;
-// bytes 128-255 become the code page's letters, signs and line-drawing
-// characters. The way back takes every code point the code page holds, the
-// IBM PC glyphs of the control bytes and the few look-alikes the console
-// accepts too (cp437.h), so whatever the export writes reads back as the
-// same bytes.
+// On the way out every byte is written as TAPLOG's screen shows it
+// (cp437.h): 32-126 as themselves, 128-255 as the code page's letters, signs
+// and line-drawing characters, the control bytes 1-31 and 127 (which only
+// another program can have stored) as their IBM PC glyphs and a NUL as a
+// blank, so nothing written is a control character.
+//
+// The way back takes every code point the code page holds and the few
+// look-alikes the console accepts too, but never gives a control byte: a
+// control character (U+0000-U+001F, U+007F) is refused, and so is a glyph
+// that stands for a control byte (☺ ♪ ← ⌂ ...), as the record form takes no
+// such byte either. So whatever the export writes of a field without control
+// bytes reads back as the same bytes.
 #pragma once
 
 #include <string>
@@ -18,15 +23,10 @@ namespace taplog::tool {
 void AppendCp437AsUtf8(const std::string& bytes, std::string& out);
 std::string Cp437ToUtf8(const std::string& bytes);
 
-// The text as TAPLOG's screen shows it, for listings and messages read on a
-// terminal: every byte as its glyph (cp437.h), so a control byte shows as
-// the IBM PC glyph and a NUL as a blank, and nothing reaches the terminal as
-// a control character.
-std::string Cp437ForDisplay(const std::string& bytes);
-
 // The code page 437 bytes of a UTF-8 text. False when the text is not valid
-// UTF-8 or holds a character the code page has not; error then says which
-// (e.g. "U+20AC \"€\" has no code page 437 character").
+// UTF-8, holds a character the code page has not, or would give a control
+// byte; error then says which (e.g. "U+20AC \"€\" has no code page 437
+// character").
 bool Utf8ToCp437(const std::string& text, std::string& bytes, std::string& error);
 
 }  // namespace taplog::tool

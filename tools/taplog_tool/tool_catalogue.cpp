@@ -18,12 +18,22 @@ bool CatalogueTableExists(const std::string& baseName) {
   return FileExists(fs, baseName + ".DBF") == -1;
 }
 
+void SayNoCatalogue(const std::string& baseName, std::FILE* err) {
+  const std::string demonstration = "SAMPLE";
+  if (baseName != demonstration && CatalogueTableExists(demonstration)) {
+    std::fprintf(err, "taplog-tool: no catalogue %s here; the demonstration catalogue is --base %s\n",
+                 baseName.c_str(), demonstration.c_str());
+  } else {
+    std::fprintf(err, "taplog-tool: no catalogue %s in this folder (%s.DBF not found)\n",
+                 baseName.c_str(), baseName.c_str());
+  }
+}
+
 bool OpenToolCatalogue(ToolCatalogue& catalogue, const std::string& baseName,
                        bool createWhenMissing) {
   NameCatalogueFiles(catalogue.files, baseName);
   if (!createWhenMissing && !CatalogueTableExists(baseName)) {
-    std::fprintf(catalogue.messages, "taplog-tool: no catalogue %s in this folder (%s not found)\n",
-                 baseName.c_str(), catalogue.files.tableName.c_str());
+    SayNoCatalogue(baseName, catalogue.messages);
     return false;
   }
   LoadCatalogueNames(baseName, catalogue.codes);

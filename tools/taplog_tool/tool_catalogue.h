@@ -35,6 +35,11 @@ struct ToolCatalogue {
 // True when "<base>.DBF" exists in the current folder.
 bool CatalogueTableExists(const std::string& baseName);
 
+// Tells on err that the catalogue is not in this folder; when the
+// demonstration catalogue is, how to reach it ("no catalogue TAPLOG here;
+// the demonstration catalogue is --base SAMPLE").
+void SayNoCatalogue(const std::string& baseName, std::FILE* err);
+
 // Opens the catalogue for a command. Without createWhenMissing a missing
 // table is refused (message, false); with it a missing catalogue is created
 // empty, without the program's first-run question. A table without some of

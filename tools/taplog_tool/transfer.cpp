@@ -11,10 +11,13 @@
 
 #include "catalogue/index_rebuild.h"
 #include "catalogue/record_storage.h"
+#include "console/program_end.h"
+#include "console/text.h"
 #include "csv_io.h"
 #include "json_io.h"
 #include "output_stream.h"
 #include "record_columns.h"
+#include "records/record_form.h"
 #include "tool_catalogue.h"
 
 namespace taplog::tool {
@@ -64,6 +67,8 @@ class RowRecords : public RowSink {
       }
       given.value[static_cast<size_t>(role)] = value;
     }
+    given.csv = csv_;
+    given.suggestedTape = suggestedTape_;
     for (const std::string& value : row.values) anyText |= !value.empty();
     if (!anyText) {
       ++emptyRows_;
@@ -72,6 +77,8 @@ class RowRecords : public RowSink {
     ++rows_;
     const std::vector<std::string> faults = RecordFromValues(given, record_);
     if (faults.empty()) {
+      suggestedTape_ = SuggestTapeNumber(record_.Get(TAPENO));
+      if (csv_) signs_.Take(given, row.line);
       Take(record_);
       return;
     }
@@ -92,8 +99,11 @@ class RowRecords : public RowSink {
   const std::vector<Fault>& Faults() const { return faults_; }
   uint64_t Rows() const { return rows_; }
   uint64_t EmptyRows() const { return emptyRows_; }
+  const SpreadsheetSigns& Signs() const { return signs_; }
 
  protected:
+  // The tape number a first row without one takes.
+  void SuggestFirstTape(const std::string& tape) { suggestedTape_ = tape; }
   // A sound record from a row; the checking pass drops it.
   virtual void Take(TapeRecord&) {}
 
@@ -105,6 +115,8 @@ class RowRecords : public RowSink {
   std::vector<int> roles_;
   std::vector<Fault> faults_;
   TapeRecord record_{};
+  std::string suggestedTape_ = std::string(kFields[TAPENO].width, ' ');
+  SpreadsheetSigns signs_;
   uint64_t rows_ = 0;
   uint64_t emptyRows_ = 0;
 };
@@ -115,6 +127,9 @@ class RecordAdder : public RowRecords {
   RecordAdder(ToolCatalogue& catalogue, FileFormat format, bool bulk, uint64_t expected)
       : RowRecords(format), catalogue_(catalogue), bulk_(bulk) {
     if (bulk_) ReserveEntries(entries_, static_cast<uint32_t>(std::min<uint64_t>(expected, UINT32_MAX)));
+    TapeRecord next;
+    PrepareNewRecord(catalogue.engine, catalogue.files, next);  // as Add suggests it
+    SuggestFirstTape(next.Get(TAPENO));
   }
   IndexEntries& Entries() { return entries_; }
   uint64_t Added() const { return added_; }
@@ -158,8 +173,8 @@ void ReportFaults(const std::string& path, const RowRecords& rows, const std::st
     std::fprintf(err, "taplog-tool: nothing imported\n");
     return;
   }
-  std::fprintf(err, "taplog-tool: nothing imported: %zu %s in %s\n", faults.size(),
-               faults.size() == 1 ? "fault" : "faults", path.c_str());
+  std::fprintf(err, "taplog-tool: nothing imported: %s in %s\n",
+               Counted(faults.size(), "fault").c_str(), path.c_str());
 }
 
 // Reads a file that cannot be read twice (standard input, a pipe) into a
@@ -234,7 +249,15 @@ FileFormat FormatOfName(const std::string& path) {
 
 int RunExport(const std::string& baseName, FileFormat format, std::FILE* out, std::FILE* err) {
   ToolCatalogue catalogue(err);
-  if (!OpenToolCatalogue(catalogue, baseName, false)) return 2;
+  try {
+    if (!OpenToolCatalogue(catalogue, baseName, false)) {
+      RemoveEmptyOutputFile(out);
+      return 2;
+    }
+  } catch (const ProgramEnd&) {  // refused by the catalogue layer, which has said why
+    RemoveEmptyOutputFile(out);
+    throw;
+  }
   OutputStream output(out);
   const std::vector<std::string>& columns = ExportColumns();
   std::vector<std::string> values;
@@ -262,9 +285,7 @@ int RunExport(const std::string& baseName, FileFormat format, std::FILE* out, st
   if (format == FileFormat::Json) text += first ? "]\n" : "\n]\n";
   output.Flush();
   CloseToolCatalogue(catalogue);
-  if (!output.Failed()) return 0;
-  std::fprintf(err, "taplog-tool: cannot write the export: %s\n", std::strerror(output.Error()));
-  return 2;
+  return FinishOutput(output, "export", err);
 }
 
 bool AddImportedRows(ToolCatalogue& catalogue, std::FILE* file, FileFormat format,
@@ -304,12 +325,13 @@ int RunImport(const std::string& baseName, const std::string& path, FileFormat f
                  path.c_str());
     return 2;
   }
-  std::fprintf(out, "%llu records imported into %s",
-               static_cast<unsigned long long>(checked.Rows()), baseName.c_str());
+  std::fprintf(out, "%s imported into %s", Counted(checked.Rows(), "record").c_str(),
+               baseName.c_str());
   if (checked.EmptyRows() > 0)
-    std::fprintf(out, " (%llu empty rows passed over)",
-                 static_cast<unsigned long long>(checked.EmptyRows()));
+    std::fprintf(out, " (%s passed over)", Counted(checked.EmptyRows(), "empty row").c_str());
   std::fprintf(out, "\n");
+  const std::string note = checked.Signs().CounterNote();
+  if (!note.empty()) std::fprintf(err, "taplog-tool: note: %s: %s\n", path.c_str(), note.c_str());
   return 0;
 }
 

@@ -4,14 +4,15 @@
 //
 // export writes every live record in tape-number order to out; in CSV a
 // value a spreadsheet would run as a formula gets an apostrophe in front,
-// which import takes off again (GuardFormula, csv_io.h).
+// which import takes off again (GuardFormula, csv_io.h). A reader that
+// closes the pipe early ends it quietly (output_stream.h).
 //
 // import reads the file twice. The first reading checks every row and
 // stores nothing: any fault (an unknown column, a value too long for its
 // field, a code the pickers would not take, a cost that is no number, text
-// code page 437 cannot hold, a row of the wrong length, a file that is not
-// CSV or JSON) is reported with its line, and the catalogue is left as it
-// was. The second reading adds the rows as new records: into an empty
+// code page 437 cannot hold, a control character, a row of the wrong
+// length, a file that is not CSV or JSON) is reported with its line, and
+// the catalogue is left as it was. The second reading adds the rows as new records: into an empty
 // catalogue by appending the records and building the three indexes in one
 // go, otherwise record by record through AddRecord. Should the file read
 // differently the second time, the records added are taken out again.
