@@ -383,6 +383,11 @@ TEST_F(TerminalTest, TheMenuBarIn24BitIn256AndInSixteenColours) {
 // first frame is recorded and shown again on the pane by itself.
 TEST_F(TerminalTest, TheRebuildingLineReachesThePane) {
   CopySampleCatalogue();
+  // With the record of the last clean close beside it, the edit is seen as
+  // a change by another program.
+  std::filesystem::copy_file(std::string(TAPLOG_BINARY_DIR) + "/run-files/SAMPLE.RUN",
+                             folder_.File("SAMPLE.RUN"),
+                             std::filesystem::copy_options::overwrite_existing);
   ASSERT_TRUE(
       testing::EditElsewhere("SAMPLE.DBF", {2, "ZARDOZ", "99", "METROPOLIS", "A", "1", 0}));
   const std::string header = testing::ReadWholeFile("SAMPLE.DBF").substr(0, 8);
