@@ -423,13 +423,12 @@ bool LoneAltSeen(Console& con) { return BackendOf(con).SeesLoneAlt(); }
 // --- sound and time ---
 
 void PlayTune(Console& con, int tune) {
-  DelayTicks(con, 1);
-  const std::vector<Note>& notes = TuneNotes(tune);
-  if (notes.empty()) return;
+  if (TuneNotes(tune).empty()) return;
   ConsoleBackend& backend = BackendOf(con);
-  int64_t start = backend.Ticks();
+  const int64_t now = backend.Ticks();
+  if (now < con.tuneEndTick) return;  // the speaker is busy: this one is dropped
   backend.Sound(tune);
-  backend.WaitUntilTick(start + TuneTicks(tune));
+  con.tuneEndTick = now + TuneTicks(tune);
 }
 
 void DelayTicks(Console& con, int ticks) {

@@ -46,6 +46,9 @@ struct Console {
   int cursorStart = 6;   // scan lines of the cursor shape, cell of 8 lines
   int cursorEnd = 7;
   ConsoleBackend* backend = nullptr;  // not owned
+  // The speaker sounds the tune it last started until this tick; a tune
+  // asked for before then is dropped (PlayTune).
+  int64_t tuneEndTick = 0;
   // When set, the teletype output (PrintText, PrintLine) goes to this stream
   // as plain lines instead of onto the grid: a command-line companion sends
   // the catalogue layer's messages to its standard error this way.
@@ -140,7 +143,11 @@ int AltHeld(Console& con);       // -1 while Alt is held, else 0
 // keyboard protocol, the test console); elsewhere F10 does its job.
 bool LoneAltSeen(Console& con);
 
-// Sound and time.
+// Sound and time. PlayTune starts tune 1-10 and returns at once: the
+// program goes on, keys are read, while it sounds. One tune sounds at a
+// time: one asked for while another still sounds is dropped, so a burst of
+// bells (a paste of refused keys) costs no time and sounds as one. Any
+// other number plays nothing.
 void PlayTune(Console& con, int tune);
 void DelayTicks(Console& con, int ticks);
 

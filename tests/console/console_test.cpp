@@ -10,6 +10,7 @@
 #include "console/backend.h"
 #include "console/keys.h"
 #include "console/memory_backend.h"
+#include "console/speaker.h"
 #include "support/screen_asserts.h"
 
 namespace taplog {
@@ -480,25 +481,45 @@ TEST_F(ConsoleTest, ReadingTheKeyboardPresentsTheScreen) {
 
 // --- sound and time ---
 
-TEST_F(ConsoleTest, PlayTuneWaitsATickThenPlaysItsNotes) {
+TEST_F(ConsoleTest, PlayTuneStartsItsNotesAndGoesOnAtOnce) {
   struct Case {
     int tune;
-    int64_t ticks;  // the first tick plus the notes
+    int64_t ticks;  // how long it sounds
     bool sounds;
-  } cases[] = {{0, 1, false},  {11, 1, false}, {-3, 1, false}, {1, 6, true}, {5, 6, true},
-               {6, 5, true},   {7, 11, true},  {8, 9, true},   {9, 7, true}, {10, 8, true}};
+  } cases[] = {{0, 0, false},  {11, 0, false}, {-3, 0, false}, {1, 5, true}, {5, 5, true},
+               {6, 4, true},   {7, 10, true},  {8, 8, true},   {9, 6, true}, {10, 7, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE("tune " + std::to_string(c.tune));
     backend.sounds.clear();
-    int64_t start = backend.tick;
+    const int64_t start = backend.tick;
     PlayTune(con, c.tune);
-    EXPECT_EQ(backend.tick - start, c.ticks);
+    EXPECT_EQ(backend.tick, start) << "the program does not wait for the tune";
     ASSERT_EQ(backend.sounds.size(), c.sounds ? 1u : 0u);
     if (c.sounds) {
       EXPECT_EQ(backend.sounds[0].tune, c.tune);
-      EXPECT_EQ(backend.sounds[0].tick, start + 1);
+      EXPECT_EQ(backend.sounds[0].tick, start);
     }
+    EXPECT_EQ(TuneTicks(c.tune), c.ticks);
+    backend.tick += c.ticks;  // the tune is over
   }
+}
+
+TEST_F(ConsoleTest, OneTuneSoundsAtATimeAndKeysAreReadWhileItSounds) {
+  backend.tick = 100;
+  PlayTune(con, kAlertTune);
+  backend.TypeAhead({'a', 'b'});
+  for (int i = 0; i < 1000; ++i) PlayTune(con, kAlertTune);  // dropped: the first still sounds
+  EXPECT_EQ(ReadKey(con), 'a');
+  backend.tick += TuneTicks(kAlertTune) - 1;
+  PlayTune(con, 1);  // still sounding
+  EXPECT_EQ(ReadKey(con), 'b');
+  EXPECT_EQ(backend.tick, 100 + TuneTicks(kAlertTune) - 1);
+  ASSERT_EQ(backend.sounds.size(), 1u);
+  backend.tick += 1;  // its last note is over
+  PlayTune(con, 1);
+  ASSERT_EQ(backend.sounds.size(), 2u);
+  EXPECT_EQ(backend.sounds[1].tune, 1);
+  EXPECT_EQ(backend.sounds[1].tick, 100 + TuneTicks(kAlertTune));
 }
 
 TEST_F(ConsoleTest, DelayTicksWaitsOnTheClock) {

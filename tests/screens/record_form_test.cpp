@@ -283,6 +283,29 @@ TEST_F(Form, AwardsTypedPastTheMarginGoOnOnTheSecondLine) {
   EXPECT_LE(Trimmed(r.Get(AWARDS1)).size(), 62u);
 }
 
+// A long paste into the awards: once both lines are full every key is
+// refused with the bell, but the bells do not hold up the keyboard, so the
+// F10 after the paste closes the form at once (no clock ticks go by).
+TEST_F(Form, F10AfterALongRefusedPasteIntoTheAwardsIsHonouredAtOnce) {
+  StartSample({});
+  d().Type("a");
+  ToField(24);
+  ASSERT_TRUE(d().WaitIdle());
+  const int64_t before = d().backend().tick;
+  std::vector<int> paste;
+  for (int i = 0; i < 10000; ++i) paste.push_back(i % 7 == 6 ? ' ' : 'a' + i % 26);
+  paste.push_back(kKeyF10);
+  d().TypeAhead(paste);
+  ASSERT_TRUE(d().WaitIdle());
+  EXPECT_FALSE(FormOpen());
+  EXPECT_LE(d().backend().tick - before, 18) << "more than a second of waiting";
+  ASSERT_FALSE(d().backend().sounds.empty());  // the refusals were heard
+  EXPECT_LE(d().backend().sounds.size(), 2u);
+  const TapeRecord r = Last();
+  EXPECT_EQ(Trimmed(r.Get(AWARDS1)).substr(0, 6), "abcdef");
+  EXPECT_FALSE(Trimmed(r.Get(AWARDS2)).empty());
+}
+
 TEST_F(Form, SmallLettersAlreadyStoredStayUnlessRetyped) {
   TapeRecord record = MakeRecord({"x12", "the end", "C", "1"});
   StartSample({record});
