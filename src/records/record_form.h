@@ -7,7 +7,8 @@
 //                already stored stay unless retyped)
 //   COST         EditField, stored in the picture "####.##" (CostText,
 //                cost.h); a value too large for it is refused with the bell
-//                and the field stays
+//                and the field stays, the help line saying "Cost: at most
+//                9999.99" until the field is left
 //   coded fields their pickers (field_pickers.h)
 //   description, awards  the text editor window (text_window.h), whose two
 //                window records live for the run

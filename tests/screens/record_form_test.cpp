@@ -232,20 +232,29 @@ TEST_F(Form, AnEmptyCostIsStoredAsZeroAndShowsBlankNextTime) {
   EXPECT_EQ(Last().Get(COST), "  -3.00");
 }
 
-TEST_F(Form, ACostTooLargeForThePictureIsRefusedUntilItFits) {
+// A cost too large for "####.##" keeps the field, and the help line says
+// why until the field is left.
+TEST_F(Form, ACostTooLargeForThePictureIsRefusedUntilItFitsAndTheHelpLineSaysWhy) {
   StartSample({});
   d().Type("a");
   ToField(8);
-  d().Type("12345").Press(kKeyTab);
+  d().Type("123456").Press(kKeyTab);
   ASSERT_TRUE(d().WaitIdle());
-  EXPECT_EQ(HelpLine(), " Cost: What was the cost of this recording?");
+  EXPECT_EQ(HelpLine(), " Cost: at most 9999.99");
+  ExpectText(screen(), 23, 2, " Cost:", Attr(2, 6));
+  ExpectText(screen(), 23, 8, " at most 9999.99" + std::string(56, ' '), Attr(10, 6));
   ASSERT_FALSE(d().backend().sounds.empty());
   EXPECT_EQ(d().backend().sounds.back().tune, kAlertTune);
-  ExpectText(screen(), 7, 18, "12345  ", kValue);  // the typing is still there
+  ExpectText(screen(), 7, 18, "123456 ", kValue);  // the typing is still there
+  ExpectText(screen(), 7, 13, "Cost:", kActive);
   d().Press(kKeyF10);  // F10 is refused as well
   ASSERT_TRUE(d().WaitIdle());
   EXPECT_TRUE(FormOpen());
-  d().Press(kKeyAltC).Type("99.5").Press(kKeyTab);
+  EXPECT_EQ(HelpLine(), " Cost: at most 9999.99");
+  d().Press(kKeyAltC).Type("99.5").Press(kKeyShiftTab);  // to BW, which leaves the help line
+  ASSERT_TRUE(d().WaitIdle());
+  EXPECT_EQ(HelpLine(), " Cost: What was the cost of this recording?");
+  d().Press(kKeyEnter).Press(kKeyTab);
   ASSERT_TRUE(d().WaitIdle());
   EXPECT_EQ(HelpLine(), " Circa: About when was this recording made? What year? What season?");
   d().Press(kKeyF10);
