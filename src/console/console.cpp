@@ -107,16 +107,33 @@ void ApplyAlt(KeyboardState& keyboard, const InputEvent& event) {
   keyboard.altDown = event.kind == InputEvent::Kind::kAltDown;
 }
 
+// A character typed that code page 437 has no form for reaches no program:
+// it is taken out of the input as it arrives and answered with the bell
+// (one bell for all that arrived together).
+void RefuseForeignCharacters(Console& con) {
+  std::deque<InputEvent>& pending = BackendOf(con).keyboard.pending;
+  const auto foreign = [](const InputEvent& event) {
+    return IsKey(event) && event.key == kKeyForeignCharacter;
+  };
+  const auto kept = std::remove_if(pending.begin(), pending.end(), foreign);
+  if (kept == pending.end()) return;
+  pending.erase(kept, pending.end());
+  PlayTune(con, kAlertTune);
+}
+
 // Shows what was drawn and takes in what has arrived.
 void LookAtKeyboard(Console& con) {
   Flush(con);
   BackendOf(con).CollectInput();
+  RefuseForeignCharacters(con);
 }
 
 // Asks the backend for input when nothing is waiting.
 void AskForInput(Console& con, int timeoutMs) {
   ConsoleBackend& backend = BackendOf(con);
-  if (backend.keyboard.pending.empty()) backend.AwaitInput(timeoutMs);
+  if (!backend.keyboard.pending.empty()) return;
+  backend.AwaitInput(timeoutMs);
+  RefuseForeignCharacters(con);
 }
 
 // The step every read takes: an Alt press or release at the head of the

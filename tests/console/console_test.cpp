@@ -470,6 +470,27 @@ TEST_F(ConsoleTest, WaitKeyTakesAltEventsWhileWaiting) {
   EXPECT_EQ(AltHeld(con), -1);
 }
 
+// A character typed that code page 437 has no form for is refused with the
+// bell where it arrives: no read ever returns it, waiting or not.
+TEST_F(ConsoleTest, AForeignCharacterIsRefusedWithTheBellAndNeverRead) {
+  backend.TypeAhead({'a', kKeyForeignCharacter, kKeyForeignCharacter, 'b'});
+  EXPECT_EQ(KeysWaiting(con), 2);
+  ASSERT_EQ(backend.sounds.size(), 1u);  // one bell for what came together
+  EXPECT_EQ(backend.sounds[0].tune, kAlertTune);
+  EXPECT_EQ(ReadKey(con), 'a');
+  EXPECT_EQ(KeyReady(con), 'b');
+  EXPECT_EQ(NextKey(con), 'b');
+  backend.tick += TuneTicks(kAlertTune);
+  backend.Press(kKeyForeignCharacter);
+  backend.Press('c');
+  EXPECT_EQ(NextKey(con), 'c');
+  EXPECT_EQ(backend.sounds.size(), 2u);
+  backend.Press(kKeyForeignCharacter);
+  backend.Press('d');
+  EXPECT_EQ(WaitKey(con), 'd');
+  EXPECT_EQ(ReadKey(con), kNoKey);
+}
+
 TEST_F(ConsoleTest, ReadingTheKeyboardPresentsTheScreen) {
   PrintAt(con, "shown", 1, 1, 0x1F);
   EXPECT_EQ(backend.frames, 0);
