@@ -264,7 +264,19 @@ struct Form {
     PaintRecordValues(con, record, context.pickers.codes, Attr(0, 7));
   }
 
+  // Typing on another record starts where the user looks: at the top of
+  // each text window; the same record's windows keep their place.
+  void PlaceTextWindows() {
+    for (TextWindow* window : {&context.description, &context.awards}) {
+      if (context.recordNumber == 0 || window->textOf != context.recordNumber) {
+        StartAtTextTop(*window);
+      }
+      window->textOf = context.recordNumber;
+    }
+  }
+
   int Run() {
+    PlaceTextWindows();
     SaveBuffer saved;
     SaveArea(con, 1, 1, kScreenRows, kScreenColumns, saved);
     Paint();

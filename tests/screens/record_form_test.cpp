@@ -280,6 +280,54 @@ TEST_F(Form, ADescriptionTypedOnThreeLinesIsStoredAndViewedAsTyped) {
   ExpectText(screen(), 3, 30, "A FILM", kValue);
 }
 
+// The description and awards windows keep their cursor while the form is
+// on one record; on another record (Add, or Change of another one) typing
+// starts at line 1, column 1, the insert mode kept.
+TEST_F(Form, TheTextWindowsStartAtTheTopOnAnotherRecordAndKeepTheirPlaceOnTheSame) {
+  StartSample(NumberedRecords(2));
+  d().Type("a").Press(kKeyTab).Type("z1");  // titled to sort after the others
+  Tabs(18);
+  d().Type("First words").Press(kKeyEnter).Type("and more");
+  d().Press(kKeyIns);  // overwrite mode, which carries over
+  d().Press(kKeyTab);  // to STARRING, and back: the same place
+  d().Press(kKeyShiftTab);
+  ASSERT_TRUE(d().WaitIdle());
+  ExpectCursor(screen(), 14, 24);
+  ToField(5);  // the awards, left on line 2
+  d().Type("An award").Press(kKeyDown).Type("x");
+  d().Press(kKeyF10);
+  ASSERT_TRUE(d().WaitIdle());
+
+  d().Type("a").Press(kKeyTab).Type("z2");  // a new record
+  Tabs(18);
+  ASSERT_TRUE(d().WaitIdle());
+  ExpectCursor(screen(), 13, 16);
+  EXPECT_EQ(d().backend().cursorStart, 6) << "overwrite mode is kept";
+  d().Type("New");
+  ToField(5);
+  ASSERT_TRUE(d().WaitIdle());
+  ExpectCursor(screen(), 19, 13);
+  d().Type("Prize").Press(kKeyF10);
+  TapeRecord r = Last();
+  EXPECT_EQ(Trimmed(r.Get(DESC1)), "New");
+  EXPECT_EQ(Trimmed(r.Get(DESC2)), "");
+  EXPECT_EQ(Trimmed(r.Get(AWARDS1)), "Prize");
+
+  // Change: the first record's description, the cursor moved to its end;
+  // the same record again keeps the place, another record starts at the top.
+  d().Press(kKeyCtrlHome).Type("c");
+  ToField(20);
+  d().Press(kKeyEnd).Press(kKeyEsc);
+  d().Type("c");
+  ToField(20);
+  ASSERT_TRUE(d().WaitIdle());
+  ExpectCursor(screen(), 13, 16 + int(std::string("First line of the description").size()));
+  d().Press(kKeyEsc).Press(kKeyDown).Type("c");
+  ToField(20);
+  ASSERT_TRUE(d().WaitIdle());
+  ExpectCursor(screen(), 13, 16);
+}
+
 TEST_F(Form, AwardsTypedPastTheMarginGoOnOnTheSecondLine) {
   StartSample({});
   d().Type("a");
