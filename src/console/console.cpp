@@ -324,7 +324,6 @@ Window OpenWindow(Console& con, int top, int left, int bottom, int right, int st
   PaintArea(con, top + 1, left + 2, bottom + 1, right + 2, shadowAttr);
   FillArea(con, top, left, bottom, right, fillAttr, ' ');
   DrawBox(con, top, left, bottom, right, style, frameAttr);
-  JoinWindowFrame(con, window);
   return window;
 }
 

@@ -127,7 +127,7 @@ TEST_F(ConsoleTest, DrawBoxStyles) {
   }
 }
 
-// Columns 29 to 51 of a frame's row over the lines of FramesJoinTheLinesTheyMeet:
+// Columns 29 to 51 of a frame's row over the lines of DrawLinesUnderABox:
 // what is outside, the corner, the edge with a junction at 40 and 45, the
 // corner, what is outside.
 std::string FrameRow(int outside, int leftCorner, int edge, int junction, int rightCorner) {
@@ -138,37 +138,66 @@ std::string FrameRow(int outside, int leftCorner, int edge, int junction, int ri
   return c(outside) + c(leftCorner) + edges + c(rightCorner) + c(outside);
 }
 
-TEST_F(ConsoleTest, FramesJoinTheLinesTheyMeet) {
-  // A window hung from a single horizontal line on row 5 (its top edge on
-  // the line), with single vertical lines in columns 40 and 45 running
-  // through the screen; the window covers columns 30 to 50, rows 5 to 10.
+// The lines a box is drawn over below: a single horizontal line on row 5 and
+// single vertical lines in columns 40 and 45 running through the screen.
+void DrawLinesUnderABox(Console& con) {
+  ClearScreen(con);
+  FillArea(con, 5, 1, 5, 80, 0x17, 196);
+  FillArea(con, 1, 40, 25, 40, 0x17, 179);
+  FillArea(con, 1, 45, 25, 45, 0x17, 179);
+  CellAt(con, 5, 40).ch = 197;
+  CellAt(con, 5, 45).ch = 197;
+}
+
+// A window drawn over other lines (its top edge on the line of row 5, the
+// verticals running into its top and bottom edges) keeps its own frame: no
+// edge or corner takes in a line from outside.
+TEST_F(ConsoleTest, AWindowOverOtherLinesKeepsItsFramePlain) {
   struct Case {
     int style;
     std::string top, bottom;
   } cases[] = {
-      // the corners join the line, the edges the verticals above and below
-      {1, FrameRow(196, 194, 196, 193, 194), FrameRow(' ', 192, 196, 194, 217)},
-      // double: single verticals join the edges (no piece joins a single
-      // line to a double corner)
-      {2, FrameRow(196, 201, 205, 207, 187), FrameRow(' ', 200, 205, 209, 188)},
-      {3, FrameRow(196, 213, 205, 207, 184), FrameRow(' ', 212, 205, 209, 190)},
-      {4, FrameRow(196, 210, 196, 193, 210), FrameRow(' ', 211, 196, 194, 189)},
+      {1, FrameRow(196, 218, 196, 196, 191), FrameRow(' ', 192, 196, 196, 217)},
+      {2, FrameRow(196, 201, 205, 205, 187), FrameRow(' ', 200, 205, 205, 188)},
+      {3, FrameRow(196, 213, 205, 205, 184), FrameRow(' ', 212, 205, 205, 190)},
+      {4, FrameRow(196, 214, 196, 196, 183), FrameRow(' ', 211, 196, 196, 189)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("style " + std::to_string(c.style));
-    ClearScreen(con);
-    FillArea(con, 5, 1, 5, 80, 0x17, 196);
-    FillArea(con, 1, 40, 25, 40, 0x17, 179);
-    FillArea(con, 1, 45, 25, 45, 0x17, 179);
-    CellAt(con, 5, 40).ch = 197;
-    CellAt(con, 5, 45).ch = 197;
+    DrawLinesUnderABox(con);
     Window window = OpenWindow(con, 5, 30, 10, 50, c.style, 0x1E, 0x1F);
+    JoinWindowFrame(con, window);
     ExpectText(con, 5, 29, c.top);
     ExpectText(con, 10, 29, c.bottom);
     ExpectAttr(con, 5, 30, 0x1E, 21);   // the frame keeps its colour
     ExpectCell(con, 5, 29, 196, 0x17);  // and the line outside is untouched
-    ExpectCell(con, 7, 30, c.style == 1 || c.style == 3 ? 179 : 186);  // nothing meets the sides
+    ExpectCell(con, 7, 30, c.style == 1 || c.style == 3 ? 179 : 186);
     CloseWindow(con, window);
+  }
+}
+
+// A box hung with its top edge on a line (a pull-down on the list's top
+// frame) joins that line at its top corners, where code page 437 has the
+// piece; the verticals meeting its edges still do not join.
+TEST_F(ConsoleTest, AHungBoxJoinsTheLineItsTopLiesOn) {
+  struct Case {
+    int style;
+    std::string top, bottom;
+  } cases[] = {
+      {1, FrameRow(196, 194, 196, 196, 194), FrameRow(' ', 192, 196, 196, 217)},
+      // no piece joins a single line to a double corner
+      {2, FrameRow(196, 201, 205, 205, 187), FrameRow(' ', 200, 205, 205, 188)},
+      {3, FrameRow(196, 213, 205, 205, 184), FrameRow(' ', 212, 205, 205, 190)},
+      {4, FrameRow(196, 210, 196, 196, 210), FrameRow(' ', 211, 196, 196, 189)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("style " + std::to_string(c.style));
+    DrawLinesUnderABox(con);
+    FillArea(con, 5, 30, 10, 50, 0x1F, ' ');
+    DrawBox(con, 5, 30, 10, 50, c.style, 0x1E);
+    JoinHungFrame(con, 5, 30, 10, 50, c.style);
+    ExpectText(con, 5, 29, c.top);
+    ExpectText(con, 10, 29, c.bottom);
   }
 }
 
