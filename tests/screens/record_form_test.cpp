@@ -342,25 +342,31 @@ TEST_F(Form, AwardsTypedPastTheMarginGoOnOnTheSecondLine) {
 
 // A long paste into the awards: once both lines are full every key is
 // refused with the bell, but the bells do not hold up the keyboard, so the
-// F10 after the paste closes the form at once (no clock ticks go by).
-TEST_F(Form, F10AfterALongRefusedPasteIntoTheAwardsIsHonouredAtOnce) {
+// F10 or Esc after the paste closes the form at once (no clock ticks go by).
+TEST_F(Form, F10OrEscAfterALongRefusedPasteIntoTheAwardsIsHonouredAtOnce) {
   StartSample({});
-  d().Type("a");
-  ToField(24);
-  ASSERT_TRUE(d().WaitIdle());
-  const int64_t before = d().backend().tick;
-  std::vector<int> paste;
-  for (int i = 0; i < 10000; ++i) paste.push_back(i % 7 == 6 ? ' ' : 'a' + i % 26);
-  paste.push_back(kKeyF10);
-  d().TypeAhead(paste);
-  ASSERT_TRUE(d().WaitIdle());
-  EXPECT_FALSE(FormOpen());
-  EXPECT_LE(d().backend().tick - before, 18) << "more than a second of waiting";
-  ASSERT_FALSE(d().backend().sounds.empty());  // the refusals were heard
-  EXPECT_LE(d().backend().sounds.size(), 2u);
-  const TapeRecord r = Last();
-  EXPECT_EQ(Trimmed(r.Get(AWARDS1)).substr(0, 6), "abcdef");
-  EXPECT_FALSE(Trimmed(r.Get(AWARDS2)).empty());
+  for (int closing : {kKeyF10, kKeyEsc}) {
+    SCOPED_TRACE(closing);
+    d().Type("a");
+    ToField(24);
+    ASSERT_TRUE(d().WaitIdle());
+    const int64_t before = d().backend().tick;
+    const size_t bells = d().backend().sounds.size();
+    std::vector<int> paste;
+    for (int i = 0; i < 10000; ++i) paste.push_back(i % 7 == 6 ? ' ' : 'a' + i % 26);
+    paste.push_back(closing);
+    d().TypeAhead(paste);
+    ASSERT_TRUE(d().WaitIdle());
+    EXPECT_FALSE(FormOpen());
+    EXPECT_LE(d().backend().tick - before, 18) << "more than a second of waiting";
+    EXPECT_GE(d().backend().sounds.size() - bells, 1u);  // the refusals were heard
+    EXPECT_LE(d().backend().sounds.size() - bells, 2u);
+    d().backend().tick += 18;  // the bell is over
+  }
+  const std::vector<TapeRecord> table = Table();
+  ASSERT_EQ(table.size(), 1u);  // the one closed with F10
+  EXPECT_EQ(Trimmed(table[0].Get(AWARDS1)).substr(0, 6), "abcdef");
+  EXPECT_FALSE(Trimmed(table[0].Get(AWARDS2)).empty());
 }
 
 TEST_F(Form, SmallLettersAlreadyStoredStayUnlessRetyped) {
