@@ -151,53 +151,40 @@ void DrawLinesUnderABox(Console& con) {
 
 // A window drawn over other lines (its top edge on the line of row 5, the
 // verticals running into its top and bottom edges) keeps its own frame: no
-// edge or corner takes in a line from outside.
-TEST_F(ConsoleTest, AWindowOverOtherLinesKeepsItsFramePlain) {
+// edge or corner takes in a line from outside. A box hung with its top edge
+// on a line (a pull-down on the list's top frame) joins that line at its top
+// corners, where code page 437 has the piece, and nothing else.
+TEST_F(ConsoleTest, AWindowOverOtherLinesKeepsItsFramePlainAHungBoxJoinsItsLine) {
   struct Case {
     int style;
+    bool hung;
     std::string top, bottom;
   } cases[] = {
-      {1, FrameRow(196, 218, 196, 196, 191), FrameRow(' ', 192, 196, 196, 217)},
-      {2, FrameRow(196, 201, 205, 205, 187), FrameRow(' ', 200, 205, 205, 188)},
-      {3, FrameRow(196, 213, 205, 205, 184), FrameRow(' ', 212, 205, 205, 190)},
-      {4, FrameRow(196, 214, 196, 196, 183), FrameRow(' ', 211, 196, 196, 189)},
+      {1, false, FrameRow(196, 218, 196, 196, 191), FrameRow(' ', 192, 196, 196, 217)},
+      {2, false, FrameRow(196, 201, 205, 205, 187), FrameRow(' ', 200, 205, 205, 188)},
+      {3, false, FrameRow(196, 213, 205, 205, 184), FrameRow(' ', 212, 205, 205, 190)},
+      {4, false, FrameRow(196, 214, 196, 196, 183), FrameRow(' ', 211, 196, 196, 189)},
+      {1, true, FrameRow(196, 194, 196, 196, 194), FrameRow(' ', 192, 196, 196, 217)},
+      // no piece joins a single line to a double corner
+      {2, true, FrameRow(196, 201, 205, 205, 187), FrameRow(' ', 200, 205, 205, 188)},
+      {3, true, FrameRow(196, 213, 205, 205, 184), FrameRow(' ', 212, 205, 205, 190)},
+      {4, true, FrameRow(196, 210, 196, 196, 210), FrameRow(' ', 211, 196, 196, 189)},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("style " + std::to_string(c.style));
+    SCOPED_TRACE("style " + std::to_string(c.style) + (c.hung ? ", hung" : ""));
     DrawLinesUnderABox(con);
     Window window = OpenWindow(con, 5, 30, 10, 50, c.style, 0x1E, 0x1F);
-    JoinWindowFrame(con, window);
+    if (c.hung) {
+      JoinHungFrame(con, 5, 30, 10, 50, c.style);
+    } else {
+      JoinWindowFrame(con, window);
+    }
     ExpectText(con, 5, 29, c.top);
     ExpectText(con, 10, 29, c.bottom);
     ExpectAttr(con, 5, 30, 0x1E, 21);   // the frame keeps its colour
     ExpectCell(con, 5, 29, 196, 0x17);  // and the line outside is untouched
     ExpectCell(con, 7, 30, c.style == 1 || c.style == 3 ? 179 : 186);
     CloseWindow(con, window);
-  }
-}
-
-// A box hung with its top edge on a line (a pull-down on the list's top
-// frame) joins that line at its top corners, where code page 437 has the
-// piece; the verticals meeting its edges still do not join.
-TEST_F(ConsoleTest, AHungBoxJoinsTheLineItsTopLiesOn) {
-  struct Case {
-    int style;
-    std::string top, bottom;
-  } cases[] = {
-      {1, FrameRow(196, 194, 196, 196, 194), FrameRow(' ', 192, 196, 196, 217)},
-      // no piece joins a single line to a double corner
-      {2, FrameRow(196, 201, 205, 205, 187), FrameRow(' ', 200, 205, 205, 188)},
-      {3, FrameRow(196, 213, 205, 205, 184), FrameRow(' ', 212, 205, 205, 190)},
-      {4, FrameRow(196, 210, 196, 196, 210), FrameRow(' ', 211, 196, 196, 189)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE("style " + std::to_string(c.style));
-    DrawLinesUnderABox(con);
-    FillArea(con, 5, 30, 10, 50, 0x1F, ' ');
-    DrawBox(con, 5, 30, 10, 50, c.style, 0x1E);
-    JoinHungFrame(con, 5, 30, 10, 50, c.style);
-    ExpectText(con, 5, 29, c.top);
-    ExpectText(con, 10, 29, c.bottom);
   }
 }
 
