@@ -64,7 +64,8 @@ class ConsoleBackend {
   virtual int64_t Ticks() = 0;
   virtual void WaitUntilTick(int64_t tick) = 0;
 
-  // The speaker starts tune 1-10; the console waits out its notes.
+  // The speaker starts tune 1-10 and plays it on its own; the console does
+  // not wait for it (and asks for no other tune until its notes are over).
   virtual void Sound(int tune) = 0;
 
   // True on the monochrome display class (cursor cell of 14 scan lines).

@@ -107,16 +107,33 @@ void ApplyAlt(KeyboardState& keyboard, const InputEvent& event) {
   keyboard.altDown = event.kind == InputEvent::Kind::kAltDown;
 }
 
+// A character typed that code page 437 has no form for reaches no program:
+// it is taken out of the input as it arrives and answered with the bell
+// (one bell for all that arrived together).
+void RefuseForeignCharacters(Console& con) {
+  std::deque<InputEvent>& pending = BackendOf(con).keyboard.pending;
+  const auto foreign = [](const InputEvent& event) {
+    return IsKey(event) && event.key == kKeyForeignCharacter;
+  };
+  const auto kept = std::remove_if(pending.begin(), pending.end(), foreign);
+  if (kept == pending.end()) return;
+  pending.erase(kept, pending.end());
+  PlayTune(con, kAlertTune);
+}
+
 // Shows what was drawn and takes in what has arrived.
 void LookAtKeyboard(Console& con) {
   Flush(con);
   BackendOf(con).CollectInput();
+  RefuseForeignCharacters(con);
 }
 
 // Asks the backend for input when nothing is waiting.
 void AskForInput(Console& con, int timeoutMs) {
   ConsoleBackend& backend = BackendOf(con);
-  if (backend.keyboard.pending.empty()) backend.AwaitInput(timeoutMs);
+  if (!backend.keyboard.pending.empty()) return;
+  backend.AwaitInput(timeoutMs);
+  RefuseForeignCharacters(con);
 }
 
 // The step every read takes: an Alt press or release at the head of the
@@ -307,7 +324,6 @@ Window OpenWindow(Console& con, int top, int left, int bottom, int right, int st
   PaintArea(con, top + 1, left + 2, bottom + 1, right + 2, shadowAttr);
   FillArea(con, top, left, bottom, right, fillAttr, ' ');
   DrawBox(con, top, left, bottom, right, style, frameAttr);
-  JoinWindowFrame(con, window);
   return window;
 }
 
@@ -423,13 +439,12 @@ bool LoneAltSeen(Console& con) { return BackendOf(con).SeesLoneAlt(); }
 // --- sound and time ---
 
 void PlayTune(Console& con, int tune) {
-  DelayTicks(con, 1);
-  const std::vector<Note>& notes = TuneNotes(tune);
-  if (notes.empty()) return;
+  if (TuneNotes(tune).empty()) return;
   ConsoleBackend& backend = BackendOf(con);
-  int64_t start = backend.Ticks();
+  const int64_t now = backend.Ticks();
+  if (now < con.tuneEndTick) return;  // the speaker is busy: this one is dropped
   backend.Sound(tune);
-  backend.WaitUntilTick(start + TuneTicks(tune));
+  con.tuneEndTick = now + TuneTicks(tune);
 }
 
 void DelayTicks(Console& con, int ticks) {

@@ -46,6 +46,9 @@ struct Console {
   int cursorStart = 6;   // scan lines of the cursor shape, cell of 8 lines
   int cursorEnd = 7;
   ConsoleBackend* backend = nullptr;  // not owned
+  // The speaker sounds the tune it last started until this tick; a tune
+  // asked for before then is dropped (PlayTune).
+  int64_t tuneEndTick = 0;
   // When set, the teletype output (PrintText, PrintLine) goes to this stream
   // as plain lines instead of onto the grid: a command-line companion sends
   // the catalogue layer's messages to its standard error this way.
@@ -67,14 +70,18 @@ constexpr int kDoubleLine = 2;
 constexpr int kBlink = 128;
 
 void DrawBox(Console& con, int top, int left, int bottom, int right, int style, int attr);
-// Joins a frame of style 1-4 on the rectangle to the lines that meet it, as
-// a careful DOS program would: each frame cell becomes the piece with the
-// frame's own arms plus one towards each neighbour whose line points at it,
-// outside the rectangle (a box hung over another frame's line) or inside
-// from an edge (a rule across a window), where code page 437 has that
-// piece. Characters only; worked out afresh from the style each time, so a
-// second call after the inside changed drops joins to rules that are gone.
+// Joins a frame of style 1-4 on the rectangle to the rules drawn across its
+// inside: an edge cell (not a corner) that a line inside points at becomes
+// the piece with the frame's own arms plus one towards it, where code page
+// 437 has that piece. Every other frame cell stays plain, whatever lies
+// outside: a window drawn over the list keeps its own edges and corners.
+// Characters only; worked out afresh from the style each time, so a second
+// call after the inside changed drops joins to rules that are gone.
 void JoinFrame(Console& con, int top, int left, int bottom, int right, int style);
+// As JoinFrame, for a box hung with its top edge on a line (a pull-down on
+// the list's top frame under the menu bar): its top corners also join that
+// line where it goes on beside the box.
+void JoinHungFrame(Console& con, int top, int left, int bottom, int right, int style);
 void PaintArea(Console& con, int top, int left, int bottom, int right, int attr);
 void PrintRows(Console& con, const std::string* lines, int count, int start, int width,
                int attr);
@@ -102,10 +109,10 @@ void RestoreArea(Console& con, int top, int left, int bottom, int right,
                  const SaveBuffer& buffer);
 
 // The window convention: save the window and its shadow, paint the shadow
-// (one row below, two columns right), fill, frame, join the frame to the
-// lines it meets outside; CloseWindow restores. The shadow is attribute 8
-// unless a window asks for its own. A window that draws rules across its
-// inside calls JoinWindowFrame after drawing them (and after erasing them).
+// (one row below, two columns right), fill, frame (plain: it joins nothing
+// outside); CloseWindow restores. The shadow is attribute 8 unless a window
+// asks for its own. A window that draws rules across its inside calls
+// JoinWindowFrame after drawing them (and after erasing them).
 struct Window {
   int top = 0, left = 0, bottom = 0, right = 0;
   int style = 0;
@@ -140,7 +147,11 @@ int AltHeld(Console& con);       // -1 while Alt is held, else 0
 // keyboard protocol, the test console); elsewhere F10 does its job.
 bool LoneAltSeen(Console& con);
 
-// Sound and time.
+// Sound and time. PlayTune starts tune 1-10 and returns at once: the
+// program goes on, keys are read, while it sounds. One tune sounds at a
+// time: one asked for while another still sounds is dropped, so a burst of
+// bells (a paste of refused keys) costs no time and sounds as one. Any
+// other number plays nothing.
 void PlayTune(Console& con, int tune);
 void DelayTicks(Console& con, int ticks);
 

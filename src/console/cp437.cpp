@@ -66,6 +66,107 @@ const std::unordered_map<char32_t, int>& ReverseTable() {
   return table;
 }
 
+// The plain forms of FoldToCp437, one character code per code point of a
+// block ('_': none, or code page 437 has the character itself). Built from
+// the Unicode decompositions (the base letter, or the base with the first
+// accents where code page 437 has that letter: ǖ is ü) and, for letters
+// with no decomposition (a stroke, a hook, a bar), the letter named.
+// U+00A0 to U+024F: Latin-1 Supplement, Latin Extended-A and -B.
+constexpr char kLatin[] =
+    "______|_________"  // 00A0
+    "___3'____1______"  // 00B0
+    "AAAA____E_EEIIII"  // 00C0
+    "D_OOOO_xOUUU_Y__"  // 00D0
+    "___a____________"  // 00E0
+    "d____o_______y__"  // 00F0
+    "AaAaAaCcCcCcCcDd"  // 0100
+    "DdEeEeEeEeEeGgGg"  // 0110
+    "GgGgHhHhIiIiIiIi"  // 0120
+    "Ii__JjKk_LlLlLlL"  // 0130
+    "lLlNnNnNn___OoOo"  // 0140
+    "Oo__RrRrRrSsSsSs"  // 0150
+    "SsTtTtTtUuUuUuUu"  // 0160
+    "UuUuWwYyYZzZzZzs"  // 0170
+    "bBBb___Cc_DDd___"  // 0180
+    "_F_G___IKkl__NnO"  // 0190
+    "Oo__Pp_____tTtTU"  // 01A0
+    "u_VYyZz_________"  // 01B0
+    "_____________AaI"  // 01C0
+    "iOoUu\x9A\x81\x9A\x81\x9A\x81\x9A\x81_\x8E\x84"  // 01D0
+    "Aa\x92\x91GgGgKkOoOo__"  // 01E0
+    "j___Gg__Nn\x8F\x86\x92\x91O\xED"  // 01F0
+    "AaAaEeEeIiIiOoOo"  // 0200
+    "RrRrUuUuSsTt__Hh"  // 0210
+    "Nd__ZzAaEe\x99\x94OoOo"  // 0220
+    "OoYylntj__ACcLTs"  // 0230
+    "z__BU_EeJjQqRrYy"  // 0240
+    ;
+// U+1E00 to U+1EFF: Latin Extended Additional.
+constexpr char kLatinAdditional[] =
+    "AaBbBbBb\x80\x87" "DdDdDd"  // 1E00
+    "DdDdEeEeEeEeEeFf"  // 1E10
+    "GgHhHhHhHhHhIiI\x8B"  // 1E20
+    "KkKkKkLlLlLlLlMm"  // 1E30
+    "MmMmNnNnNnNnOoOo"  // 1E40
+    "OoOoPpPpRrRrRrRr"  // 1E50
+    "SsSsSsSsSsTtTtTt"  // 1E60
+    "TtUuUuUuUuUuVvVv"  // 1E70
+    "WwWwWwWwWwXxXxYy"  // 1E80
+    "ZzZzZzhtwyas__\xE1_"  // 1E90
+    "AaAaA\x83" "A\x83" "A\x83" "A\x83" "AaAa"  // 1EA0
+    "AaAaAaAaEeEeEeE\x88"  // 1EB0
+    "E\x88" "E\x88" "E\x88" "EeIiIiOoOo"  // 1EC0
+    "O\x93O\x93O\x93O\x93OoOoOoOo"  // 1ED0
+    "OoOoUuUuUuUuUuUu"  // 1EE0
+    "UuYyYyYyYy____Yy"  // 1EF0
+    ;
+
+constexpr char32_t kLatinFirst = 0xA0, kLatinAdditionalFirst = 0x1E00;
+
+// Single signs and runs of them with one plain form each.
+struct PlainRun {
+  char32_t first, last;
+  char plain;
+};
+constexpr PlainRun kPlainRuns[] = {
+    {0x02B9, 0x02B9, '\''}, {0x02BA, 0x02BA, '"'},  {0x02BC, 0x02BC, '\''},  // modifier primes
+    {0x02C6, 0x02C6, '^'},  {0x02C8, 0x02C8, '\''}, {0x02CB, 0x02CB, '`'},
+    {0x02DC, 0x02DC, '~'},
+    {0x2000, 0x200A, ' '},  {0x202F, 0x202F, ' '},  {0x205F, 0x205F, ' '},   // spaces
+    {0x3000, 0x3000, ' '},
+    {0x2010, 0x2015, '-'},  {0x2043, 0x2043, '-'},  {0x2212, 0x2212, '-'},   // dashes, minus
+    {0x2017, 0x2017, '_'},
+    {0x2018, 0x201B, '\''}, {0x2032, 0x2032, '\''}, {0x2035, 0x2035, '`'},  // quotes, primes
+    {0x201C, 0x201F, '"'},  {0x2033, 0x2033, '"'},
+    {0x2024, 0x2024, '.'},  {0x2039, 0x2039, '<'},  {0x203A, 0x203A, '>'},
+    {0x2044, 0x2044, '/'},  {0x2215, 0x2215, '/'},  {0x2216, 0x2216, '\\'},
+    {0x2217, 0x2217, '*'},  {0x2223, 0x2223, '|'},  {0x223C, 0x223C, '~'},
+};
+
+// Full-width forms of the ASCII characters ! to ~.
+constexpr char32_t kFullWidthFirst = 0xFF01, kFullWidthLast = 0xFF5E, kFullWidthOffset = 0xFEE0;
+
+// The table entry for a code point inside a block, or -1.
+int BlockEntry(const char* block, size_t size, char32_t first, char32_t codePoint) {
+  if (codePoint < first || codePoint - first >= size) return -1;
+  const auto code = static_cast<unsigned char>(block[codePoint - first]);
+  return code == '_' ? -1 : code;
+}
+
+int PlainForm(char32_t cp) {
+  if (int code = BlockEntry(kLatin, sizeof kLatin - 1, kLatinFirst, cp); code >= 0) return code;
+  if (int code = BlockEntry(kLatinAdditional, sizeof kLatinAdditional - 1, kLatinAdditionalFirst,
+                            cp);
+      code >= 0) {
+    return code;
+  }
+  if (cp >= kFullWidthFirst && cp <= kFullWidthLast) return static_cast<int>(cp - kFullWidthOffset);
+  for (const PlainRun& run : kPlainRuns) {
+    if (cp >= run.first && cp <= run.last) return static_cast<unsigned char>(run.plain);
+  }
+  return -1;
+}
+
 }  // namespace
 
 char32_t Cp437ToUnicode(unsigned char code) { return kToUnicode[code]; }
@@ -76,6 +177,11 @@ int UnicodeToCp437(char32_t codePoint) {
   if (codePoint >= 32 && codePoint <= 126) return static_cast<int>(codePoint);
   auto found = ReverseTable().find(codePoint);
   return found == ReverseTable().end() ? -1 : found->second;
+}
+
+int FoldToCp437(char32_t codePoint) {
+  const int code = UnicodeToCp437(codePoint);
+  return code >= 0 ? code : PlainForm(codePoint);
 }
 
 void AppendUtf8(std::string& out, char32_t cp) {

@@ -70,22 +70,32 @@ Arms FrameArms(int top, int left, int bottom, int right, int row, int column, in
   return arms;
 }
 
-// The directions in which a frame cell meets other lines: away from the
-// rectangle, and into it from an edge (not a corner).
-std::array<bool, 4> Facing(int top, int left, int bottom, int right, int row, int column) {
-  bool corner = (row == top || row == bottom) && (column == left || column == right);
+// Which lines a frame cell joins: rules across the window, which meet an
+// edge (not a corner) from inside; and for a box hung on a line, that line
+// where it goes on beside the top corners.
+enum class Reach { kInsideRules, kInsideRulesAndHungTop };
+
+std::array<bool, 4> Facing(int top, int left, int bottom, int right, int row, int column,
+                           Reach reach) {
+  const bool corner = (row == top || row == bottom) && (column == left || column == right);
   std::array<bool, 4> facing{};
-  facing[kUp] = row == top || (row == bottom && !corner);
-  facing[kDown] = row == bottom || (row == top && !corner);
-  facing[kLeft] = column == left || (column == right && !corner);
-  facing[kRight] = column == right || (column == left && !corner);
+  if (!corner) {
+    facing[kUp] = row == bottom;
+    facing[kDown] = row == top;
+    facing[kLeft] = column == right;
+    facing[kRight] = column == left;
+  }
+  if (reach == Reach::kInsideRulesAndHungTop && row == top) {
+    facing[kLeft] = facing[kLeft] || column == left;
+    facing[kRight] = facing[kRight] || column == right;
+  }
   return facing;
 }
 
 void JoinCell(Console& con, int top, int left, int bottom, int right, int row, int column, int h,
-              int v) {
+              int v, Reach reach) {
   Arms arms = FrameArms(top, left, bottom, right, row, column, h, v);
-  std::array<bool, 4> facing = Facing(top, left, bottom, right, row, column);
+  std::array<bool, 4> facing = Facing(top, left, bottom, right, row, column, reach);
   for (Direction d : {kUp, kRight, kDown, kLeft}) {
     const Cell* next = Neighbour(con, row, column, d);
     if (!facing[d] || arms[d] != 0 || next == nullptr) continue;
@@ -98,21 +108,30 @@ void JoinCell(Console& con, int top, int left, int bottom, int right, int row, i
   con.cells[(row - 1) * kScreenColumns + (column - 1)].ch = static_cast<uint8_t>(PieceWith(arms));
 }
 
-}  // namespace
-
-void JoinFrame(Console& con, int top, int left, int bottom, int right, int style) {
+void JoinFrameCells(Console& con, int top, int left, int bottom, int right, int style,
+                    Reach reach) {
   static constexpr int kWeights[5][2] = {{0, 0}, {1, 1}, {2, 2}, {2, 1}, {1, 2}};
   if (style < 1 || style > 4 || bottom - top < 2 || right - left < 2) return;
   if (top < 1 || left < 1 || bottom > kScreenRows || right > kScreenColumns) return;
   const int h = kWeights[style][0], v = kWeights[style][1];
   for (int column = left; column <= right; ++column) {
-    JoinCell(con, top, left, bottom, right, top, column, h, v);
-    JoinCell(con, top, left, bottom, right, bottom, column, h, v);
+    JoinCell(con, top, left, bottom, right, top, column, h, v, reach);
+    JoinCell(con, top, left, bottom, right, bottom, column, h, v, reach);
   }
   for (int row = top + 1; row < bottom; ++row) {
-    JoinCell(con, top, left, bottom, right, row, left, h, v);
-    JoinCell(con, top, left, bottom, right, row, right, h, v);
+    JoinCell(con, top, left, bottom, right, row, left, h, v, reach);
+    JoinCell(con, top, left, bottom, right, row, right, h, v, reach);
   }
+}
+
+}  // namespace
+
+void JoinFrame(Console& con, int top, int left, int bottom, int right, int style) {
+  JoinFrameCells(con, top, left, bottom, right, style, Reach::kInsideRules);
+}
+
+void JoinHungFrame(Console& con, int top, int left, int bottom, int right, int style) {
+  JoinFrameCells(con, top, left, bottom, right, style, Reach::kInsideRulesAndHungTop);
 }
 
 }  // namespace taplog

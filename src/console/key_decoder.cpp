@@ -37,6 +37,16 @@ void Event(Out& out, DecodedInput::Kind kind, int value = 0, int mode = 0) {
   out.push_back(input);
 }
 
+// The key a typed character gives: its code page 437 code or plain form.
+// A character with neither, or one whose code is a control character (the
+// IBM PC glyphs of codes 1-31 and 127, ☺ and ♪ among them), is no key of
+// its own: typed text never acts as Enter or Backspace.
+int TypedCharacterKey(char32_t codePoint) {
+  const int code = FoldToCp437(codePoint);
+  if (code < 32 || code == 127) return kKeyForeignCharacter;
+  return code;
+}
+
 // --- key tables ---
 
 // A key without a character, in its plain, Shift, Ctrl and Alt variants.
@@ -222,12 +232,11 @@ void UnicodeKey(Out& out, int code, int mods, const std::vector<int>& text) {
   }
   if (mods & kCtrl) return Key(out, code < 128 ? CtrlOfCharacter(code) : 0, false);
   if (!text.empty()) {
-    for (int cp : text) Key(out, UnicodeToCp437(static_cast<char32_t>(cp)), false);
+    for (int cp : text) Key(out, TypedCharacterKey(static_cast<char32_t>(cp)), false);
     return;
   }
   if ((mods & kShift) && code >= 'a' && code <= 'z') code -= 'a' - 'A';
-  int key = UnicodeToCp437(static_cast<char32_t>(code));
-  if (key > 0) Key(out, key, false);
+  Key(out, TypedCharacterKey(static_cast<char32_t>(code)), false);
 }
 
 // --- CSI parameters ---
@@ -399,8 +408,7 @@ Step CharacterToken(const std::string& s, size_t pos, bool alt, Out& out, size_t
   }
   char32_t cp;
   if (Utf8At(s, pos, cp, used) == Step::kNeedMore) return Step::kNeedMore;
-  int ch = UnicodeToCp437(cp);
-  if (ch > 0) Key(out, ch, alt);
+  Key(out, TypedCharacterKey(cp), alt);
   return Step::kDone;
 }
 

@@ -1,9 +1,11 @@
 // Bytes from a terminal -> the console's key codes (keys.h).
 //
 // One decoder takes every encoding at once, whatever the terminal: plain
-// bytes and UTF-8 text (mapped back to code page 437; characters it lacks
-// are dropped), ESC-prefixed Alt keys, xterm-style CSI and SS3 keys with
-// modifier parameters (CSI 1;5H), VT220 and Linux console forms (CSI 1~,
+// bytes and UTF-8 text (mapped back to code page 437, a character it lacks
+// taken as its plain form, FoldToCp437 in cp437.h; one with none, or whose
+// code would be a control character, gives kKeyForeignCharacter),
+// ESC-prefixed Alt keys, xterm-style CSI and SS3 keys with modifier
+// parameters (CSI 1;5H), VT220 and Linux console forms (CSI 1~,
 // CSI [A), rxvt forms, xterm modifyOtherKeys (CSI 27;5;13~) and the kitty
 // keyboard protocol (CSI 13;5u, with press/release event types and the Alt
 // keys themselves). Replies to the start-up probe (kitty flags, DA1, DECRPM)

@@ -40,6 +40,10 @@ constexpr int kKeyCtrlPgDn = -118;
 constexpr int kKeyCtrlHome = -119;
 constexpr int kKeyCtrlPgUp = -132;
 
+// A character typed that code page 437 has no form for (key_decoder.h):
+// the console refuses it with the bell, so no program ever reads it.
+constexpr int kKeyForeignCharacter = -255;
+
 // Alt+letter gives minus the letter key's scan code; Alt+digit 1..9,0 gives
 // -120 .. -129.
 constexpr int kKeyAltQ = -16;

@@ -7,8 +7,10 @@
 // that WaitKey throws away. Keys given to TypeAhead are typed at once, all
 // together: they are waiting before the program's next look at the keyboard.
 //
-// Clock: starts at tick 0 and moves only when the program waits (DelayTicks,
-// PlayTune), at once, taking no real time.
+// Clock: starts at tick 0 and moves only when the program waits
+// (DelayTicks), at once, taking no real time, or when a test moves it. A
+// tune takes no time (PlayTune does not wait), so while the clock stands
+// still only the first of several tunes is played.
 //
 // When the program waits for a key (WaitKey, or IdleReadKey with nothing
 // waiting) and the script is used up, whenScriptUsedUp runs; without it WaitKey

@@ -223,8 +223,9 @@ void DrawBoxOfItems(Console& con, const MenuBar& bar, PullDownView& view, int m)
   view.boxShown = true;
   DrawBox(con, kBoxTop, view.left - 1, n + 3, view.right + 1, 1, bar.colours.frame);
   for (int k = 1; k <= n; ++k) DrawItem(con, bar, view, m, k);
-  // Hung from the bar over the line below it: the box joins that line.
-  JoinFrame(con, kBoxTop, view.left - 1, n + 3, view.right + 1, 1);
+  // Hung from the bar with its top edge on the list's top frame: the box
+  // joins that line (and its own separators); its other edges stay plain.
+  JoinHungFrame(con, kBoxTop, view.left - 1, n + 3, view.right + 1, 1);
   if (view.right + 3 <= kScreenColumns) {
     PaintArea(con, kBoxTop + 1, view.right + 2, n + 4, view.right + 3, kShadowAttribute);
   }

@@ -17,7 +17,7 @@ constexpr int kAlertTune = 6;
 // The notes of tune 1-10; empty for any other number.
 const std::vector<Note>& TuneNotes(int tune);
 
-// The ticks that tune takes (its notes only, not the tick PlayTune waits first).
+// The ticks that tune takes to sound, the sum of its notes.
 int TuneTicks(int tune);
 
 }  // namespace taplog

@@ -491,4 +491,9 @@ void EditText(Console& con, std::vector<std::string>& lines, int& key, int& acti
   key = IdleReadKey(con);
 }
 
+void StartAtTextTop(TextWindow& window) {
+  window.firstLine = window.firstColumn = 1;
+  window.cursorLine = window.cursorColumn = 1;
+}
+
 }  // namespace taplog

@@ -38,9 +38,11 @@
 // Trailing blanks are removed from a line the cursor leaves after editing it.
 //
 // The window record lives for the run: the cursor, the view and the insert
-// mode carry over from one visit of the field to the next.
+// mode carry over from one visit of the field to the next. A caller that
+// opens it on another text calls StartAtTextTop first.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,9 @@ struct TextWindow {
   int tabWidth = 4;
   int textAttr = 112;
   int lineLimit = 255;  // the longest any line may become
+  // The caller's own mark of whose text the window was last opened on (the
+  // record form keeps the record number there); the editor never reads it.
+  uint32_t textOf = 0;
 
   // Kept by the editor.
   int topRow = 1, leftColumn = 1;  // screen cell of the window's first row and column
@@ -73,5 +78,9 @@ constexpr int kTextClose = 5;
 
 void EditText(Console& con, std::vector<std::string>& lines, int& key, int& action,
               TextWindow& window);
+
+// The cursor and the view go to line 1, column 1, for a window that is to
+// open on another text; the insert mode and the rest of the record stay.
+void StartAtTextTop(TextWindow& window);
 
 }  // namespace taplog

@@ -24,6 +24,8 @@ namespace {
 constexpr int kSeparatorRow = 22;
 constexpr int kHelpRow = 23;
 constexpr int kFieldCountOnForm = 24;
+// What the help line says while a COST too large for its picture is refused.
+constexpr const char* kCostLimitHelp = " Cost: at most 9999.99";
 
 enum class Editor { Text, Cost, Stars, Category, Rating, Origin, Colour, Subtitles, Speed,
                     Description, Awards };
@@ -103,8 +105,10 @@ struct Form {
     if (f.label[0] != '\0') PrintAt(con, f.label, f.labelRow, f.labelColumn, attr);
   }
   void Help(const FormField& f) {
-    if (f.help == nullptr) return;
-    PrintHelpLine(con, PadOrCut(f.help, kHelpLineWidth), kHelpRow, 2, Attr(2, 6), Attr(10, 6));
+    if (f.help != nullptr) HelpText(f.help);
+  }
+  void HelpText(const std::string& text) {
+    PrintHelpLine(con, PadOrCut(text, kHelpLineWidth), kHelpRow, 2, Attr(2, 6), Attr(10, 6));
   }
   // The field's value (and every other) as stored, the label back in its colour.
   void Done(const FormField& f) {
@@ -159,12 +163,16 @@ struct Form {
     int key = EditUntilLeft(f, buffer, cursor);
     std::string cost = CostText(buffer);
     // A value the picture cannot hold would read back as nothing: the field
-    // stays until it fits (Esc abandons the whole form anyway).
+    // stays until it fits (Esc abandons the whole form anyway), and the help
+    // line says why until then.
+    const bool refused = cost[0] == '%' && key != kKeyEsc;
     while (cost[0] == '%' && key != kKeyEsc) {
       PlayTune(con, kAlertTune);
+      HelpText(kCostLimitHelp);
       key = EditUntilLeft(f, buffer, cursor);
       cost = CostText(buffer);
     }
+    if (refused) Help(f);
     if (cost[0] != '%') record.Set(COST, cost);
     Done(f);
     return key;
@@ -256,7 +264,19 @@ struct Form {
     PaintRecordValues(con, record, context.pickers.codes, Attr(0, 7));
   }
 
+  // Typing on another record starts where the user looks: at the top of
+  // each text window; the same record's windows keep their place.
+  void PlaceTextWindows() {
+    for (TextWindow* window : {&context.description, &context.awards}) {
+      if (context.recordNumber == 0 || window->textOf != context.recordNumber) {
+        StartAtTextTop(*window);
+      }
+      window->textOf = context.recordNumber;
+    }
+  }
+
   int Run() {
+    PlaceTextWindows();
     SaveBuffer saved;
     SaveArea(con, 1, 1, kScreenRows, kScreenColumns, saved);
     Paint();

@@ -7,10 +7,14 @@
 //                already stored stay unless retyped)
 //   COST         EditField, stored in the picture "####.##" (CostText,
 //                cost.h); a value too large for it is refused with the bell
-//                and the field stays
+//                and the field stays, the help line saying "Cost: at most
+//                9999.99" until the field is left
 //   coded fields their pickers (field_pickers.h)
 //   description, awards  the text editor window (text_window.h), whose two
-//                window records live for the run
+//                window records live for the run: a form on another record
+//                than their last (Add, or Change of another record) starts
+//                them at line 1, column 1, insert mode kept; on the same
+//                record they keep their place
 // Enter or Tab goes to the next field, Shift-Tab or Ctrl-Enter to the one
 // before (the first and last fields stay); Esc closes the form (abandon),
 // F10 closes it (store). Whatever key leaves a field, its new value is in
@@ -34,6 +38,7 @@ struct FormContext {
   PickerContext pickers;
   TextWindow& description;  // the window records of the two multi-line fields
   TextWindow& awards;
+  uint32_t recordNumber = 0;  // the record changed; 0 for a new one (Add)
 };
 
 // Opens the form on record; gives the closing key, -68 (F10) or 27 (Esc).

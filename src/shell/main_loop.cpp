@@ -123,6 +123,7 @@ void ChangeCommand(App& app) {
     return;
   }
   FormContext form = RecordFormOf(app);
+  form.recordNumber = recordNumber;
   if (RecordForm(form, app.currentRecord) == kKeyF10) {
     RewriteRecord(app.con, app.engine, app.files, app.currentRecord, app.previousRecord,
                   recordNumber);

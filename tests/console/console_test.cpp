@@ -10,6 +10,7 @@
 #include "console/backend.h"
 #include "console/keys.h"
 #include "console/memory_backend.h"
+#include "console/speaker.h"
 #include "support/screen_asserts.h"
 
 namespace taplog {
@@ -126,7 +127,7 @@ TEST_F(ConsoleTest, DrawBoxStyles) {
   }
 }
 
-// Columns 29 to 51 of a frame's row over the lines of FramesJoinTheLinesTheyMeet:
+// Columns 29 to 51 of a frame's row over the lines of DrawLinesUnderABox:
 // what is outside, the corner, the edge with a junction at 40 and 45, the
 // corner, what is outside.
 std::string FrameRow(int outside, int leftCorner, int edge, int junction, int rightCorner) {
@@ -137,36 +138,52 @@ std::string FrameRow(int outside, int leftCorner, int edge, int junction, int ri
   return c(outside) + c(leftCorner) + edges + c(rightCorner) + c(outside);
 }
 
-TEST_F(ConsoleTest, FramesJoinTheLinesTheyMeet) {
-  // A window hung from a single horizontal line on row 5 (its top edge on
-  // the line), with single vertical lines in columns 40 and 45 running
-  // through the screen; the window covers columns 30 to 50, rows 5 to 10.
+// The lines a box is drawn over below: a single horizontal line on row 5 and
+// single vertical lines in columns 40 and 45 running through the screen.
+void DrawLinesUnderABox(Console& con) {
+  ClearScreen(con);
+  FillArea(con, 5, 1, 5, 80, 0x17, 196);
+  FillArea(con, 1, 40, 25, 40, 0x17, 179);
+  FillArea(con, 1, 45, 25, 45, 0x17, 179);
+  CellAt(con, 5, 40).ch = 197;
+  CellAt(con, 5, 45).ch = 197;
+}
+
+// A window drawn over other lines (its top edge on the line of row 5, the
+// verticals running into its top and bottom edges) keeps its own frame: no
+// edge or corner takes in a line from outside. A box hung with its top edge
+// on a line (a pull-down on the list's top frame) joins that line at its top
+// corners, where code page 437 has the piece, and nothing else.
+TEST_F(ConsoleTest, AWindowOverOtherLinesKeepsItsFramePlainAHungBoxJoinsItsLine) {
   struct Case {
     int style;
+    bool hung;
     std::string top, bottom;
   } cases[] = {
-      // the corners join the line, the edges the verticals above and below
-      {1, FrameRow(196, 194, 196, 193, 194), FrameRow(' ', 192, 196, 194, 217)},
-      // double: single verticals join the edges (no piece joins a single
-      // line to a double corner)
-      {2, FrameRow(196, 201, 205, 207, 187), FrameRow(' ', 200, 205, 209, 188)},
-      {3, FrameRow(196, 213, 205, 207, 184), FrameRow(' ', 212, 205, 209, 190)},
-      {4, FrameRow(196, 210, 196, 193, 210), FrameRow(' ', 211, 196, 194, 189)},
+      {1, false, FrameRow(196, 218, 196, 196, 191), FrameRow(' ', 192, 196, 196, 217)},
+      {2, false, FrameRow(196, 201, 205, 205, 187), FrameRow(' ', 200, 205, 205, 188)},
+      {3, false, FrameRow(196, 213, 205, 205, 184), FrameRow(' ', 212, 205, 205, 190)},
+      {4, false, FrameRow(196, 214, 196, 196, 183), FrameRow(' ', 211, 196, 196, 189)},
+      {1, true, FrameRow(196, 194, 196, 196, 194), FrameRow(' ', 192, 196, 196, 217)},
+      // no piece joins a single line to a double corner
+      {2, true, FrameRow(196, 201, 205, 205, 187), FrameRow(' ', 200, 205, 205, 188)},
+      {3, true, FrameRow(196, 213, 205, 205, 184), FrameRow(' ', 212, 205, 205, 190)},
+      {4, true, FrameRow(196, 210, 196, 196, 210), FrameRow(' ', 211, 196, 196, 189)},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("style " + std::to_string(c.style));
-    ClearScreen(con);
-    FillArea(con, 5, 1, 5, 80, 0x17, 196);
-    FillArea(con, 1, 40, 25, 40, 0x17, 179);
-    FillArea(con, 1, 45, 25, 45, 0x17, 179);
-    CellAt(con, 5, 40).ch = 197;
-    CellAt(con, 5, 45).ch = 197;
+    SCOPED_TRACE("style " + std::to_string(c.style) + (c.hung ? ", hung" : ""));
+    DrawLinesUnderABox(con);
     Window window = OpenWindow(con, 5, 30, 10, 50, c.style, 0x1E, 0x1F);
+    if (c.hung) {
+      JoinHungFrame(con, 5, 30, 10, 50, c.style);
+    } else {
+      JoinWindowFrame(con, window);
+    }
     ExpectText(con, 5, 29, c.top);
     ExpectText(con, 10, 29, c.bottom);
     ExpectAttr(con, 5, 30, 0x1E, 21);   // the frame keeps its colour
     ExpectCell(con, 5, 29, 196, 0x17);  // and the line outside is untouched
-    ExpectCell(con, 7, 30, c.style == 1 || c.style == 3 ? 179 : 186);  // nothing meets the sides
+    ExpectCell(con, 7, 30, c.style == 1 || c.style == 3 ? 179 : 186);
     CloseWindow(con, window);
   }
 }
@@ -469,6 +486,27 @@ TEST_F(ConsoleTest, WaitKeyTakesAltEventsWhileWaiting) {
   EXPECT_EQ(AltHeld(con), -1);
 }
 
+// A character typed that code page 437 has no form for is refused with the
+// bell where it arrives: no read ever returns it, waiting or not.
+TEST_F(ConsoleTest, AForeignCharacterIsRefusedWithTheBellAndNeverRead) {
+  backend.TypeAhead({'a', kKeyForeignCharacter, kKeyForeignCharacter, 'b'});
+  EXPECT_EQ(KeysWaiting(con), 2);
+  ASSERT_EQ(backend.sounds.size(), 1u);  // one bell for what came together
+  EXPECT_EQ(backend.sounds[0].tune, kAlertTune);
+  EXPECT_EQ(ReadKey(con), 'a');
+  EXPECT_EQ(KeyReady(con), 'b');
+  EXPECT_EQ(NextKey(con), 'b');
+  backend.tick += TuneTicks(kAlertTune);
+  backend.Press(kKeyForeignCharacter);
+  backend.Press('c');
+  EXPECT_EQ(NextKey(con), 'c');
+  EXPECT_EQ(backend.sounds.size(), 2u);
+  backend.Press(kKeyForeignCharacter);
+  backend.Press('d');
+  EXPECT_EQ(WaitKey(con), 'd');
+  EXPECT_EQ(ReadKey(con), kNoKey);
+}
+
 TEST_F(ConsoleTest, ReadingTheKeyboardPresentsTheScreen) {
   PrintAt(con, "shown", 1, 1, 0x1F);
   EXPECT_EQ(backend.frames, 0);
@@ -480,25 +518,45 @@ TEST_F(ConsoleTest, ReadingTheKeyboardPresentsTheScreen) {
 
 // --- sound and time ---
 
-TEST_F(ConsoleTest, PlayTuneWaitsATickThenPlaysItsNotes) {
+TEST_F(ConsoleTest, PlayTuneStartsItsNotesAndGoesOnAtOnce) {
   struct Case {
     int tune;
-    int64_t ticks;  // the first tick plus the notes
+    int64_t ticks;  // how long it sounds
     bool sounds;
-  } cases[] = {{0, 1, false},  {11, 1, false}, {-3, 1, false}, {1, 6, true}, {5, 6, true},
-               {6, 5, true},   {7, 11, true},  {8, 9, true},   {9, 7, true}, {10, 8, true}};
+  } cases[] = {{0, 0, false},  {11, 0, false}, {-3, 0, false}, {1, 5, true}, {5, 5, true},
+               {6, 4, true},   {7, 10, true},  {8, 8, true},   {9, 6, true}, {10, 7, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE("tune " + std::to_string(c.tune));
     backend.sounds.clear();
-    int64_t start = backend.tick;
+    const int64_t start = backend.tick;
     PlayTune(con, c.tune);
-    EXPECT_EQ(backend.tick - start, c.ticks);
+    EXPECT_EQ(backend.tick, start) << "the program does not wait for the tune";
     ASSERT_EQ(backend.sounds.size(), c.sounds ? 1u : 0u);
     if (c.sounds) {
       EXPECT_EQ(backend.sounds[0].tune, c.tune);
-      EXPECT_EQ(backend.sounds[0].tick, start + 1);
+      EXPECT_EQ(backend.sounds[0].tick, start);
     }
+    EXPECT_EQ(TuneTicks(c.tune), c.ticks);
+    backend.tick += c.ticks;  // the tune is over
   }
+}
+
+TEST_F(ConsoleTest, OneTuneSoundsAtATimeAndKeysAreReadWhileItSounds) {
+  backend.tick = 100;
+  PlayTune(con, kAlertTune);
+  backend.TypeAhead({'a', 'b'});
+  for (int i = 0; i < 1000; ++i) PlayTune(con, kAlertTune);  // dropped: the first still sounds
+  EXPECT_EQ(ReadKey(con), 'a');
+  backend.tick += TuneTicks(kAlertTune) - 1;
+  PlayTune(con, 1);  // still sounding
+  EXPECT_EQ(ReadKey(con), 'b');
+  EXPECT_EQ(backend.tick, 100 + TuneTicks(kAlertTune) - 1);
+  ASSERT_EQ(backend.sounds.size(), 1u);
+  backend.tick += 1;  // its last note is over
+  PlayTune(con, 1);
+  ASSERT_EQ(backend.sounds.size(), 2u);
+  EXPECT_EQ(backend.sounds[1].tune, 1);
+  EXPECT_EQ(backend.sounds[1].tick, 100 + TuneTicks(kAlertTune));
 }
 
 TEST_F(ConsoleTest, DelayTicksWaitsOnTheClock) {

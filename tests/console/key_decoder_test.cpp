@@ -121,15 +121,15 @@ std::string Expected(const std::string& terminal, const std::string& key,
                      const std::string& hex, std::string& why) {
   // xterm's default Alt sets the eighth bit and sends the result as UTF-8
   // text; that is why the start-up turns on metaSendsEscape (?1036h). As
-  // text these are ordinary characters, or nothing where code page 437 has
-  // no such character.
+  // text these are ordinary characters (a letter code page 437 lacks as its
+  // base letter), or refused where it has no such character.
   static const std::map<std::string, std::string> kEightBitMeta = {
       {"alt+x", "237"},        // o with stroke -> phi
-      {"alt+c", "(none)"},     // a with tilde
-      {"alt+shift+x", "(none)"},
-      {"ctrl+alt+x", "(none)"},  // a C1 control
+      {"alt+c", "97"},         // a with tilde -> a
+      {"alt+shift+x", "79"},   // O with stroke -> O
+      {"ctrl+alt+x", "-255"},  // a C1 control: refused
       {"alt+1", "241"},        // plus-minus
-      {"alt+Escape", "(none)"},  // a C1 control
+      {"alt+Escape", "-255"},  // a C1 control
       {"alt+BackSpace", "152"},  // y with diaeresis
       {"alt+Return", "(none)"},  // nothing sent
   };
@@ -282,8 +282,12 @@ TEST(KeyDecoder, KeysTheProgramUses) {
       {"\x1b[1;5D\x1b[1;5C\x1b[1;5F", "-115 -116 -117"},
       {"\x1bq\x1b" "0\x1b" "9", "-16 -129 -128"},       // Alt-Q, Alt-0, Alt-9
       {"\x1b[113;3u\x1b[27;3;113~", "-16 -16"},
-      {"\xc2\xbd\xe2\x94\x80\xe2\x98\xba", "171 196 1"},  // UTF-8 text -> CP437
-      {"\xe2\x82\xac", "(none)"},                      // the euro sign has no code
+      {"\xc2\xbd\xe2\x94\x80", "171 196"},            // UTF-8 text -> CP437
+      {"P\xc3\xa3o \xc5\x91\xc4\x8d\xc5\x81\xc3\x98", "80 97 111 32 111 99 76 79"},  // Pão őčŁØ
+      {"\xe2\x80\x99\xe2\x80\x93\xe2\x80\x9c", "39 45 34"},  // ’ – “: the plain forms
+      {"\xe2\x82\xac", "-255"},                        // the euro sign has no form: refused
+      {"\xe2\x98\xba\xe2\x99\xaa\xe2\x97\x98", "-255 -255 -255"},  // ☺ ♪ ◘ are no control keys
+      {"\x1b[97;;227u\x1b[8364u", "97 -255"},          // kitty: the text ã, the key €
       {"\x1b[97;;97u\x1b[97;2;65u\x1b[97;2u", "97 65 65"},
       {"\x1b[57399u\x1b[57414u\x1b[57425u", "48 13 -82"},  // kitty keypad
       {"\x1b[1;1:3A\x1b[97;1:3u", "(none)"},            // kitty key releases
@@ -329,7 +333,9 @@ TEST(KeyDecoder, NoInputBreaksIt) {
       EXPECT_TRUE(decoder.held.empty());
       for (const DecodedInput& e : events) {
         if (e.kind != Kind::kKey) continue;
-        EXPECT_TRUE(e.key >= -165 && e.key <= 255 && e.key != 0) << e.key;
+        EXPECT_TRUE((e.key >= -165 || e.key == kKeyForeignCharacter) && e.key <= 255 &&
+                    e.key != 0)
+            << e.key;
       }
     }
   }
@@ -364,7 +370,8 @@ TEST(KeyDecoder, RandomBytesNeverBreakIt) {
     ASSERT_TRUE(decoder.held.empty()) << "round " << round;
     for (const DecodedInput& e : events) {
       if (e.kind != Kind::kKey) continue;
-      ASSERT_TRUE(e.key >= -165 && e.key <= 255 && e.key != 0) << e.key << " in round " << round;
+      ASSERT_TRUE((e.key >= -165 || e.key == kKeyForeignCharacter) && e.key <= 255 && e.key != 0)
+          << e.key << " in round " << round;
     }
     events.clear();
     DecodeBytes(decoder, "\x1b[A", now + 2000, events);

@@ -115,7 +115,7 @@ TEST(ProgramDriver, AltEventsAndTheClock) {
   d.WaitIdle();
   ASSERT_EQ(d.backend().sounds.size(), 1u);
   EXPECT_EQ(d.backend().sounds[0].tune, 6);
-  EXPECT_EQ(d.backend().tick, 5);
+  EXPECT_EQ(d.backend().tick, 0);  // the tune takes no time from the program
   d.Type("q");
   EXPECT_EQ(d.WaitEnd(), 0);
 }

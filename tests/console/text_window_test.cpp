@@ -82,6 +82,9 @@ class TextWindowTest : public ::testing::Test {
     EXPECT_EQ(action, kTextOpen);
   }
   std::vector<std::string> Text() const { return {lines.begin() + 1, lines.end()}; }
+  // The clock moves on until the tune sounding now is over, so that the next
+  // bell is heard (one asked for while a tune sounds is dropped).
+  void QuietSpeaker() { backend.tick = std::max(backend.tick, con.tuneEndTick); }
 
   Console con;
   MemoryBackend backend;
@@ -334,6 +337,7 @@ TEST_F(TextWindowTest, AKeyThatWouldOverfillAStoredLineIsRefusedWithTheBell) {
     w = r.window;
     w.cursorLine = r.line;
     w.cursorColumn = r.column;
+    QuietSpeaker();
     backend.sounds.clear();
     Open(r.text);
     const TextWindow before = w;
@@ -412,6 +416,7 @@ TEST_F(TextWindowTest, NoKeyLosesTextAndNoLineOutgrowsItsField) {
       const std::vector<std::string> before = Text();
       const bool insert = w.insert;
       const int lineCharacters = CharactersOf({lines[w.cursorLine]});
+      QuietSpeaker();
       const size_t bells = backend.sounds.size();
       Keys({key});
       keys += std::to_string(key) + " ";

@@ -171,7 +171,7 @@ TEST_F(PickerTest, ANewRecordOpensTheListsOnUnknownTelevisionAndNotRated) {
   ExpectText(con, 13, 63, "(T)elevision   ", lit);
   ExpectText(con, 14, 47, "(H)omeCamera   ", normal);
 
-  ClearScreen(con);  // the boxes above stay drawn, and a box joins the lines it meets
+  ClearScreen(con);  // the boxes above stay drawn; a box over them keeps its own corners
   OpenOnly(RatingPicker);
   ExpectCell(con, 6, 33, 218, Attr(2, 0));
   ExpectCell(con, 13, 53, 217, Attr(2, 0));

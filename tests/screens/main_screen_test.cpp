@@ -234,6 +234,48 @@ TEST_F(MainScreen, PullDownsJoinTheHeaderLineTheyHangOver) {
   ExpectCell(screen(), 10, 64, 180, Attr(7, 6));
 }
 
+// Boxes drawn over the list keep their own edges: the list's column lines
+// and header line stop at a window's frame, and only a pull-down's top edge
+// (lying on the header line) joins what it hangs on.
+TEST_F(MainScreen, WindowsOverTheListKeepTheirEdgesPlain) {
+  StartSample(NumberedRecords(30));
+  struct Case {
+    const char* keys;
+    int top, left, bottom, right;
+    bool doubleLine;
+    enum { kPlain, kHung, kHeaded } topRow;  // hung: a pull-down; headed: a title on it
+  } cases[] = {
+      {"s", 10, 25, 13, 59, true, Case::kPlain},    // the search box
+      {"o", 2, 28, 6, 38, false, Case::kHung},      // OrderBy
+      {"ds", 2, 50, 7, 69, false, Case::kPlain},    // the statistics choice
+      {"dsr", 8, 20, 16, 54, false, Case::kHeaded}, // a statistics table
+      {"pc", 7, 30, 14, 54, false, Case::kPlain},   // the print dialog
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    d().Type(c.keys);
+    ASSERT_TRUE(d().WaitIdle());
+    const Console& con = screen();
+    const char h = c.doubleLine ? '\xCD' : '\xC4';
+    const std::string corners = c.doubleLine ? "\xC9\xBB\xC8\xBC" : "\xDA\xBF\xC0\xD9";
+    if (c.topRow == Case::kPlain) {
+      ExpectText(con, c.top, c.left,
+                 corners.substr(0, 1) + std::string(c.right - c.left - 1, h) + corners.substr(1, 1));
+    } else if (c.topRow == Case::kHung) {
+      ExpectText(con, c.top, c.left + 1, std::string(c.right - c.left - 1, h));
+    } else {
+      ExpectText(con, c.top, c.left, corners.substr(0, 1));
+      ExpectText(con, c.top, c.right, corners.substr(1, 1));
+    }
+    ExpectText(con, c.bottom, c.left,
+               corners.substr(2, 1) + std::string(c.right - c.left - 1, h) + corners.substr(3, 1));
+    d().Press(kKeyEsc);
+    ASSERT_TRUE(d().WaitIdle());
+    if (std::string(c.keys) == "dsr") d().Press(kKeyEsc);
+    ASSERT_TRUE(d().WaitIdle());
+  }
+}
+
 TEST_F(MainScreen, QuitKeysCloseTheCatalogueAndClearTheScreen) {
   for (int key : {int('q'), int('Q'), kKeyAltQ, kKeyAltX}) {
     SCOPED_TRACE(key);

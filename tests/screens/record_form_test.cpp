@@ -232,20 +232,29 @@ TEST_F(Form, AnEmptyCostIsStoredAsZeroAndShowsBlankNextTime) {
   EXPECT_EQ(Last().Get(COST), "  -3.00");
 }
 
-TEST_F(Form, ACostTooLargeForThePictureIsRefusedUntilItFits) {
+// A cost too large for "####.##" keeps the field, and the help line says
+// why until the field is left.
+TEST_F(Form, ACostTooLargeForThePictureIsRefusedUntilItFitsAndTheHelpLineSaysWhy) {
   StartSample({});
   d().Type("a");
   ToField(8);
-  d().Type("12345").Press(kKeyTab);
+  d().Type("123456").Press(kKeyTab);
   ASSERT_TRUE(d().WaitIdle());
-  EXPECT_EQ(HelpLine(), " Cost: What was the cost of this recording?");
+  EXPECT_EQ(HelpLine(), " Cost: at most 9999.99");
+  ExpectText(screen(), 23, 2, " Cost:", Attr(2, 6));
+  ExpectText(screen(), 23, 8, " at most 9999.99" + std::string(56, ' '), Attr(10, 6));
   ASSERT_FALSE(d().backend().sounds.empty());
   EXPECT_EQ(d().backend().sounds.back().tune, kAlertTune);
-  ExpectText(screen(), 7, 18, "12345  ", kValue);  // the typing is still there
+  ExpectText(screen(), 7, 18, "123456 ", kValue);  // the typing is still there
+  ExpectText(screen(), 7, 13, "Cost:", kActive);
   d().Press(kKeyF10);  // F10 is refused as well
   ASSERT_TRUE(d().WaitIdle());
   EXPECT_TRUE(FormOpen());
-  d().Press(kKeyAltC).Type("99.5").Press(kKeyTab);
+  EXPECT_EQ(HelpLine(), " Cost: at most 9999.99");
+  d().Press(kKeyAltC).Type("99.5").Press(kKeyShiftTab);  // to BW, which leaves the help line
+  ASSERT_TRUE(d().WaitIdle());
+  EXPECT_EQ(HelpLine(), " Cost: What was the cost of this recording?");
+  d().Press(kKeyEnter).Press(kKeyTab);
   ASSERT_TRUE(d().WaitIdle());
   EXPECT_EQ(HelpLine(), " Circa: About when was this recording made? What year? What season?");
   d().Press(kKeyF10);
@@ -271,6 +280,54 @@ TEST_F(Form, ADescriptionTypedOnThreeLinesIsStoredAndViewedAsTyped) {
   ExpectText(screen(), 3, 30, "A FILM", kValue);
 }
 
+// The description and awards windows keep their cursor while the form is
+// on one record; on another record (Add, or Change of another one) typing
+// starts at line 1, column 1, the insert mode kept.
+TEST_F(Form, TheTextWindowsStartAtTheTopOnAnotherRecordAndKeepTheirPlaceOnTheSame) {
+  StartSample(NumberedRecords(2));
+  d().Type("a").Press(kKeyTab).Type("z1");  // titled to sort after the others
+  Tabs(18);
+  d().Type("First words").Press(kKeyEnter).Type("and more");
+  d().Press(kKeyIns);  // overwrite mode, which carries over
+  d().Press(kKeyTab);  // to STARRING, and back: the same place
+  d().Press(kKeyShiftTab);
+  ASSERT_TRUE(d().WaitIdle());
+  ExpectCursor(screen(), 14, 24);
+  ToField(5);  // the awards, left on line 2
+  d().Type("An award").Press(kKeyDown).Type("x");
+  d().Press(kKeyF10);
+  ASSERT_TRUE(d().WaitIdle());
+
+  d().Type("a").Press(kKeyTab).Type("z2");  // a new record
+  Tabs(18);
+  ASSERT_TRUE(d().WaitIdle());
+  ExpectCursor(screen(), 13, 16);
+  EXPECT_EQ(d().backend().cursorStart, 6) << "overwrite mode is kept";
+  d().Type("New");
+  ToField(5);
+  ASSERT_TRUE(d().WaitIdle());
+  ExpectCursor(screen(), 19, 13);
+  d().Type("Prize").Press(kKeyF10);
+  TapeRecord r = Last();
+  EXPECT_EQ(Trimmed(r.Get(DESC1)), "New");
+  EXPECT_EQ(Trimmed(r.Get(DESC2)), "");
+  EXPECT_EQ(Trimmed(r.Get(AWARDS1)), "Prize");
+
+  // Change: the first record's description, the cursor moved to its end;
+  // the same record again keeps the place, another record starts at the top.
+  d().Press(kKeyCtrlHome).Type("c");
+  ToField(20);
+  d().Press(kKeyEnd).Press(kKeyEsc);
+  d().Type("c");
+  ToField(20);
+  ASSERT_TRUE(d().WaitIdle());
+  ExpectCursor(screen(), 13, 16 + int(std::string("First line of the description").size()));
+  d().Press(kKeyEsc).Press(kKeyDown).Type("c");
+  ToField(20);
+  ASSERT_TRUE(d().WaitIdle());
+  ExpectCursor(screen(), 13, 16);
+}
+
 TEST_F(Form, AwardsTypedPastTheMarginGoOnOnTheSecondLine) {
   StartSample({});
   d().Type("a");
@@ -281,6 +338,35 @@ TEST_F(Form, AwardsTypedPastTheMarginGoOnOnTheSecondLine) {
   const TapeRecord r = Last();
   EXPECT_EQ(Trimmed(r.Get(AWARDS1)) + " " + Trimmed(r.Get(AWARDS2)), typed);
   EXPECT_LE(Trimmed(r.Get(AWARDS1)).size(), 62u);
+}
+
+// A long paste into the awards: once both lines are full every key is
+// refused with the bell, but the bells do not hold up the keyboard, so the
+// F10 or Esc after the paste closes the form at once (no clock ticks go by).
+TEST_F(Form, F10OrEscAfterALongRefusedPasteIntoTheAwardsIsHonouredAtOnce) {
+  StartSample({});
+  for (int closing : {kKeyF10, kKeyEsc}) {
+    SCOPED_TRACE(closing);
+    d().Type("a");
+    ToField(24);
+    ASSERT_TRUE(d().WaitIdle());
+    const int64_t before = d().backend().tick;
+    const size_t bells = d().backend().sounds.size();
+    std::vector<int> paste;
+    for (int i = 0; i < 10000; ++i) paste.push_back(i % 7 == 6 ? ' ' : 'a' + i % 26);
+    paste.push_back(closing);
+    d().TypeAhead(paste);
+    ASSERT_TRUE(d().WaitIdle());
+    EXPECT_FALSE(FormOpen());
+    EXPECT_LE(d().backend().tick - before, 18) << "more than a second of waiting";
+    EXPECT_GE(d().backend().sounds.size() - bells, 1u);  // the refusals were heard
+    EXPECT_LE(d().backend().sounds.size() - bells, 2u);
+    d().backend().tick += 18;  // the bell is over
+  }
+  const std::vector<TapeRecord> table = Table();
+  ASSERT_EQ(table.size(), 1u);  // the one closed with F10
+  EXPECT_EQ(Trimmed(table[0].Get(AWARDS1)).substr(0, 6), "abcdef");
+  EXPECT_FALSE(Trimmed(table[0].Get(AWARDS2)).empty());
 }
 
 TEST_F(Form, SmallLettersAlreadyStoredStayUnlessRetyped) {

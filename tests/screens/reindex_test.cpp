@@ -38,7 +38,7 @@ TEST_F(Reindex, DynamicsReIndexDropsErasedRecordsAndTheListShowsTheRest) {
   EXPECT_EQ(FileBytes("SAMPLE.DBF"), 897 + 3 * 553 + 1);
 }
 
-TEST_F(Reindex, TheDialogJoinsItsRulesAndTheColumnLinesItMeets) {
+TEST_F(Reindex, TheDialogJoinsItsRulesAndKeepsItsEdgesOverTheList) {
   StartSample(NumberedRecords(30));
   d().Type("d").Press(kKeyEnter);
   ASSERT_TRUE(d().WaitIdle());
@@ -48,14 +48,16 @@ TEST_F(Reindex, TheDialogJoinsItsRulesAndTheColumnLinesItMeets) {
     ExpectCell(con, row, 61, 182, Attr(3, 1));
   }
   ExpectCell(con, 8, 20, 186, Attr(3, 1));
-  // The list's column lines above and below end on the top and bottom edges.
+  // The list's column lines above and below stop at the top and bottom
+  // edges, which stay plain.
   for (int column : {25, 38, 44}) {
     ExpectCell(con, 4, column, 179);
-    ExpectCell(con, 5, column, 207, Attr(3, 1));
-    ExpectCell(con, 19, column, 209, Attr(3, 1));
+    ExpectCell(con, 5, column, 205, Attr(3, 1));
+    ExpectCell(con, 19, column, 205, Attr(3, 1));
   }
   ExpectCell(con, 5, 21, 205, Attr(3, 1));
   ExpectCell(con, 5, 20, 201, Attr(3, 1));
+  ExpectCell(con, 19, 61, 188, Attr(3, 1));
   d().Type("n");
 }
 

@@ -290,6 +290,25 @@ TEST_F(TerminalTest, ARecordAddedInTheFormAndErasedAgain) {
   ExpectEndedAndRestored(0);
 }
 
+// Letters the code page lacks, typed on a real terminal: a letter with an
+// accent goes in as its base letter (and so in capitals in the title), a
+// sign with no plain form is refused.
+TEST_F(TerminalTest, ALetterTheCodePageLacksIsTypedAsItsBaseLetter) {
+  StartTaplogOnSample();
+  tmux_->SendKeys({"a"});
+  ASSERT_TRUE(tmux_->WaitFor("F10-Save")) << tmux_->Screen();
+  tmux_->SendKeys({"Tab"});
+  // 0 Pão € Gdańsk ’n’ (the 0 puts it first in the list, Ctrl+Home shows it)
+  tmux_->SendText("0 P\xC3\xA3o \xE2\x82\xAC Gda\xC5\x84sk \xE2\x80\x99n\xE2\x80\x99");
+  ASSERT_TRUE(tmux_->WaitFor("0 PAO  GDANSK 'N'")) << tmux_->Screen();
+  tmux_->SendKeys({"F10"});
+  ASSERT_TRUE(tmux_->WaitFor("2001: A SPACE ODYSSEY")) << tmux_->Screen();
+  tmux_->SendKeys({"C-Home"});
+  EXPECT_TRUE(tmux_->WaitFor("\xE2\x94\x82" "0 PAO  GDANSK 'N'")) << tmux_->Screen();
+  tmux_->SendKeys({"q"});
+  ExpectEndedAndRestored(0);
+}
+
 TEST_F(TerminalTest, WithTermLinuxTheShellScreenComesBack) {
   tmux_ = std::make_unique<TmuxSession>(80, 25, folder_.path());
   ASSERT_TRUE(tmux_->started());

@@ -85,6 +85,23 @@ TEST(TextCodec, RefusesControlCharactersAndTheGlyphsOfControlBytes) {
   }
 }
 
+// A character the code page lacks comes in as its plain form, as typed.
+TEST(TextCodec, TakesAMissingLetterAsItsBaseLetterAndTypographicSignsAsPlainOnes) {
+  struct Case {
+    std::string utf8, bytes;
+  } cases[] = {
+      {"P\xC3\xA3o", "Pao"},                                  // Pão
+      {"\xC5\x91\xC4\x8D\xC5\x81\xC3\x98", "ocLO"},           // őčŁØ
+      {"Rock \xE2\x80\x99n\xE2\x80\x99 Roll \xE2\x80\x93 1", "Rock 'n' Roll - 1"},  // ’ –
+      {"\xE2\x80\x9C" "caf\xC3\xA9\xE2\x80\x9D", "\"caf\x82\""},  // “café”: é is its own
+  };
+  for (const Case& c : cases) {
+    std::string bytes, error;
+    EXPECT_TRUE(Utf8ToCp437(c.utf8, bytes, error)) << error;
+    EXPECT_EQ(bytes, c.bytes) << c.utf8;
+  }
+}
+
 TEST(TextCodec, RefusesTextTheCodePageCannotHoldAndBrokenUtf8) {
   struct Case {
     std::string utf8, error;

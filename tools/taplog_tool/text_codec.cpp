@@ -113,7 +113,7 @@ bool Utf8ToCp437(const std::string& text, std::string& bytes, std::string& error
       error = "not valid UTF-8 text";
       return false;
     }
-    const int code = codePoint < 128 ? static_cast<int>(codePoint) : UnicodeToCp437(codePoint);
+    const int code = codePoint < 128 ? static_cast<int>(codePoint) : FoldToCp437(codePoint);
     if (code < 0) {
       error = CodePointName(codePoint, text.substr(at, length)) +
               " has no code page 437 character";

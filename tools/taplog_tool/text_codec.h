@@ -23,10 +23,11 @@ namespace taplog::tool {
 void AppendCp437AsUtf8(const std::string& bytes, std::string& out);
 std::string Cp437ToUtf8(const std::string& bytes);
 
-// The code page 437 bytes of a UTF-8 text. False when the text is not valid
-// UTF-8, holds a character the code page has not, or would give a control
-// byte; error then says which (e.g. "U+20AC \"€\" has no code page 437
-// character").
+// The code page 437 bytes of a UTF-8 text, a character the code page lacks
+// taken as its plain form as the keyboard takes it (FoldToCp437: ã as a,
+// ’ as '). False when the text is not valid UTF-8, holds a character with no
+// such form, or would give a control byte; error then says which (e.g.
+// "U+20AC \"€\" has no code page 437 character").
 bool Utf8ToCp437(const std::string& text, std::string& bytes, std::string& error);
 
 }  // namespace taplog::tool
