@@ -38,7 +38,7 @@ test: $(BUILD)/CMakeCache.txt
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The whole test suite again, built with AddressSanitizer and UBSan in
-# build-sanitize/ (the program and the tools the tests start included), by
+# build-sanitize/ (taplog as the terminal tests start it, and the tools), by
 # clang where it is installed: its runtime writes UBSan's reports to the
 # report folder as well, where GCC's writes them only on standard error. Each
 # report ends its process and is written to build-sanitize/sanitizer-reports/
