@@ -6,7 +6,7 @@ JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?=
 TESTS_MISSING := $(BUILD)/tests-need-googletest.txt
 
-.PHONY: all build run test bench fuzz clean
+.PHONY: all build run test sanitize bench fuzz clean
 
 all: build
 
@@ -39,6 +39,32 @@ test: $(BUILD)/CMakeCache.txt
 	@if [ -f $(TESTS_MISSING) ]; then cat $(TESTS_MISSING); exit 1; fi
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS); status=$$?; \
 	  sh tools/skipped-tests.sh $(BUILD)/Testing/Temporary/LastTest.log; exit $$status
+
+# The whole test suite again, built with AddressSanitizer and UBSan in
+# build-sanitize/ (taplog as the terminal tests start it, and the tools), by
+# clang where it is installed: its runtime writes UBSan's reports to the
+# report folder as well, where GCC's writes them only on standard error. Each
+# report ends its process and is written to build-sanitize/sanitizer-reports/
+# (open to all, as some tests give up root in a child); any report there
+# fails the target, so one from a child process counts even where its test
+# cannot see it.
+SANITIZE_BUILD := build-sanitize
+SANITIZE_CXX ?= $(shell command -v clang++ 2>/dev/null || echo c++)
+SANITIZE_REPORTS := $(CURDIR)/$(SANITIZE_BUILD)/sanitizer-reports
+SANITIZE_ENV := \
+  ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_string_checks=1:log_path=$(SANITIZE_REPORTS)/asan \
+  UBSAN_OPTIONS=abort_on_error=1:halt_on_error=1:print_stacktrace=1:log_path=$(SANITIZE_REPORTS)/ubsan
+
+sanitize:
+	CXX=$(SANITIZE_CXX) cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DTAPLOG_SANITIZE=ON -DTAPLOG_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	rm -rf $(SANITIZE_REPORTS) && mkdir -p -m 1777 $(SANITIZE_REPORTS)
+	$(SANITIZE_ENV) $(MAKE) --no-print-directory test BUILD=$(SANITIZE_BUILD); \
+	status=$$?; \
+	for report in $(SANITIZE_REPORTS)/*; do \
+	  [ -f "$$report" ] || continue; echo "== $$report"; cat "$$report"; status=1; \
+	done; \
+	exit $$status
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done

@@ -6,8 +6,9 @@
 //   tool_bench 100k         another size (k and M suffixes allowed)
 //   tool_bench --keep ...   leave the files in the temporary folder
 //
-// Steps, each in a process of its own so its peak memory (ru_maxrss) is its
-// own, in a fresh folder under $TMPDIR (or /tmp):
+// Steps, each in a process of its own (the program runs itself again, see
+// step_runner.h) so its peak memory (ru_maxrss) is its own, in a fresh
+// folder under $TMPDIR (or /tmp):
 //   load         the catalogue made record by record through AddRecord
 //                (WriteRecord append + AddKey on the three indexes), as the
 //                engine benchmark's load; writes not forced to the disk. The
@@ -25,18 +26,12 @@
 //   check        taplog-tool check of the loaded catalogue
 // The imported catalogues are compared with the loaded one by a second
 // export (same bytes), so the figures are of work that was right.
-#include <sys/resource.h>
-#include <sys/types.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,6 +42,7 @@
 #include "console/console.h"
 #include "console/program_end.h"
 #include "record_columns.h"
+#include "step_runner.h"
 #include "tool_catalogue.h"
 #include "tool_cli.h"
 
@@ -144,30 +140,28 @@ struct StepResult {
   double peakMb = 0;
 };
 
-// Runs step in a child process in folder; gives its time and peak memory.
-StepResult InChild(const std::string& folder, const std::function<double()>& step) {
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) Fail("pipe");
-  const pid_t child = fork();
-  if (child == 0) {
-    close(pipeFds[0]);
-    fs::create_directories(folder);
-    fs::current_path(folder);
-    const double seconds = step();
-    if (write(pipeFds[1], &seconds, sizeof seconds) != sizeof seconds) _exit(3);
-    _exit(0);
+// Runs step (its name and arguments, as RunStepHere takes them) in a
+// process of its own in folder; gives its time and peak memory.
+StepResult InChild(const std::string& folder, const std::vector<std::string>& step) {
+  const StepRun run = RunStep("tool_bench", folder, step);
+  const auto seconds = run.results.find("seconds");
+  if (seconds == run.results.end()) Fail("step " + step[0] + " gave no time");
+  return {seconds->second, run.peakMegabytes};
+}
+
+// The step this process was started for: "load <records>", "walk", or
+// "tool <output file> <argument>..." (taplog-tool with those arguments).
+int RunStepHere(const std::vector<std::string>& step) {
+  if (step[0] == "load" && step.size() == 2) {
+    Emit("seconds", Load(ParseCount(step[1])));
+  } else if (step[0] == "walk" && step.size() == 1) {
+    Emit("seconds", Walk());
+  } else if (step[0] == "tool" && step.size() >= 3) {
+    Emit("seconds", TimedTool(std::vector<std::string>(step.begin() + 2, step.end()), step[1]));
+  } else {
+    return 2;
   }
-  close(pipeFds[1]);
-  StepResult result;
-  if (read(pipeFds[0], &result.seconds, sizeof result.seconds) != sizeof result.seconds)
-    result.seconds = -1;
-  close(pipeFds[0]);
-  int status = 0;
-  struct rusage usage {};
-  wait4(child, &status, 0, &usage);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || result.seconds < 0) Fail("a step failed");
-  result.peakMb = usage.ru_maxrss / 1024.0;
-  return result;
+  return 0;
 }
 
 std::string FileText(const std::string& path) {
@@ -184,6 +178,9 @@ void Row(const char* name, const StepResult& r, uint32_t records, const std::str
 }
 
 int Main(int argc, char** argv) {
+  if (std::vector<std::string> step = StepArguments(argc, argv); !step.empty()) {
+    return RunStepHere(step);
+  }
   bool keep = false;
   uint32_t records = 1000000;
   for (int i = 1; i < argc; ++i) {
@@ -197,25 +194,24 @@ int Main(int argc, char** argv) {
   const std::string loaded = root + "/loaded", csv = root + "/from-csv", json = root + "/from-json";
 
   std::printf("taplog-tool at %u records (%s)\n", records, root.c_str());
-  Row("load", InChild(loaded, [&] { return Load(records); }), records, "AddRecord, engine load");
-  Row("walk", InChild(loaded, [] { return Walk(); }), records, "index 1, NEXT + ReadRecord");
-  const StepResult exportCsv = InChild(loaded, [&] { return TimedTool({"export"}, root + "/export.csv"); });
+  Row("load", InChild(loaded, {"load", std::to_string(records)}), records, "AddRecord, engine load");
+  Row("walk", InChild(loaded, {"walk"}), records, "index 1, NEXT + ReadRecord");
+  const StepResult exportCsv = InChild(loaded, {"tool", root + "/export.csv", "export"});
   Row("export csv", exportCsv, records,
       std::to_string(fs::file_size(root + "/export.csv") >> 20) + " MB file");
   const StepResult exportJson =
-      InChild(loaded, [&] { return TimedTool({"export", "--format", "json"}, root + "/export.json"); });
+      InChild(loaded, {"tool", root + "/export.json", "export", "--format", "json"});
   Row("export json", exportJson, records,
       std::to_string(fs::file_size(root + "/export.json") >> 20) + " MB file");
-  Row("import csv", InChild(csv, [&] { return TimedTool({"import", root + "/export.csv"}, root + "/import.out"); }),
+  Row("import csv", InChild(csv, {"tool", root + "/import.out", "import", root + "/export.csv"}),
       records, "into an empty catalogue");
-  Row("import json",
-      InChild(json, [&] { return TimedTool({"import", root + "/export.json"}, root + "/import.out"); }),
+  Row("import json", InChild(json, {"tool", root + "/import.out", "import", root + "/export.json"}),
       records, "into an empty catalogue");
-  Row("check", InChild(loaded, [&] { return TimedTool({"check"}, root + "/check.out"); }), records);
+  Row("check", InChild(loaded, {"tool", root + "/check.out", "check"}), records);
 
   // The imports hold what was exported.
-  InChild(csv, [&] { return TimedTool({"export"}, root + "/again.csv"); });
-  InChild(json, [&] { return TimedTool({"export", "--format", "json"}, root + "/again.json"); });
+  InChild(csv, {"tool", root + "/again.csv", "export"});
+  InChild(json, {"tool", root + "/again.json", "export", "--format", "json"});
   const bool same = FileText(root + "/again.csv") == FileText(root + "/export.csv") &&
                     FileText(root + "/again.json") == FileText(root + "/export.json");
   std::printf("  round trip: %s; check says: %s", same ? "the imports export the same bytes" : "EXPORTS DIFFER",

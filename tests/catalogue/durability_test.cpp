@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue_fixture.h"
+#include "support/strace.h"
 
 namespace taplog {
 namespace {
@@ -78,8 +79,8 @@ std::string SelfPath() {
 
 // The traced lines of a child run, or empty when it cannot be traced here.
 std::vector<std::string> TraceChild(const std::string& what) {
-  const std::string command = std::string(kChildVariable) + "=" + what +
-                              " strace -f -y -o trace.txt " +
+  const std::string command = std::string(kChildVariable) + "=" + what + " " + kStraceCommand +
+                              " -f -y -o trace.txt " +
                               "-e trace=pwrite64,write,fsync,fdatasync,ftruncate " + SelfPath() +
                               " --gtest_also_run_disabled_tests" +
                               " --gtest_filter=Durability.DISABLED_Child >child.txt 2>&1";
@@ -114,7 +115,7 @@ void PrepareCatalogue() {
 }
 
 TEST(Durability, TheMarkerIsSyncedBeforeTheFirstChangeAndNothingElseIsBeforeIt) {
-  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  if (!StraceAvailable()) GTEST_SKIP() << "strace is not installed";
   TempDir dir;
   PrepareCatalogue();
   const std::vector<std::string> lines = TraceChild("change");
@@ -133,7 +134,7 @@ TEST(Durability, TheMarkerIsSyncedBeforeTheFirstChangeAndNothingElseIsBeforeIt) 
 }
 
 TEST(Durability, SyncsPerChangeAndNoneForARunThatOnlyReads) {
-  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  if (!StraceAvailable()) GTEST_SKIP() << "strace is not installed";
   TempDir dir;
   PrepareCatalogue();
   const std::vector<std::string> reading = TraceChild("browse");

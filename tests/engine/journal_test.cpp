@@ -15,12 +15,15 @@
 #include "catalogue/engine/engine_journal.h"
 #include "catalogue/engine/table_engine.h"
 #include "catalogue/tape_record.h"
+#include "support/strace.h"
 #include "support/temp_dir.h"
 
 namespace taplog {
 namespace {
 
+using testing::kStraceCommand;
 using testing::ReadWholeFile;
+using testing::StraceAvailable;
 using testing::TempDir;
 using testing::WriteWholeFile;
 namespace fs = std::filesystem;
@@ -384,7 +387,7 @@ std::string SelfPath() {
 // before the record starts to change, so a machine that stops anywhere comes
 // back with a whole entry or an untouched record. Read from the system calls.
 TEST(Journal, SyncOrderOfAnOverwrite) {
-  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  if (!StraceAvailable()) GTEST_SKIP() << "strace is not installed";
   TempDir dir;
   {
     TableEngine engine;
@@ -392,7 +395,7 @@ TEST(Journal, SyncOrderOfAnOverwrite) {
     int status = -1;
     CloseTable(engine, handle, status, kCloseStopOnError);
   }
-  const std::string command = std::string(kTraceChild) + "=1 strace -f -y -o trace.txt " +
+  const std::string command = std::string(kTraceChild) + "=1 " + kStraceCommand + " -f -y -o trace.txt " +
                               "-e trace=pwrite64,fsync,fdatasync " + SelfPath() +
                               " --gtest_also_run_disabled_tests" +
                               " --gtest_filter=Journal.DISABLED_TracedOverwrites >child.txt 2>&1";

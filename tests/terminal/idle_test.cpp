@@ -18,14 +18,13 @@
 #include <gtest/gtest.h>
 
 #include "pty_program.h"
+#include "support/strace.h"
 #include "support/temp_dir.h"
 
 namespace taplog {
 namespace {
 
 constexpr int kQuietMs = 500;  // how long the program is watched while it waits
-
-bool StraceAvailable() { return std::system("strace -V > /dev/null 2>&1") == 0; }
 
 double Now() {
   timeval now{};
@@ -53,7 +52,7 @@ std::vector<std::string> CallsBetween(const std::string& trace, double from, dou
 }
 
 TEST(Idle, WaitingForAKeyMakesNoSystemCalls) {
-  if (!StraceAvailable()) GTEST_SKIP() << "strace is not installed";
+  if (!taplog::testing::StraceAvailable()) GTEST_SKIP() << "strace is not installed";
   taplog::testing::TempDir folder;
   for (const char* name :
        {"SAMPLE.DBF", "SAMPLE1.NDX", "SAMPLE2.NDX", "SAMPLE3.NDX", "SAMPLE.CFG"}) {
@@ -62,7 +61,8 @@ TEST(Idle, WaitingForAKeyMakesNoSystemCalls) {
   }
   const std::string script = folder.File("traced.sh");
   taplog::testing::WriteWholeFile(
-      script, std::string("#!/bin/sh\nexec strace -qq -ttt -o trace ") + TAPLOG_PROGRAM + "\n");
+      script, std::string("#!/bin/sh\nexec ") + taplog::testing::kStraceCommand +
+                  " -qq -ttt -o trace " + TAPLOG_PROGRAM + "\n");
   chmod(script.c_str(), 0755);
 
   PtyProgram taplog(script);
