@@ -102,9 +102,7 @@ void OpenStreams(Compaction& job) {
   job.total = WholeRecords(FileSize(fs, job.in));
   ReadBlock(fs, job.in, job.header);
   CheckStream(job, job.readMessage);
-  CreateEmptyFile(fs, job.files.tableTempName);
-  CheckStream(job, job.writeMessage);
-  OpenFile(fs, job.files.tableTempName, job.out);
+  CreateFreshFile(fs, job.files.tableTempName, job.out);
   CheckStream(job, job.writeMessage);
   WriteText(fs, job.out, job.header);  // the record count is set at the end
   CheckStream(job, job.writeMessage);
@@ -194,6 +192,9 @@ uint32_t RebuildDatabase(Console& con, TableEngine& engine, CatalogueFiles& file
   const std::string stream = files.baseName + ".DBF as DOS stream during ReIndex.";
   Compaction job{con, files, "Open " + stream, "Read " + stream,
                  "Write " + files.tableTempName + " during ReIndex."};
+  PlaceTemporaryFiles(files);
+  RequireFolderFor(con, files, files.tableTempName);
+  for (const std::string& tempName : files.indexTempNames) RequireFolderFor(con, files, tempName);
   MarkCatalogueChanging(con, files);
   CloseIndexFiles(con, engine, files);
   CloseTableFile(con, engine, files);
@@ -204,7 +205,7 @@ uint32_t RebuildDatabase(Console& con, TableEngine& engine, CatalogueFiles& file
   const uint32_t kept = CopyLiveRecords(job, entries, current, top, left, colours);
   FinishNewTable(job, kept);
   WriteIndexTemps(con, engine, files, entries);
-  CommitFile(con, files, files.tableTempName, files.tableName);  // the commit
+  CommitTable(con, files);  // the commit
   CommitIndexTemps(con, files);
   OpenDatabaseFiles(con, engine, files);
   return kept;
