@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 
 #include "catalogue/run_guard_lock.h"
 
@@ -107,6 +108,39 @@ bool Replace(int fd, const std::string& bytes) {
   return ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
 }
 
+enum class Opened { File, Nothing, Failed };
+
+// Opens path with openFile and locks it, then makes sure that the locked
+// file is still the one path names, opening it anew when it was replaced
+// meanwhile. lockedFd gets the locked descriptor, -1 when openFile found
+// nothing to lock (the result is then kRunLockTaken all the same).
+RunLockResult LockNamedFile(RunGuard& guard, const std::string& path,
+                            const std::function<Opened(int&)>& openFile, int& lockedFd,
+                            int& errorNumber) {
+  lockedFd = -1;
+  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+    int fd = -1;
+    switch (openFile(fd)) {
+      case Opened::Nothing:
+        return kRunLockTaken;
+      case Opened::Failed:
+        errorNumber = errno;
+        return kRunLockFailed;
+      case Opened::File:
+        break;
+    }
+    const RunLockResult locked = Lock(guard, fd, errorNumber);
+    if (locked != kRunLockTaken) return locked;
+    if (StillNamed(fd, path)) {
+      lockedFd = fd;
+      return kRunLockTaken;
+    }
+    close(fd);
+  }
+  errorNumber = EAGAIN;
+  return kRunLockFailed;
+}
+
 bool After(const timespec& a, const timespec& b) {
   return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec > b.tv_nsec);
 }
@@ -120,61 +154,45 @@ bool RunLockHeld(const RunGuard& guard) { return guard.fd >= 0; }
 RunLockResult TakeRunLock(RunGuard& guard, const std::string& path, int& errorNumber) {
   errorNumber = 0;
   if (RunLockHeld(guard)) return kRunLockTaken;
-  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-    bool created = false;
-    const int fd = OpenOrCreate(path, created);
-    if (fd < 0) {
-      errorNumber = errno;
-      return kRunLockFailed;
-    }
-    const RunLockResult locked = Lock(guard, fd, errorNumber);
-    if (locked != kRunLockTaken) return locked;
-    if (!StillNamed(fd, path)) {
-      close(fd);
-      continue;
-    }
-    guard.path = path;
-    guard.fd = fd;
-    guard.createdFile = created;
-    guard.written = false;
-    guard.found = ReadAll(fd);
-    guard.armed = guard.found == std::string(1, kMarker);
-    return kRunLockTaken;
-  }
-  errorNumber = EAGAIN;
-  return kRunLockFailed;
+  bool created = false;
+  int fd = -1;
+  const RunLockResult result = LockNamedFile(
+      guard, path,
+      [&](int& opened) {
+        opened = OpenOrCreate(path, created);
+        return opened >= 0 ? Opened::File : Opened::Failed;
+      },
+      fd, errorNumber);
+  if (fd < 0) return result;
+  guard.path = path;
+  guard.fd = fd;
+  guard.createdFile = created;
+  guard.written = false;
+  guard.found = ReadAll(fd);
+  guard.armed = guard.found == std::string(1, kMarker);
+  return result;
 }
 
 RunLockResult LockTableFile(RunGuard& guard, const std::string& tableName, int& errorNumber) {
   errorNumber = 0;
   if (guard.tableFd >= 0) return kRunLockTaken;
-  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-    int fd;
-    do fd = open(tableName.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-      if (errno == ENOENT || errno == EACCES || errno == EPERM || errno == EROFS ||
-          errno == EISDIR || errno == ENXIO || errno == ELOOP)
-        return kRunLockTaken;  // nothing this program could lock, or open
-      errorNumber = errno;
-      return kRunLockFailed;
-    }
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      close(fd);
-      return kRunLockTaken;
-    }
-    const RunLockResult locked = Lock(guard, fd, errorNumber);
-    if (locked != kRunLockTaken) return locked;
-    if (!StillNamed(fd, tableName)) {
-      close(fd);
-      continue;
-    }
-    guard.tableFd = fd;
-    return kRunLockTaken;
-  }
-  errorNumber = EAGAIN;
-  return kRunLockFailed;
+  return LockNamedFile(
+      guard, tableName,
+      [&](int& opened) {
+        do opened = open(tableName.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+        while (opened < 0 && errno == EINTR);
+        if (opened < 0) {
+          const bool nothing = errno == ENOENT || errno == EACCES || errno == EPERM ||
+                               errno == EROFS || errno == EISDIR || errno == ENXIO ||
+                               errno == ELOOP;
+          return nothing ? Opened::Nothing : Opened::Failed;  // nothing this program could open
+        }
+        struct stat st {};
+        if (fstat(opened, &st) == 0 && S_ISREG(st.st_mode)) return Opened::File;
+        close(opened);
+        return Opened::Nothing;
+      },
+      guard.tableFd, errorNumber);
 }
 
 int LockNewTable(RunGuard& guard, const std::string& newName) {

@@ -48,6 +48,17 @@ int ExitCodeOfAnotherProcess() {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The holder adds one more record and quits; then the catalogue is free and
+// holds records, its indexes in step.
+void ExpectFreeAfterTheHolderQuits(Program& holder, uint32_t records) {
+  Add(holder, MakeRecord("9", "LAST ONE"));
+  Quit(holder);
+  Program next;
+  ASSERT_EQ(Start(next), -1);
+  EXPECT_EQ(RecordCount(next.engine, next.files.tableHandle), records);
+  ExpectIndexesMatchTable(next);
+}
+
 TEST(CatalogueLock, DeletingTheRunFileLetsNoSecondProgramIn) {
   TempDir dir;
   Program first;
@@ -59,16 +70,12 @@ TEST(CatalogueLock, DeletingTheRunFileLetsNoSecondProgramIn) {
   const SecondStart second = StartSecond();
   EXPECT_EQ(second.exitCode, 1);
   EXPECT_EQ(second.said, "TAPLOG is open in taplog");
-  EXPECT_TRUE(FolderSnapshot() == before) << "the folder changed";  // the refused program touched nothing
+  // The refused program touched nothing.
+  EXPECT_TRUE(FolderSnapshot() == before) << "the folder changed";
   EXPECT_EQ(ExitCodeOfAnotherProcess(), 1);
   EXPECT_TRUE(FolderSnapshot() == before) << "the folder changed";
 
-  Add(first, MakeRecord("2", "BRAZIL"));
-  Quit(first);
-  Program next;  // free again, with both records
-  ASSERT_EQ(Start(next), -1);
-  EXPECT_EQ(RecordCount(next.engine, next.files.tableHandle), 2u);
-  ExpectIndexesMatchTable(next);
+  ExpectFreeAfterTheHolderQuits(first, 2);
 }
 
 TEST(CatalogueLock, HoldsDuringAndAfterAReindexThatRenamesANewTableIntoPlace) {
@@ -104,12 +111,7 @@ TEST(CatalogueLock, HoldsDuringAndAfterAReindexThatRenamesANewTableIntoPlace) {
   EXPECT_EQ(after.said, "TAPLOG is open in taplog");
   EXPECT_EQ(ExitCodeOfAnotherProcess(), 1);
 
-  Add(first, MakeRecord("4", "DUNE"));
-  Quit(first);
-  Program next;
-  ASSERT_EQ(Start(next), -1);
-  EXPECT_EQ(RecordCount(next.engine, next.files.tableHandle), 3u);
-  ExpectIndexesMatchTable(next);
+  ExpectFreeAfterTheHolderQuits(first, 3);
 }
 
 TEST(CatalogueLock, TheRefusalNamesTheProgramThatHoldsIt) {

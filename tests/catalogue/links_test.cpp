@@ -59,19 +59,22 @@ TEST(Links, TheProgramsOwnFilesAreNeverWrittenThroughALink) {
   struct Case {
     const char* name;
     bool beforeStart;  // planted before the start, else between the start and the work
+    bool hard = false;  // a second name of the victim rather than a symbolic link
   } cases[] = {
-      {"TAPLOG.DBF.JNL", true}, {"TAPLOG.DBF.JNL", false}, {"TAPLOG.RUN", true},
-      {"TAPLOG.TMP", false},    {"TAPLOG1.TMP", false},    {"TAPLOG2.TMP", false},
-      {"TAPLOG3.TMP", false},
+      {"TAPLOG.DBF.JNL", true},       {"TAPLOG.DBF.JNL", false}, {"TAPLOG.RUN", true},
+      {"TAPLOG.TMP", false},          {"TAPLOG1.TMP", false},    {"TAPLOG2.TMP", false},
+      {"TAPLOG3.TMP", false},         {"TAPLOG.RUN", true, true},
+      {"TAPLOG.DBF.JNL", true, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + (c.beforeStart ? " before the start" : " while open"));
+    SCOPED_TRACE(std::string(c.name) + (c.hard ? " (hard)" : "") +
+                 (c.beforeStart ? " before the start" : " while open"));
     TempDir dir;
     MakeCatalogueWithAnErasure();
     WriteWholeFile("victim", kPrecious);
     auto plant = [&] {
       fs::remove(c.name);  // the run file of the last close, say
-      ASSERT_EQ(symlink("victim", c.name), 0);
+      ASSERT_EQ(c.hard ? link("victim", c.name) : symlink("victim", c.name), 0);
     };
     if (c.beforeStart) plant();
     {
@@ -84,6 +87,7 @@ TEST(Links, TheProgramsOwnFilesAreNeverWrittenThroughALink) {
     }
     EXPECT_EQ(ReadWholeFile("victim"), kPrecious);
     EXPECT_FALSE(IsLink(c.name)) << "the link is still there";
+    EXPECT_EQ(fs::hard_link_count("victim"), 1u) << "the second name is still there";
     Program next;
     ASSERT_EQ(Start(next), -1);
     ASSERT_EQ(RecordCount(next.engine, next.files.tableHandle), 2u);
