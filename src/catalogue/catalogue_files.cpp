@@ -149,7 +149,6 @@ void CheckDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& files
   for (const std::string& name : files.indexNames) missing |= !Exists(files, name);
   if (missing) {
     CreateDatabaseFiles(con, engine, files);
-    HoldTable(con, files);  // a table another program made meanwhile is its
   } else if (files.lastRunUnclean) {
     PrintLine(con, files.tableName + " was not closed properly: rebuilding its three indexes ...");
   } else {
@@ -162,6 +161,9 @@ void CheckDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& files
     }
     files.indexesNeedRebuild |= !changed.empty();
   }
+  // A table that came after the claim (made by this check, or by another
+  // program meanwhile, which then has it) is held from here on.
+  HoldTable(con, files);
   PlaceTemporaryFiles(files);
   RemoveTemporaryFiles(files);
 }

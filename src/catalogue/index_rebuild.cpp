@@ -105,6 +105,12 @@ void SyncFolderHolding(const std::string& name) {
 
 namespace {
 
+// The usual temporary names: "<base>.TMP" for the table (index -1),
+// "<base>1.TMP" .. for the indexes.
+std::string UsualTemporaryName(const CatalogueFiles& files, int index) {
+  return files.baseName + (index < 0 ? "" : std::to_string(index + 1)) + ".TMP";
+}
+
 // The temporary file for a catalogue file: the usual name, or beside the
 // file a link leads to.
 std::string TemporaryNameFor(const std::string& target, const std::string& name,
@@ -117,21 +123,27 @@ std::string TemporaryNameFor(const std::string& target, const std::string& name,
 void PlaceTemporaryFiles(CatalogueFiles& files) {
   files.tableTarget = FileBehindName(files.tableName);
   files.tableTempName =
-      TemporaryNameFor(files.tableTarget, files.tableName, files.baseName + ".TMP");
+      TemporaryNameFor(files.tableTarget, files.tableName, UsualTemporaryName(files, -1));
   for (int index = 0; index < kIndexCount; ++index) {
     const std::string& name = files.indexNames[index];
     files.indexTargets[index] = FileBehindName(name);
-    files.indexTempNames[index] = TemporaryNameFor(
-        files.indexTargets[index], name, files.baseName + std::to_string(index + 1) + ".TMP");
+    files.indexTempNames[index] =
+        TemporaryNameFor(files.indexTargets[index], name, UsualTemporaryName(files, index));
   }
+}
+
+void PlaceTemporaryFilesInFolders(Console& con, CatalogueFiles& files, bool newTable) {
+  PlaceTemporaryFiles(files);
+  if (newTable) RequireFolderFor(con, files, files.tableTempName);
+  for (const std::string& tempName : files.indexTempNames) RequireFolderFor(con, files, tempName);
 }
 
 void RemoveTemporaryFiles(const CatalogueFiles& files) {
   // unlink, never remove: a folder under a temporary name is no leftover.
-  unlink((files.baseName + ".TMP").c_str());
+  unlink(UsualTemporaryName(files, -1).c_str());
   unlink(files.tableTempName.c_str());
   for (int index = 0; index < kIndexCount; ++index) {
-    unlink((files.baseName + std::to_string(index + 1) + ".TMP").c_str());
+    unlink(UsualTemporaryName(files, index).c_str());
     unlink(files.indexTempNames[index].c_str());
   }
 }
@@ -157,8 +169,7 @@ void CutUnconfirmedRecords(Console& con, TableEngine& engine, CatalogueFiles& fi
 }  // namespace
 
 void RebuildIndexesFromTable(Console& con, TableEngine& engine, CatalogueFiles& files) {
-  PlaceTemporaryFiles(files);
-  for (const std::string& tempName : files.indexTempNames) RequireFolderFor(con, files, tempName);
+  PlaceTemporaryFilesInFolders(con, files, false);
   OpenTableFile(con, engine, files);
   MarkCatalogueChanging(con, files);
   const uint32_t count = RecordCount(engine, files.tableHandle);

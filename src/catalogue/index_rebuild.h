@@ -64,6 +64,11 @@ void SyncFolderHolding(const std::string& name);
 // file; any other name itself and "<base>.TMP", "<base>1.TMP" ...
 void PlaceTemporaryFiles(CatalogueFiles& files);
 
+// The same, then ends the program saying so when a folder that is to hold
+// the new indexes (and with newTable the new table) takes no new files
+// (RequireFolderFor): before anything is written.
+void PlaceTemporaryFilesInFolders(Console& con, CatalogueFiles& files, bool newTable);
+
 // Removes the temporary files a dead re-index or repair may have left: under
 // the usual names, and beside the targets of names that are links.
 void RemoveTemporaryFiles(const CatalogueFiles& files);

@@ -189,12 +189,10 @@ uint32_t CopyLiveRecords(Compaction& job, IndexEntries& entries, TapeRecord& cur
 
 uint32_t RebuildDatabase(Console& con, TableEngine& engine, CatalogueFiles& files,
                          TapeRecord& current, int top, int left, const ReindexColours& colours) {
+  PlaceTemporaryFilesInFolders(con, files, true);
   const std::string stream = files.baseName + ".DBF as DOS stream during ReIndex.";
   Compaction job{con, files, "Open " + stream, "Read " + stream,
                  "Write " + files.tableTempName + " during ReIndex."};
-  PlaceTemporaryFiles(files);
-  RequireFolderFor(con, files, files.tableTempName);
-  for (const std::string& tempName : files.indexTempNames) RequireFolderFor(con, files, tempName);
   MarkCatalogueChanging(con, files);
   CloseIndexFiles(con, engine, files);
   CloseTableFile(con, engine, files);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/catalogue_fixture.h"
+#include "catalogue/reindex.h"
 #include "support/child_process.h"
 
 namespace taplog {
@@ -23,8 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testing;
 
-const std::string kReadOnlyJournal =
-    "cannot create TAPLOG.DBF.JNL: the folder is read-only; the catalogue is left as it is";
+std::string ReadOnly(const std::string& newFile) {
+  return "cannot create " + newFile + ": the folder is read-only; the catalogue is left as it is";
+}
 
 // The screen's first line of text, which may go on over the next rows.
 std::string FirstLine(const Console& con) {
@@ -60,6 +62,7 @@ TEST(ReadOnlyFolder, TheFirstChangeSaysSoAndTheNextStartStillOpens) {
   struct Change {
     const char* what;
     std::function<void(Program&)> step;
+    std::string newFile = "TAPLOG.DBF.JNL";  // the first file the change would make
   } changes[] = {
       {"add",
        [](Program& p) {
@@ -78,10 +81,15 @@ TEST(ReadOnlyFolder, TheFirstChangeSaysSoAndTheNextStartStillOpens) {
          p.current = Read(p, 2);
          EraseRecord(p.con, p.engine, p.files, p.current, 2);
        }},
+      {"re-index",
+       [](Program& p) {
+         RebuildDatabase(p.con, p.engine, p.files, p.current, kReindexTop, kReindexLeft);
+       },
+       "TAPLOG.TMP"},
   };
   for (const Change& c : changes) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(InReadOnlyFolder(c.step), "-1 1\n" + kReadOnlyJournal + "\n");
+    EXPECT_EQ(InReadOnlyFolder(c.step), "-1 1\n" + ReadOnly(c.newFile) + "\n");
     chmod(".", 0755);
     EXPECT_TRUE(FolderSnapshot() == before) << "the folder changed";
   }
@@ -101,8 +109,7 @@ TEST(ReadOnlyFolder, ARepairThatCannotBeMadeSaysWhy) {
   }
   const auto before = FolderSnapshot();
   EXPECT_EQ(InReadOnlyFolder([](Program&) {}),
-            "1\ncannot create TAPLOG1.TMP: the folder is read-only; the catalogue is left as it "
-            "is\n");
+            "1\n" + ReadOnly("TAPLOG1.TMP") + "\n");
   chmod(".", 0755);
   EXPECT_TRUE(FolderSnapshot() == before) << "the folder changed";
   Program p;  // once the folder can be written, the repair is made
