@@ -30,12 +30,13 @@
 //   - a catalogue file that is a symbolic link stays one: what is made anew
 //     for it is made beside the file it leads to ("<that file>.TMP") and
 //     renamed over that file;
-//   - a folder that takes no new files (the files in it writable or not) is
-//     said so before the first change, which it could not finish, and
-//     before a repair: "cannot create TAPLOG.DBF.JNL: the folder is
-//     read-only; the catalogue is left as it is", and the program ends
-//     having changed nothing, so a later start opens the catalogue as
-//     before;
+//   - a folder that takes no new files (even when the files in it can be
+//     written) is said so before the first change, which would need the
+//     journal, and before a repair or a re-index, which need temporary
+//     files: "cannot create TAPLOG.DBF.JNL: the folder is read-only; the
+//     catalogue is left as it is". The program ends having changed nothing
+//     (the run marker is not armed), so a later start opens the catalogue
+//     as before;
 //   - a table without some of its indexes keeps its records: after the
 //     first-run question the three indexes are rebuilt from it.
 #pragma once

@@ -1,11 +1,14 @@
 // The command line, the exit statuses, and the catalogue's lock and repair
 // as the tool meets them.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/child_process.h"
 #include "tool_catalogue.h"
 #include "tool_fixture.h"
 
@@ -123,6 +126,26 @@ TEST(Lock, TheProgramStaysOffACatalogueTheToolHasOpen) {
   EXPECT_EQ(second.err, "taplog-tool: TAPLOG is open in taplog-tool\n");
   CloseToolCatalogue(tool);
   EXPECT_EQ(RunTool({"export"}).status, 0);
+}
+
+TEST(ReadOnlyFolder, AnImportSaysSoAndAddsNothingWhileExportStillWorks) {
+  TempDir dir;
+  MakeCatalogue({FormRecord("1", "ONE")});
+  WriteWholeFile("in.csv", "TITLE\nTWO\n");
+  const auto before = FolderSnapshot();
+  // In a child that cannot write the folder (as root: one that became nobody).
+  const std::string shown = taplog::testing::InChild({true, -1}, [] {
+    chmod(".", 0555);
+    const ToolRun import = RunTool({"import", "in.csv"});
+    const ToolRun exported = RunTool({"export"});
+    return std::to_string(import.status) + " " + import.err + std::to_string(exported.status) +
+           " " + exported.err + (Has(exported.out, "ONE") ? "ONE" : "");
+  });
+  chmod(".", 0755);
+  EXPECT_EQ(shown,
+            "2 taplog-tool: cannot create TAPLOG.DBF.JNL: the folder is read-only; the catalogue "
+            "is left as it is\n0 ONE");
+  EXPECT_TRUE(FolderSnapshot() == before) << "the folder changed";
 }
 
 TEST(Repair, AfterAnUncleanRunTheIndexesAreRebuiltFirst) {
