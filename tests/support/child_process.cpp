@@ -21,7 +21,11 @@ std::string InChild(const ChildLimits& limits, const std::function<std::string()
       for (const auto& entry : std::filesystem::recursive_directory_iterator("."))
         (void)!lchown(entry.path().c_str(), kNobody, kNobody);
       (void)!chown(".", kNobody, kNobody);
-      if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
+      if (setgid(kNobody) != 0 || setuid(kNobody) != 0) {
+        const std::string why = "(the child could not give up root)";
+        (void)!write(pipeFds[1], why.data(), why.size());
+        _exit(2);
+      }
     }
     if (limits.fileSizeLimit >= 0) {
       signal(SIGXFSZ, SIG_IGN);
