@@ -19,8 +19,7 @@ bool Exists(CatalogueFiles& files, const std::string& name) {
   return FileExists(files.fileState, name) == -1;
 }
 
-void CreateTableFile(
-Console& con, TableEngine& engine, CatalogueFiles& files) {
+void CreateTableFile(Console& con, TableEngine& engine, CatalogueFiles& files) {
   // Built under the temporary name and renamed when whole, so a run that
   // dies half way never leaves a table that is no table.
   int status = 0;
@@ -43,8 +42,7 @@ Console& con, TableEngine& engine, CatalogueFiles& files) {
     files.fileState.errorNumber = FileErrorNumberFor(errno);
     FatalDosError(con, files, "Can't write " + files.tableTempName);
   }
-  CommitFile(con, files, files.tableTempName, files.tableName);
-  SyncFolder();
+  CommitTable(con, files);
 }
 
 // A catalogue name held by something that is no file (a folder, say) is not
@@ -71,6 +69,44 @@ std::string StatusText(int status) {
   return text;
 }
 
+// One line that refuses the catalogue to this program, and the end.
+[[noreturn]] void Refuse(Console& con, CatalogueFiles& files, const std::string& line) {
+  PrintLine(con, files.refusalPrefix + line);
+  Flush(con);
+  EndRun(files.run);  // a run file this start created goes too
+  EndProgram(kFatalExitCode);
+}
+
+[[noreturn]] void RefuseHeldCatalogue(Console& con, CatalogueFiles& files) {
+  const std::string& holder = files.run.holder;
+  Refuse(con, files,
+         files.baseName + " is open in " + (holder.empty() ? "another program" : holder));
+}
+
+[[noreturn]] void RefuseReadOnlyFolder(Console& con, CatalogueFiles& files,
+                                       const std::string& newFile) {
+  ClearScreen(con);
+  Refuse(con, files,
+         "cannot create " + newFile + ": the folder is read-only; the catalogue is left as it is");
+}
+
+// Locks the table when it is there and not locked by this run yet.
+void HoldTable(Console& con, CatalogueFiles& files) {
+  files.run.program = files.programName;
+  int error = 0;
+  switch (LockTableFile(files.run, files.tableName, error)) {
+    case kRunLockTaken:
+      return;
+    case kRunLockInUse:
+      RefuseHeldCatalogue(con, files);
+    case kRunLockFailed:
+      files.fileState.errorNumber = FileErrorNumberFor(error);
+      FatalDosError(con, files, "Can't lock the catalogue: " + files.tableName);
+  }
+}
+
+bool IsRefusedCreation(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
 }  // namespace
 
 void NameCatalogueFiles(CatalogueFiles& files, const std::string& baseName) {
@@ -82,11 +118,14 @@ void NameCatalogueFiles(CatalogueFiles& files, const std::string& baseName) {
     const std::string number = std::to_string(index + 1);
     files.indexNames[index] = baseName + number + ".NDX";
     files.indexTempNames[index] = baseName + number + ".TMP";
+    files.indexTargets[index] = files.indexNames[index];
   }
+  files.tableTarget = files.tableName;
 }
 
 void ClaimCatalogue(Console& con, CatalogueFiles& files) {
   if (RunLockHeld(files.run)) return;
+  HoldTable(con, files);  // first: a refused program touches nothing, the run file included
   int error = 0;
   switch (TakeRunLock(files.run, files.runName, error)) {
     case kRunLockTaken:
@@ -94,11 +133,10 @@ void ClaimCatalogue(Console& con, CatalogueFiles& files) {
       files.indexesNeedRebuild |= files.run.armed;
       return;
     case kRunLockInUse:
-      PrintLine(con, "Catalogue " + files.baseName + " is open in another TAPLOG program (" +
-                         files.runName + " is locked).");
-      Flush(con);
-      EndProgram(kFatalExitCode);
+      RefuseHeldCatalogue(con, files);
     case kRunLockFailed:
+      if (IsRefusedCreation(error) && !Exists(files, files.runName))
+        RefuseReadOnlyFolder(con, files, files.runName);
       files.fileState.errorNumber = FileErrorNumberFor(error);
       FatalDosError(con, files, "Can't lock the catalogue: " + files.runName);
   }
@@ -121,6 +159,10 @@ void CheckDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& files
                          (changed == files.tableName ? "its" : "the") + " three indexes ...");
     files.indexesNeedRebuild |= !changed.empty();
   }
+  // A table that came after the claim (made by this check, or by another
+  // program meanwhile, which then has it) is held from here on.
+  HoldTable(con, files);
+  PlaceTemporaryFiles(files);
   RemoveTemporaryFiles(files);
 }
 
@@ -163,21 +205,30 @@ void CreateDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& file
 }
 
 void CreateIndexFiles(Console& con, TableEngine& engine, CatalogueFiles& files) {
+  // Each is made under its temporary name and renamed into place, as a
+  // rebuild does, so an index name that is a link stays one.
+  PlaceTemporaryFiles(files);
   for (int index = 0; index < kIndexCount; ++index) {
+    const std::string& tempName = files.indexTempNames[index];
     int status = 0;
     int handle = 0;
     int unique = 0;
     int keyType = 0;
     std::string expression = kIndexLayouts[index].expression;
     int keyLength = kIndexLayouts[index].keyLength;
-    OpenIndex(engine, handle, status, files.indexNames[index], files.fileType, unique, expression,
-              keyLength, keyType, files.indexCreateMode);
+    OpenIndex(engine, handle, status, tempName, files.fileType, unique, expression, keyLength,
+              keyType, files.indexCreateMode);
     if (status != kStatusOk)
       FatalDatabaseError(con, engine, files,
                          "Can't create new index for database file: " + files.indexNames[index],
                          status);
     CloseIndex(engine, handle, status);
+    if (!SyncFile(tempName)) {
+      files.fileState.errorNumber = FileErrorNumberFor(errno);
+      FatalDosError(con, files, "Can't write " + tempName);
+    }
   }
+  CommitIndexTemps(con, files);
 }
 
 void OpenDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& files,
@@ -273,10 +324,17 @@ void CloseTableFile(Console& con, TableEngine& engine, CatalogueFiles& files) {
 }
 
 void MarkCatalogueChanging(Console& con, CatalogueFiles& files) {
+  // A change in place needs the journal beside the table: a folder that
+  // cannot take it is found out before anything is written.
+  if (!files.run.armed) RequireFolderFor(con, files, JournalNameFor(files.tableName));
   files.closeRecordHolds = false;
   if (ArmRunMarker(files.run)) return;
   files.fileState.errorNumber = FileErrorNumberFor(errno);
   FatalDosError(con, files, "Can't write " + files.runName);
+}
+
+void RequireFolderFor(Console& con, CatalogueFiles& files, const std::string& newFile) {
+  if (!FolderTakesNewFiles(newFile)) RefuseReadOnlyFolder(con, files, newFile);
 }
 
 void FatalDatabaseError(Console& con, TableEngine& engine, CatalogueFiles& files,

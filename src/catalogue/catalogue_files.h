@@ -7,9 +7,12 @@
 // screens (FatalDatabaseError, FatalDosError), which throw ProgramEnd.
 //
 // Beyond opening and closing, the files are guarded for the whole run:
-//   - "<base>.RUN" is locked (flock) from the check to the program's end, so
-//     a second program on the same catalogue says so and ends without
-//     touching any file;
+//   - the table file is locked from the claim to the program's end (and
+//     "<base>.RUN" with it, which covers a catalogue not made yet; see
+//     run_guard.h), so a second program on the same catalogue says which
+//     program has it open ("TAPLOG is open in taplog") and ends without
+//     touching any file. Deleting the run file releases nothing, and the
+//     lock goes with every new table renamed into place;
 //   - the same file is armed before the catalogue is first changed (not at
 //     opening: a run that only browses writes and syncs nothing); a start
 //     that finds it left armed by a dead run rebuilds the three indexes from
@@ -24,6 +27,16 @@
 //   - leftover temporary files of a dead re-index ("<base>.TMP",
 //     "<base>1.TMP" .. "<base>3.TMP") are never committed work (the rename
 //     over the real name is the commit) and are removed at the next start;
+//   - a catalogue file that is a symbolic link stays one: what is made anew
+//     for it is made beside the file it leads to ("<that file>.TMP") and
+//     renamed over that file;
+//   - a folder that takes no new files (even when the files in it can be
+//     written) is said so before the first change, which would need the
+//     journal, and before a repair or a re-index, which need temporary
+//     files: "cannot create TAPLOG.DBF.JNL: the folder is read-only; the
+//     catalogue is left as it is". The program ends having changed nothing
+//     (the run marker is not armed), so a later start opens the catalogue
+//     as before;
 //   - a table without some of its indexes keeps its records: after the
 //     first-run question the three indexes are rebuilt from it.
 #pragma once
@@ -49,6 +62,11 @@ struct CatalogueFiles {
   std::string runName;                   // base + ".RUN": lock and marker
   std::string tableTempName;             // base + ".TMP": new table while compacting
   std::string indexTempNames[kIndexCount];  // base + "1.TMP" .. "3.TMP"
+  // The files a new table or index is renamed over: the names themselves,
+  // or for a name that is a symbolic link the file it leads to (whose
+  // temporary file is then that file's name + ".TMP"). PlaceTemporaryFiles.
+  std::string tableTarget;
+  std::string indexTargets[kIndexCount];
 
   int tableHandle = 0;                   // 0 while closed
   int indexHandles[kIndexCount] = {0, 0, 0};
@@ -64,6 +82,8 @@ struct CatalogueFiles {
   int closeMode = kCloseCarryOn;          // everyday closing
   int fatalCloseMode = kCloseStopOnError; // closing on the fatal screen
 
+  std::string programName = "taplog";  // the program that holds the lock, for a refused one to name
+  std::string refusalPrefix;           // put before the lines that refuse the catalogue
   bool createWithoutAsking = false;  // a companion program: no first-run question, as if "Y"
   bool creatingTable = false;     // the fatal screen then closes without header rewrite
   bool lastRunUnclean = false;    // the run marker was found armed
@@ -79,9 +99,10 @@ struct CatalogueFiles {
 // Forms the file names from the base name.
 void NameCatalogueFiles(CatalogueFiles& files, const std::string& baseName);
 
-// Takes the run lock unless this run holds it: another program holding the
-// catalogue prints one line and ends this one (exit code 1) before any file
-// is touched. Notes a run that died with the catalogue open. The start-up
+// Takes the catalogue's lock unless this run holds it: another program
+// holding the catalogue prints one line naming it ("<base> is open in
+// taplog-tool", after refusalPrefix) and ends this one (exit code 1) before
+// any file is touched. Notes a run that died with the catalogue open. The start-up
 // may call it as soon as the base name is known, so that nothing at all
 // (the configuration file included) is written beside a running program;
 // the check and the opening call it anyway.
@@ -129,8 +150,15 @@ void CloseTableFile(Console& con, TableEngine& engine, CatalogueFiles& files);
 
 // Arms the run marker before the catalogue is first changed (see
 // run_guard.h): every operation that writes a catalogue file calls it first.
-// A marker that cannot be written ends on the fatal screen.
+// A folder that takes no new files (a change needs the journal) ends the
+// program first, saying so, with nothing written (RequireFolderFor). A
+// marker that cannot be written ends on the fatal screen.
 void MarkCatalogueChanging(Console& con, CatalogueFiles& files);
+
+// Ends the program (exit code 1) with "cannot create <newFile>: the folder is
+// read-only; the catalogue is left as it is" when the folder that is to hold
+// newFile takes no new files; does nothing otherwise.
+void RequireFolderFor(Console& con, CatalogueFiles& files, const std::string& newFile);
 
 // The fatal screen for a table-engine failure: " Fatal DBF error ", the
 // message, "Table engine error <status>", the engine's text for it; closes

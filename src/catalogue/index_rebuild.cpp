@@ -68,8 +68,24 @@ void CommitFile(Console& con, CatalogueFiles& files, const std::string& tempName
 
 void CommitIndexTemps(Console& con, CatalogueFiles& files) {
   for (int index = 0; index < kIndexCount; ++index)
-    CommitFile(con, files, files.indexTempNames[index], files.indexNames[index]);
-  SyncFolder();
+    CommitFile(con, files, files.indexTempNames[index], files.indexTargets[index]);
+  for (int index = 0; index < kIndexCount; ++index) SyncFolderHolding(files.indexTargets[index]);
+}
+
+void CommitTable(Console& con, CatalogueFiles& files) {
+  const int lockedFd = LockNewTable(files.run, files.tableTempName);
+  if (lockedFd < 0) {
+    files.fileState.errorNumber = FileErrorNumberFor(errno);
+    FatalDosError(con, files, "Can't lock " + files.tableTempName);
+  }
+  if (std::rename(files.tableTempName.c_str(), files.tableTarget.c_str()) != 0) {
+    const int error = errno;
+    close(lockedFd);
+    files.fileState.errorNumber = FileErrorNumberFor(error);
+    FatalDosError(con, files, "Can't rename " + files.tableTempName + " to " + files.tableTarget);
+  }
+  TakeOverTableLock(files.run, lockedFd);
+  SyncFolderHolding(files.tableTarget);
 }
 
 bool SyncFile(const std::string& name) {
@@ -82,11 +98,54 @@ bool SyncFile(const std::string& name) {
   return synced;
 }
 
-void SyncFolder() { SyncFile("."); }
+void SyncFolderHolding(const std::string& name) {
+  const size_t slash = name.rfind('/');
+  SyncFile(slash == std::string::npos ? "." : name.substr(0, slash + 1));
+}
+
+namespace {
+
+// The usual temporary names: "<base>.TMP" for the table (index -1),
+// "<base>1.TMP" .. for the indexes.
+std::string UsualTemporaryName(const CatalogueFiles& files, int index) {
+  return files.baseName + (index < 0 ? "" : std::to_string(index + 1)) + ".TMP";
+}
+
+// The temporary file for a catalogue file: the usual name, or beside the
+// file a link leads to.
+std::string TemporaryNameFor(const std::string& target, const std::string& name,
+                             const std::string& usualTemp) {
+  return target == name ? usualTemp : target + ".TMP";
+}
+
+}  // namespace
+
+void PlaceTemporaryFiles(CatalogueFiles& files) {
+  files.tableTarget = FileBehindName(files.tableName);
+  files.tableTempName =
+      TemporaryNameFor(files.tableTarget, files.tableName, UsualTemporaryName(files, -1));
+  for (int index = 0; index < kIndexCount; ++index) {
+    const std::string& name = files.indexNames[index];
+    files.indexTargets[index] = FileBehindName(name);
+    files.indexTempNames[index] =
+        TemporaryNameFor(files.indexTargets[index], name, UsualTemporaryName(files, index));
+  }
+}
+
+void PlaceTemporaryFilesInFolders(Console& con, CatalogueFiles& files, bool newTable) {
+  PlaceTemporaryFiles(files);
+  if (newTable) RequireFolderFor(con, files, files.tableTempName);
+  for (const std::string& tempName : files.indexTempNames) RequireFolderFor(con, files, tempName);
+}
 
 void RemoveTemporaryFiles(const CatalogueFiles& files) {
-  std::remove(files.tableTempName.c_str());
-  for (const std::string& name : files.indexTempNames) std::remove(name.c_str());
+  // unlink, never remove: a folder under a temporary name is no leftover.
+  unlink(UsualTemporaryName(files, -1).c_str());
+  unlink(files.tableTempName.c_str());
+  for (int index = 0; index < kIndexCount; ++index) {
+    unlink(UsualTemporaryName(files, index).c_str());
+    unlink(files.indexTempNames[index].c_str());
+  }
 }
 
 namespace {
@@ -111,6 +170,7 @@ void CutUnconfirmedRecords(Console& con, TableEngine& engine, CatalogueFiles& fi
 
 void RebuildIndexesFromTable(Console& con, TableEngine& engine, CatalogueFiles& files,
                              const RebuildProgress& progress) {
+  PlaceTemporaryFilesInFolders(con, files, false);
   OpenTableFile(con, engine, files);
   MarkCatalogueChanging(con, files);
   const uint32_t count = RecordCount(engine, files.tableHandle);

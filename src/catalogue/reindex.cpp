@@ -102,9 +102,7 @@ void OpenStreams(Compaction& job) {
   job.total = WholeRecords(FileSize(fs, job.in));
   ReadBlock(fs, job.in, job.header);
   CheckStream(job, job.readMessage);
-  CreateEmptyFile(fs, job.files.tableTempName);
-  CheckStream(job, job.writeMessage);
-  OpenFile(fs, job.files.tableTempName, job.out);
+  CreateFreshFile(fs, job.files.tableTempName, job.out);
   CheckStream(job, job.writeMessage);
   WriteText(fs, job.out, job.header);  // the record count is set at the end
   CheckStream(job, job.writeMessage);
@@ -191,6 +189,7 @@ uint32_t CopyLiveRecords(Compaction& job, IndexEntries& entries, TapeRecord& cur
 
 uint32_t RebuildDatabase(Console& con, TableEngine& engine, CatalogueFiles& files,
                          TapeRecord& current, int top, int left, const ReindexColours& colours) {
+  PlaceTemporaryFilesInFolders(con, files, true);
   const std::string stream = files.baseName + ".DBF as DOS stream during ReIndex.";
   Compaction job{con, files, "Open " + stream, "Read " + stream,
                  "Write " + files.tableTempName + " during ReIndex."};
@@ -204,7 +203,7 @@ uint32_t RebuildDatabase(Console& con, TableEngine& engine, CatalogueFiles& file
   const uint32_t kept = CopyLiveRecords(job, entries, current, top, left, colours);
   FinishNewTable(job, kept);
   WriteIndexTemps(con, engine, files, entries);
-  CommitFile(con, files, files.tableTempName, files.tableName);  // the commit
+  CommitTable(con, files);  // the commit
   CommitIndexTemps(con, files);
   OpenDatabaseFiles(con, engine, files);
   return kept;

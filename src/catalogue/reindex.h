@@ -11,8 +11,10 @@
 //      them, then the end-of-file byte; their keys are gathered under the
 //      new record numbers, and the progress count shows the records to come;
 //   3. the indexes are bulk-built into "<base>1.TMP" .. "<base>3.TMP";
-//   4. the new table is renamed over "<base>.DBF" (the commit), then the
-//      new indexes over the old ones;
+//   4. the new table, locked first, is renamed over "<base>.DBF" (the
+//      commit), so the catalogue's lock goes with it; then the new indexes
+//      are renamed over the old ones (for names that are links, over the
+//      files they lead to, beside which the new files were made);
 //   5. the four files are opened again.
 // A run that dies before step 4 leaves the old table whole, one that dies
 // after it the compacted one; either way no record is lost or doubled, and

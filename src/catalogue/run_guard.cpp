@@ -1,11 +1,13 @@
 #include "catalogue/run_guard.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
+
+#include "catalogue/run_guard_lock.h"
 
 namespace taplog {
 
@@ -14,21 +16,67 @@ namespace {
 constexpr char kMarker = '1';
 constexpr long kMaxRunFileBytes = 64 * 1024;  // more is no file of ours: read as armed
 
-// Opens the file, creating it when missing; createdFile tells which.
-int OpenOrCreate(const std::string& path, bool& createdFile) {
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  createdFile = fd >= 0;
-  if (fd < 0 && errno == EEXIST) fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+constexpr int kOpenAttempts = 8;
+
+int OpenNoFollow(const std::string& path, int flags) {
+  int fd;
+  do fd = open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+  while (fd < 0 && errno == EINTR);
   return fd;
 }
 
-// True when fd is still the file that path names: a program that removed the
-// file while holding the lock (an older one removed it at every clean close)
-// leaves a lock on the old file worthless, and the file must be opened anew.
+// A plain file whose one name is this one: nothing else is written through.
+bool OwnPlainFile(int fd) {
+  struct stat st {};
+  return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
+}
+
+// Opens the run file, creating it when missing; createdFile tells which.
+// What stands under the name and is no file of the program's own (a link,
+// a file with other names too, a named pipe) is removed, not followed, and
+// the file made anew. -1 with errno set when neither works.
+int OpenOrCreate(const std::string& path, bool& createdFile) {
+  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+    int fd = OpenNoFollow(path, O_RDWR | O_CREAT | O_EXCL);
+    createdFile = fd >= 0;
+    if (fd < 0 && errno == EEXIST) fd = OpenNoFollow(path, O_RDWR);
+    if (fd < 0 && errno == ENOENT) continue;  // deleted between the two opens
+    if (fd >= 0 && OwnPlainFile(fd)) return fd;
+    if (fd < 0 && errno != ELOOP) return -1;
+    if (fd >= 0) close(fd);
+    if (unlink(path.c_str()) != 0 && errno != ENOENT) return -1;
+  }
+  errno = EAGAIN;
+  return -1;
+}
+
+// True when fd is still the file that path names (a link followed): a
+// program that removed or replaced the file while holding the lock (an older
+// one removed the run file at every clean close; a re-index renames a new
+// table into place) leaves a lock on the old file worthless, and the file
+// must be opened anew.
 bool StillNamed(int fd, const std::string& path) {
   struct stat byFd {}, byName {};
   if (fstat(fd, &byFd) != 0 || stat(path.c_str(), &byName) != 0) return false;
   return byFd.st_dev == byName.st_dev && byFd.st_ino == byName.st_ino;
+}
+
+// Locks fd for the guard's program; on kRunLockInUse the guard learns the
+// holder, and fd is closed unless the lock was taken.
+RunLockResult Lock(RunGuard& guard, int fd, int& errorNumber) {
+  switch (LockOpenFile(fd, guard.program)) {
+    case kFileLocked:
+      return kRunLockTaken;
+    case kFileLockInUse:
+      guard.holder = LockHolderOf(fd);
+      close(fd);
+      return kRunLockInUse;
+    case kFileLockFailed:
+      break;
+  }
+  errorNumber = errno;
+  close(fd);
+  return kRunLockFailed;
 }
 
 // The whole content of fd; one too large to be ours reads as the marker.
@@ -60,6 +108,39 @@ bool Replace(int fd, const std::string& bytes) {
   return ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
 }
 
+enum class Opened { File, Nothing, Failed };
+
+// Opens path with openFile and locks it, then makes sure that the locked
+// file is still the one path names, opening it anew when it was replaced
+// meanwhile. lockedFd gets the locked descriptor, -1 when openFile found
+// nothing to lock (the result is then kRunLockTaken all the same).
+RunLockResult LockNamedFile(RunGuard& guard, const std::string& path,
+                            const std::function<Opened(int&)>& openFile, int& lockedFd,
+                            int& errorNumber) {
+  lockedFd = -1;
+  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+    int fd = -1;
+    switch (openFile(fd)) {
+      case Opened::Nothing:
+        return kRunLockTaken;
+      case Opened::Failed:
+        errorNumber = errno;
+        return kRunLockFailed;
+      case Opened::File:
+        break;
+    }
+    const RunLockResult locked = Lock(guard, fd, errorNumber);
+    if (locked != kRunLockTaken) return locked;
+    if (StillNamed(fd, path)) {
+      lockedFd = fd;
+      return kRunLockTaken;
+    }
+    close(fd);
+  }
+  errorNumber = EAGAIN;
+  return kRunLockFailed;
+}
+
 bool After(const timespec& a, const timespec& b) {
   return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec > b.tv_nsec);
 }
@@ -73,35 +154,67 @@ bool RunLockHeld(const RunGuard& guard) { return guard.fd >= 0; }
 RunLockResult TakeRunLock(RunGuard& guard, const std::string& path, int& errorNumber) {
   errorNumber = 0;
   if (RunLockHeld(guard)) return kRunLockTaken;
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    bool created = false;
-    int fd = OpenOrCreate(path, created);
-    if (fd < 0) {
-      if (errno == ENOENT) continue;  // deleted between the two opens
-      errorNumber = errno;
-      return kRunLockFailed;
-    }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      int error = errno;
-      close(fd);
-      if (error == EWOULDBLOCK) return kRunLockInUse;
-      errorNumber = error;
-      return kRunLockFailed;
-    }
-    if (!StillNamed(fd, path)) {
-      close(fd);
-      continue;
-    }
-    guard.path = path;
-    guard.fd = fd;
-    guard.createdFile = created;
-    guard.written = false;
-    guard.found = ReadAll(fd);
-    guard.armed = guard.found == std::string(1, kMarker);
-    return kRunLockTaken;
+  bool created = false;
+  int fd = -1;
+  const RunLockResult result = LockNamedFile(
+      guard, path,
+      [&](int& opened) {
+        opened = OpenOrCreate(path, created);
+        return opened >= 0 ? Opened::File : Opened::Failed;
+      },
+      fd, errorNumber);
+  if (fd < 0) return result;
+  guard.path = path;
+  guard.fd = fd;
+  guard.createdFile = created;
+  guard.written = false;
+  guard.found = ReadAll(fd);
+  guard.armed = guard.found == std::string(1, kMarker);
+  return result;
+}
+
+RunLockResult LockTableFile(RunGuard& guard, const std::string& tableName, int& errorNumber) {
+  errorNumber = 0;
+  if (guard.tableFd >= 0) return kRunLockTaken;
+  return LockNamedFile(
+      guard, tableName,
+      [&](int& opened) {
+        do opened = open(tableName.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+        while (opened < 0 && errno == EINTR);
+        if (opened < 0) {
+          const bool nothing = errno == ENOENT || errno == EACCES || errno == EPERM ||
+                               errno == EROFS || errno == EISDIR || errno == ENXIO ||
+                               errno == ELOOP;
+          return nothing ? Opened::Nothing : Opened::Failed;  // nothing this program could open
+        }
+        struct stat st {};
+        if (fstat(opened, &st) == 0 && S_ISREG(st.st_mode)) return Opened::File;
+        close(opened);
+        return Opened::Nothing;
+      },
+      guard.tableFd, errorNumber);
+}
+
+int LockNewTable(RunGuard& guard, const std::string& newName) {
+  const int fd = OpenNoFollow(newName, O_RDWR);
+  if (fd < 0) return -1;
+  int error = 0;
+  switch (Lock(guard, fd, error)) {
+    case kRunLockTaken:
+      return fd;
+    case kRunLockInUse:
+      errno = EAGAIN;  // someone else's: not the file this run made
+      return -1;
+    case kRunLockFailed:
+      errno = error;
+      return -1;
   }
-  errorNumber = EAGAIN;
-  return kRunLockFailed;
+  return -1;
+}
+
+void TakeOverTableLock(RunGuard& guard, int lockedFd) {
+  if (guard.tableFd >= 0) close(guard.tableFd);
+  guard.tableFd = lockedFd;
 }
 
 bool ArmRunMarker(RunGuard& guard) {
@@ -140,13 +253,16 @@ bool WaitPastFileTime(RunGuard& guard, const timespec& latest) {
 }
 
 void EndRun(RunGuard& guard) {
-  if (!RunLockHeld(guard)) return;
-  if (guard.createdFile && !guard.written) unlink(guard.path.c_str());
-  close(guard.fd);
-  guard.fd = -1;
-  guard.armed = false;
-  guard.createdFile = false;
-  guard.written = false;
+  if (RunLockHeld(guard)) {
+    if (guard.createdFile && !guard.written) unlink(guard.path.c_str());
+    close(guard.fd);
+    guard.fd = -1;
+    guard.armed = false;
+    guard.createdFile = false;
+    guard.written = false;
+  }
+  if (guard.tableFd >= 0) close(guard.tableFd);  // the last lock to go
+  guard.tableFd = -1;
 }
 
 }  // namespace taplog

@@ -1,10 +1,20 @@
-// The run guard of one catalogue: the file "<base>.RUN" is the lock that
-// keeps a second program off a catalogue in use, and it tells the next start
-// how the last run ended.
+// The run guard of one catalogue: the lock that keeps a second program off a
+// catalogue in use, and the file "<base>.RUN", which tells the next start how
+// the last run ended.
 //
-//   - TakeRunLock opens (creating when missing) the file and takes an
-//     exclusive, non-blocking flock on it, held until EndRun or the guard's
-//     end. A second program finds the lock taken and gets kRunLockInUse
+//   - The lock (run_guard_lock.h) is held on the table file itself, so
+//     deleting the run file, taken for a stale lock, lets no second program
+//     in. LockTableFile takes it; a table that is not there yet is locked
+//     when it is made: the new table is locked before it is renamed into
+//     place (LockNewTable, then TakeOverTableLock once the rename is done),
+//     as is the new table a re-index renames over the old one, so the lock
+//     never lapses. The run file is locked the same way, which keeps two
+//     programs apart before there is a table at all.
+//   - TakeRunLock opens (creating when missing) the run file and locks it.
+//     The file is the program's own: a symbolic link under its name, or a
+//     file with other names as well (a hard link), is removed and a file of
+//     its own made in its place, never written through. A second program
+//     finds a lock taken and gets kRunLockInUse, with the holder's name,
 //     without having changed anything. The holder reads what the file holds:
 //       empty            nothing is known of the last close (a new file, or
 //                        a run that died before it changed anything)
@@ -38,18 +48,36 @@ struct RunGuard {
   RunGuard& operator=(const RunGuard&) = delete;
 
   std::string path;
-  int fd = -1;               // open and locked while >= 0
+  std::string program = "taplog";  // the name the lock gives a refused program
+  int fd = -1;               // the run file, open and locked while >= 0
+  int tableFd = -1;          // the table file, open and locked while >= 0
   bool createdFile = false;  // this start created the file
   bool armed = false;        // the file holds the marker
   bool written = false;      // this run wrote the file
   std::string found;         // what the file held when the lock was taken
+  std::string holder;        // after kRunLockInUse: who holds it ("" when unknown)
 };
 
+// True while the run file is locked.
 bool RunLockHeld(const RunGuard& guard);
 
-// Takes the lock on path and reads the file into guard.found. On
-// kRunLockFailed, errorNumber is the errno.
+// Takes the lock on the run file at path and reads the file into
+// guard.found. On kRunLockFailed, errorNumber is the errno.
 RunLockResult TakeRunLock(RunGuard& guard, const std::string& path, int& errorNumber);
+
+// Takes the lock on the table file tableName (a link to it is followed: the
+// lock is on the file). Nothing to lock is no failure: no file under the name
+// (it is locked when it is made), something that is no plain file, or a
+// file this program may not write (opening the catalogue then fails and says
+// so). On kRunLockFailed, errorNumber is the errno.
+RunLockResult LockTableFile(RunGuard& guard, const std::string& tableName, int& errorNumber);
+
+// Locks the new table at newName, made by this run and about to be renamed
+// over the table: gives the descriptor that holds the lock, or -1 (errno
+// set). After the rename, TakeOverTableLock makes it the guard's and lets the
+// lock on the old table go; when the rename fails, close it.
+int LockNewTable(RunGuard& guard, const std::string& newName);
+void TakeOverTableLock(RunGuard& guard, int lockedFd);
 
 // Marks the run as one that changes the catalogue. Does nothing when the
 // guard is already armed or holds no lock. False (errno set) when the marker
@@ -67,8 +95,8 @@ bool WriteCloseRecord(RunGuard& guard, const std::string& record);
 // worst) or the file cannot be touched.
 bool WaitPastFileTime(RunGuard& guard, const timespec& latest);
 
-// Ends the run: the lock is released; a file this start created and never
-// wrote is removed first (it holds nothing worth keeping).
+// Ends the run: the locks are released; a run file this start created and
+// never wrote is removed first (it holds nothing worth keeping).
 void EndRun(RunGuard& guard);
 
 }  // namespace taplog

@@ -2,8 +2,6 @@
 // creates the file when it is missing.
 #include "config/configuration.h"
 
-#include <algorithm>
-
 #include "console/console.h"
 #include "console/files.h"
 #include "console/program_end.h"
@@ -11,44 +9,24 @@
 namespace taplog {
 namespace {
 
-// Only the first 59 lines of at most 500 characters matter; a longer file is
-// read this far and the lines beyond count as missing.
-constexpr int64_t kLongestFileRead = 1 << 20;
 constexpr int kCannotReadExitCode = 1;
 
 enum class FileRead { Read, Missing, Unreadable };
 
-// The file's bytes, or why they cannot be had: Missing when nothing is
+// The file's lines, or why they cannot be had: Missing when nothing is
 // there, Unreadable (with the reason) when something is but cannot be read.
 // Only plain files are opened, so a named pipe cannot hang the start.
-FileRead ReadConfigurationFile(const std::string& name, std::string& bytes,
+FileRead ReadConfigurationFile(const std::string& name, std::vector<std::string>& lines,
                                std::string& reason) {
   const std::string other = NonFileAt(name);
   if (!other.empty()) {
     reason = "it is " + other;
     return FileRead::Unreadable;
   }
-  FileState fs;
-  int handle = -1;
-  // Opened for reading only, so a write-protected file still loads.
-  OpenFileForReading(fs, name, handle);
-  if (FileErrorCode(fs) == kErrorFileNotFound) return FileRead::Missing;
-  if (FileError(fs)) {
-    reason = FileErrorText(FileErrorCode(fs));
-    return FileRead::Unreadable;
-  }
-  const int64_t size = std::min(FileSize(fs, handle), kLongestFileRead);
-  bytes.clear();
-  if (size > 0) {
-    bytes.assign(size_t(size), ' ');
-    ReadBlock(fs, handle, bytes);
-  } else if (size < 0) {
-    fs.errorNumber = kErrorUndefined;
-  }
-  const int readError = FileErrorCode(fs);
-  CloseFile(fs, handle);
-  if (readError != 0) {
-    reason = FileErrorText(readError);
+  const int error = ReadConfigurationLines(name, lines);
+  if (error == kErrorFileNotFound) return FileRead::Missing;
+  if (error != 0) {
+    reason = FileErrorText(error);
     return FileRead::Unreadable;
   }
   return FileRead::Read;
@@ -72,9 +50,10 @@ bool IsNo(int key) { return key == 'n' || key == 'N'; }
 void LoadConfiguration(Console& con, const std::string& baseName, Settings& settings,
                        CodeTables& tables) {
   const std::string name = ConfigurationFileName(baseName);
-  std::string bytes;
+  RemoveReplacementLeftovers(name);  // what a save killed before its rename left
+  std::vector<std::string> lines;
   std::string reason;
-  switch (ReadConfigurationFile(name, bytes, reason)) {
+  switch (ReadConfigurationFile(name, lines, reason)) {
     case FileRead::Missing:
       // The dialog saves exactly the settings it leaves in memory, so they
       // are kept as they are rather than read back (which, if the save
@@ -84,7 +63,7 @@ void LoadConfiguration(Console& con, const std::string& baseName, Settings& sett
     case FileRead::Unreadable:
       RefuseUnreadableFile(con, name, reason);
     case FileRead::Read:
-      ApplyConfigurationLines(SplitConfigurationLines(bytes), settings, tables);
+      ApplyConfigurationLines(lines, settings, tables);
       return;
   }
 }

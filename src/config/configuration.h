@@ -12,6 +12,8 @@
 // SaveConfiguration after every change: the new file is written beside the
 // old one and renamed over it, so a crash or a failed write leaves the old
 // file as it was; no file is ever cut short before its successor is whole.
+// What a save killed before its rename left is removed at the next load. A
+// file that is a symbolic link stays one: the file it leads to is replaced.
 // A save that fails keeps the settings in memory and gives the file error
 // for the caller to show.
 //
@@ -22,8 +24,9 @@
 // user's names.
 //
 // A short or garbled file never stops the program. Lines are read as far as
-// they go (a line ends at CR LF, or at a lone LF; lines over 500 characters
-// are cut). A missing setting line gives colour on, port 1, the codes
+// they go (a line ends at CR LF, or at a lone CR or LF; lines over 500
+// characters are cut, and however long a line is, the lines after it are
+// read). A missing setting line gives colour on, port 1, the codes
 // unchanged, format COMPRESSED. A missing name line, or one that does not
 // begin with its own code in parentheses such as "(C)", gives the built-in
 // name, so every name keeps the code at its second character. The next save
@@ -92,8 +95,32 @@ bool WriteNewConfiguration(const std::string& baseName, Settings& settings,
 // The file's 59 lines as bytes, each line with its CR LF.
 std::string ConfigurationText(const Settings& settings, const CodeTables& tables);
 
+// Reads the lines of the file name (at most 59; see above), no further into
+// the file than they go. Gives the file error number: 0, kErrorFileNotFound
+// when nothing is there, another when the file cannot be read (lines then
+// holds what was read before).
+int ReadConfigurationLines(const std::string& name, std::vector<std::string>& lines);
+
 // Cuts a configuration file's bytes into its lines (at most 59; see above).
 std::vector<std::string> SplitConfigurationLines(const std::string& bytes);
+
+// The same, fed piece by piece as a file is read: only the first 500
+// characters of a line are kept, so a line of any length costs no memory and
+// no other line. Done when Full (59 lines); Finish ends a last line that has
+// no line end.
+struct ConfigurationLineSplitter {
+  void Feed(const char* bytes, size_t size);
+  void Finish();
+  bool Full() const;
+
+  std::vector<std::string> lines;
+
+ private:
+  void EndLine();
+  std::string line;
+  bool inLine = false;   // bytes of a line not yet ended
+  bool afterCr = false;  // the last byte was a CR
+};
 
 // Takes the settings and names from the lines of a file; lines beyond the
 // vector's end count as missing.

@@ -65,18 +65,65 @@ std::string ConfigurationText(const Settings& settings, const CodeTables& tables
   return text;
 }
 
-std::vector<std::string> SplitConfigurationLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  size_t at = 0;
-  while (at < bytes.size() && int(lines.size()) < kConfigurationLines) {
-    const size_t end = std::min(bytes.find_first_of("\r\n", at), bytes.size());
-    std::string line = bytes.substr(at, std::min(end - at, size_t(kLineBufferLength)));
-    if (!line.empty() && line.back() == '\x1a') line.pop_back();
-    lines.push_back(line);
-    at = end + 1;
-    if (end < bytes.size() && bytes[end] == '\r' && at < bytes.size() && bytes[at] == '\n') ++at;
+void ConfigurationLineSplitter::Feed(const char* bytes, size_t size) {
+  for (size_t i = 0; i < size && !Full(); ++i) {
+    const char c = bytes[i];
+    if (c == '\n' && afterCr) {  // the LF of a CR LF
+      afterCr = false;
+      continue;
+    }
+    afterCr = c == '\r';
+    if (c == '\r' || c == '\n') {
+      EndLine();
+      continue;
+    }
+    inLine = true;
+    if (line.size() < size_t(kLineBufferLength)) line += c;  // the rest of a long line is skipped
   }
-  return lines;
+}
+
+void ConfigurationLineSplitter::Finish() {
+  if (inLine && !Full()) EndLine();
+}
+
+bool ConfigurationLineSplitter::Full() const { return int(lines.size()) >= kConfigurationLines; }
+
+void ConfigurationLineSplitter::EndLine() {
+  if (!line.empty() && line.back() == '\x1a') line.pop_back();
+  lines.push_back(line);
+  line.clear();
+  inLine = false;
+}
+
+int ReadConfigurationLines(const std::string& name, std::vector<std::string>& lines) {
+  constexpr int64_t kPieceLength = 64 * 1024;
+  lines.clear();
+  FileState fs;
+  int handle = -1;
+  OpenFileForReading(fs, name, handle);  // reading only: a write-protected file still loads
+  if (FileError(fs)) return FileErrorCode(fs);
+  int64_t left = FileSize(fs, handle);
+  int error = left < 0 ? kErrorUndefined : 0;
+  ConfigurationLineSplitter splitter;
+  std::string piece;
+  while (error == 0 && left > 0 && !splitter.Full()) {
+    piece.assign(size_t(std::min(left, kPieceLength)), '\0');
+    ReadBlock(fs, handle, piece);
+    error = FileErrorCode(fs);  // a file cut short meanwhile counts as unreadable too
+    if (error == 0) splitter.Feed(piece.data(), piece.size());
+    left -= int64_t(piece.size());
+  }
+  CloseFile(fs, handle);
+  splitter.Finish();
+  lines = splitter.lines;
+  return error;
+}
+
+std::vector<std::string> SplitConfigurationLines(const std::string& bytes) {
+  ConfigurationLineSplitter splitter;
+  splitter.Feed(bytes.data(), bytes.size());
+  splitter.Finish();
+  return splitter.lines;
 }
 
 void ApplyConfigurationLines(const std::vector<std::string>& lines, Settings& settings,

@@ -7,9 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <vector>
 
 namespace taplog {
@@ -182,6 +184,39 @@ void CreateEmptyFile(FileState& fs, const std::string& name) {
   if (close(fd) != 0 && errno != EINTR) Fail(fs, errno);
 }
 
+void CreateFreshFile(FileState& fs, const std::string& name, int& handle) {
+  handle = -1;
+  if (!StartWithName(fs, name)) return;
+  if (unlink(name.c_str()) != 0 && errno != ENOENT) return Fail(fs, errno);
+  int fd;
+  do fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  while (fd < 0 && errno == EINTR);
+  fd = AboveStandardHandles(fd);
+  if (fd < 0) return Fail(fs, errno);
+  handle = fd;
+}
+
+std::string FileBehindName(const std::string& name) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  if (!fs::is_symlink(fs::symlink_status(name, error))) return name;
+  const fs::path target = fs::canonical(name, error);
+  if (error) return name;
+  // From the current folder when that is shorter, as names go to the file
+  // helpers too.
+  const fs::path relative = fs::relative(target, error);
+  if (!error && !relative.empty() && relative.native().size() < target.native().size())
+    return relative.string();
+  return target.string();
+}
+
+bool FolderTakesNewFiles(const std::string& fileName) {
+  const size_t slash = fileName.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : fileName.substr(0, slash + 1);
+  if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return true;
+  return errno != EACCES && errno != EPERM && errno != EROFS;
+}
+
 void OpenFile(FileState& fs, const std::string& name, int& handle) {
   OpenExisting(fs, name, O_RDWR, handle);
 }
@@ -276,18 +311,62 @@ int64_t FileSize(FileState& fs, int handle) {
   return int64_t(st.st_size);
 }
 
+namespace {
+
+std::string FolderOf(const std::string& name) {
+  const size_t slash = name.rfind('/');
+  return slash == std::string::npos ? "." : name.substr(0, slash + 1);
+}
+
+std::string LastPart(const std::string& name) {
+  const size_t slash = name.rfind('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+// True for the six characters mkstemp puts in place of "XXXXXX".
+bool IsTemporaryTail(const std::string& tail) {
+  if (tail.size() != 6) return false;
+  for (char c : tail)
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+void RemoveLeftoversBeside(const std::string& name) {
+  const std::string folder = FolderOf(name);
+  const std::string prefix = LastPart(name) + kReplacementSuffix;
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return;
+  std::vector<std::string> leftovers;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string entryName = entry->d_name;
+    if (entryName.compare(0, prefix.size(), prefix) != 0 ||
+        !IsTemporaryTail(entryName.substr(prefix.size())))
+      continue;
+    struct stat st;
+    if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+      leftovers.push_back(entryName);
+  }
+  for (const std::string& leftover : leftovers) unlinkat(dirfd(dir), leftover.c_str(), 0);
+  closedir(dir);
+}
+
+}  // namespace
+
 int ReplaceWholeFile(const std::string& name, const std::string& bytes) {
+  // A link stays a link: the file it leads to gets the new content.
+  const std::string target = FileBehindName(name);
   mode_t mode;
   struct stat old;
-  if (stat(name.c_str(), &old) == 0) {
+  if (stat(target.c_str(), &old) == 0) {
     mode = old.st_mode & 07777;
   } else {
     const mode_t mask = umask(0);
     umask(mask);
     mode = 0666 & ~mask;
   }
-  std::string temporary = name + ".XXXXXX";
-  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  std::string temporary = target + kReplacementSuffix + "XXXXXX";
+  const int fd = mkostemp(temporary.data(), O_CLOEXEC);  // O_EXCL: a link is never followed
   if (fd < 0) return errno;
   bool written = fchmod(fd, mode) == 0 &&
                  WriteAll(fd, bytes.data(), bytes.size()) == bytes.size() && fsync(fd) == 0;
@@ -296,7 +375,7 @@ int ReplaceWholeFile(const std::string& name, const std::string& bytes) {
     written = false;
     failure = errno;
   }
-  if (written && rename(temporary.c_str(), name.c_str()) != 0) {
+  if (written && rename(temporary.c_str(), target.c_str()) != 0) {
     written = false;
     failure = errno;
   }
@@ -304,9 +383,7 @@ int ReplaceWholeFile(const std::string& name, const std::string& bytes) {
     unlink(temporary.c_str());
     return failure == 0 ? EIO : failure;
   }
-  const size_t slash = name.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
-  const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dirFd = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd >= 0) {
     fsync(dirFd);  // best effort: some file systems refuse it on folders
     close(dirFd);
@@ -317,6 +394,12 @@ int ReplaceWholeFile(const std::string& name, const std::string& bytes) {
 void ReplaceFileContents(FileState& fs, const std::string& name, const std::string& bytes) {
   if (!StartWithName(fs, name)) return;
   if (const int failure = ReplaceWholeFile(name, bytes)) Fail(fs, failure);
+}
+
+void RemoveReplacementLeftovers(const std::string& name) {
+  RemoveLeftoversBeside(name);
+  const std::string target = FileBehindName(name);
+  if (target != name) RemoveLeftoversBeside(target);
 }
 
 int FileError(const FileState& fs) { return fs.errorNumber != 0 ? -1 : 0; }

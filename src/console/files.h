@@ -48,6 +48,21 @@ std::string NonFileAt(const std::string& name);
 // Creates name empty (cutting an existing file to length 0) and closes it.
 void CreateEmptyFile(FileState& fs, const std::string& name);
 
+// Makes name a new empty file of this program's own and opens it for reading
+// and writing: whatever stood under the name is removed first, a symbolic
+// link included, which is never followed. For the program's temporary files.
+void CreateFreshFile(FileState& fs, const std::string& name, int& handle);
+
+// The file that name stands for: for a symbolic link, the file it leads to
+// at the end of the links (a path from the current folder); otherwise, and
+// for a link that leads nowhere, name itself.
+std::string FileBehindName(const std::string& name);
+
+// False when the folder that holds (or is to hold) fileName refuses new
+// files to this program: no permission to write it, or a read-only file
+// system. True otherwise, also when that cannot be told.
+bool FolderTakesNewFiles(const std::string& fileName);
+
 // Opens an existing file for reading and writing; handle <- -1 on failure.
 void OpenFile(FileState& fs, const std::string& name, int& handle);
 // As OpenFile, for reading only (for files the program never writes in
@@ -80,14 +95,22 @@ void SeekFile(FileState& fs, int handle, int64_t position);
 // The file's length, the position unchanged; -1 on failure.
 int64_t FileSize(FileState& fs, int handle);
 
-// Replaces the whole content of name: writes bytes to a fresh file beside it,
-// flushes it to the disk, renames it over name and flushes the folder, so a
-// crash leaves either the old file or the new one whole. An existing file's
-// permission bits are kept. On failure name is untouched and the temporary
-// file is removed.
+// Replaces the whole content of name: writes bytes to a fresh file beside it
+// (name + kReplacementSuffix + six random letters and digits), flushes it to
+// the disk, renames it over name and flushes the folder, so a crash leaves
+// either the old file or the new one whole. A name that is a symbolic link
+// stays one: the fresh file is made beside the file it leads to and renamed
+// over that. An existing file's permission bits are kept. On failure name is
+// untouched and the temporary file is removed.
 void ReplaceFileContents(FileState& fs, const std::string& name, const std::string& bytes);
 // The same for a path of any length: 0, or the errno of the failure.
 int ReplaceWholeFile(const std::string& path, const std::string& bytes);
+constexpr const char* kReplacementSuffix = ".TMP-";
+
+// Removes what a ReplaceFileContents of name killed before its rename left:
+// files named name + kReplacementSuffix + six letters and digits, beside name
+// and beside the file it leads to. Nothing else is touched.
+void RemoveReplacementLeftovers(const std::string& name);
 
 int FileError(const FileState& fs);       // -1 when the most recent operation failed, else 0
 int FileErrorCode(const FileState& fs);   // its error number

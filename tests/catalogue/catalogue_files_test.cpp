@@ -383,7 +383,7 @@ TEST(StartUp, ASecondProgramOnTheCatalogueEndsWithoutTouchingIt) {
   Program second;
   EXPECT_EQ(Start(second), 1);
   EXPECT_EQ(RowTrimmed(second.con, 1),
-            "Catalogue TAPLOG is open in another TAPLOG program (TAPLOG.RUN is locked).");
+            "TAPLOG is open in taplog");
   EXPECT_EQ(FolderSnapshot(), before);
   EXPECT_EQ(fs::last_write_time("TAPLOG.RUN"), runTime);
 

@@ -39,7 +39,10 @@ struct OutOfKeys {};
 class ScriptBackend : public ConsoleBackend {
  public:
   std::deque<int> script;
-  void Present(const Console&) override {}
+  std::function<void()> onPresent;  // runs whenever the program shows its screen
+  void Present(const Console&) override {
+    if (onPresent) onPresent();
+  }
   void CollectInput() override {}
   void AwaitInput(int timeoutMs) override {
     if (script.empty()) {

@@ -16,12 +16,14 @@
 #include "console/files.h"
 #include "console/memory_backend.h"
 #include "console/program_end.h"
+#include "support/child_process.h"
 #include "support/screen_asserts.h"
 #include "support/temp_dir.h"
 
 namespace taplog {
 namespace {
 
+using testing::InChild;
 using testing::ReadWholeFile;
 using testing::TempDir;
 using testing::WriteWholeFile;
@@ -192,6 +194,64 @@ TEST_F(ConfigurationTest, LineEndsOtherThanCrLfAndOverlongLinesKeepTheLinesInSte
   EXPECT_EQ(SplitConfigurationLines(std::string(100, '\n')).size(), 59u);
 }
 
+TEST_F(ConfigurationTest, ALineOfAMegabyteOrMoreCostsNoOtherLine) {
+  for (const size_t length : {size_t(1) << 20, size_t(3) << 20}) {
+    SCOPED_TRACE(length);
+    std::string text = FreshFileText();
+    text.replace(text.find("(A)dventure"), 11, "(A)ction film");
+    text.replace(text.rfind("(Z)\r\n"), 3, "(Z)oetrope");  // the last line of the file
+    const std::string longLine = "Printer Init characters are: 27" + std::string(length, ' ') + "x";
+    text.replace(text.find("Printer Init characters are: "), 29, longLine);
+    Load(text);
+    EXPECT_EQ(settings.PrinterCodes, "27");  // the line's first 500 characters
+    EXPECT_EQ(tables.categoryNames[1], "(A)ction film  ");
+    EXPECT_EQ(tables.originNames[26], "(Z)oetrope     ");
+    EXPECT_EQ(tables.originNames[8], "(H)omeCamera   ");
+
+    // A save writes the names it read, not the built-in ones.
+    ASSERT_TRUE(SaveConfiguration("TAPLOG", settings, tables));
+    const std::string saved = ReadWholeFile("TAPLOG.CFG");
+    EXPECT_NE(saved.find("\r\n(A)ction film\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("\r\n(Z)oetrope\r\n"), std::string::npos);
+    EXPECT_LT(saved.size(), 4000u);
+  }
+}
+
+TEST_F(ConfigurationTest, AFileThatIsALinkStaysALinkAndItsTargetGetsTheSave) {
+  std::filesystem::create_directory("elsewhere");
+  WriteWholeFile("elsewhere/mine.CFG", FreshFileText());
+  ASSERT_EQ(symlink("elsewhere/mine.CFG", "TAPLOG.CFG"), 0);
+  LoadConfiguration(con, "TAPLOG", settings, tables);
+  tables.categoryNames[1] = "(A)ction film  ";
+  ASSERT_TRUE(SaveConfiguration("TAPLOG", settings, tables));
+  EXPECT_TRUE(std::filesystem::is_symlink("TAPLOG.CFG"));
+  EXPECT_NE(ReadWholeFile("elsewhere/mine.CFG").find("\r\n(A)ction film\r\n"),
+            std::string::npos);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator("elsewhere"))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"mine.CFG"});
+}
+
+TEST_F(ConfigurationTest, WhatAKilledSaveLeftIsRemovedAtTheNextLoad) {
+  std::filesystem::create_directory("elsewhere");
+  WriteWholeFile("elsewhere/mine.CFG", FreshFileText());
+  ASSERT_EQ(symlink("elsewhere/mine.CFG", "TAPLOG.CFG"), 0);
+  WriteWholeFile("TAPLOG.CFG.backup", "the user's own copy");
+  // What saves killed before their rename leave: the new file under a
+  // temporary name beside the file it was to replace (here the link's
+  // target), and one from before the file was linked.
+  WriteWholeFile(std::string("elsewhere/mine.CFG") + kReplacementSuffix + "a1B2c3", "half");
+  WriteWholeFile(std::string("TAPLOG.CFG") + kReplacementSuffix + "Zz9yY8", "half");
+  LoadConfiguration(con, "TAPLOG", settings, tables);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator("elsewhere"))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"mine.CFG"});
+  EXPECT_EQ(ReadWholeFile("TAPLOG.CFG.backup"), "the user's own copy");
+  EXPECT_FALSE(std::filesystem::exists(std::string("TAPLOG.CFG") + kReplacementSuffix + "Zz9yY8"));
+}
+
 TEST_F(ConfigurationTest, AWriteProtectedFileStillLoads) {
   WriteWholeFile("TAPLOG.CFG", FreshFileText());
   chmod("TAPLOG.CFG", 0444);
@@ -237,46 +297,6 @@ TEST_F(ConfigurationTest, AFailedSaveLeavesTheOldFileWhole) {
   EXPECT_EQ(ReadWholeFile("TAPLOG.CFG"), old);
   FileState fs;
   EXPECT_EQ(FileExists(fs, "TAPLOG.CFG?*"), 0);  // the temporary file is gone
-}
-
-// Runs step in a child process and gives what it wrote back; the child may
-// first give up root (so that file permissions bind) or limit the size of
-// the files it writes (so that writing fails).
-struct ChildLimits {
-  bool unprivileged = false;
-  long fileSizeLimit = -1;
-};
-std::string InChild(const ChildLimits& limits, const std::function<std::string()>& step) {
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return "no pipe";
-  const pid_t child = fork();
-  if (child == 0) {
-    close(pipeFds[0]);
-    if (limits.unprivileged && geteuid() == 0) {
-      // Nobody owns the folder and what is in it, so permissions decide.
-      constexpr uid_t kNobody = 65534;
-      for (const auto& entry : std::filesystem::directory_iterator("."))
-        (void)!lchown(entry.path().c_str(), kNobody, kNobody);
-      (void)!chown(".", kNobody, kNobody);
-      if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
-    }
-    if (limits.fileSizeLimit >= 0) {
-      signal(SIGXFSZ, SIG_IGN);
-      const rlimit limit{rlim_t(limits.fileSizeLimit), rlim_t(limits.fileSizeLimit)};
-      setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    const std::string out = step();
-    (void)!write(pipeFds[1], out.data(), out.size());
-    _exit(0);
-  }
-  close(pipeFds[1]);
-  std::string out;
-  char buffer[4096];
-  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, size_t(n));
-  close(pipeFds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return out;
 }
 
 // The screen's rows 1..count, trailing blanks dropped, one per line.

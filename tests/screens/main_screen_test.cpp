@@ -408,7 +408,7 @@ TEST_F(MainScreen, ASecondProgramOnAnOpenCatalogueSaysSoAndTouchesNothing) {
   ProgramDriver second(RunTaplog);
   second.Type("d");
   EXPECT_EQ(second.WaitEnd(), 1);
-  EXPECT_TRUE(ScreenContains(second.screen(), "is open in another TAPLOG program"))
+  EXPECT_TRUE(ScreenContains(second.screen(), "SAMPLE is open in taplog"))
       << ScreenText(second.screen());
   EXPECT_EQ(ReadWholeFile("SAMPLE.DBF"), tableBefore);
   EXPECT_EQ(ReadWholeFile("SAMPLE.CFG"), settingsBefore);

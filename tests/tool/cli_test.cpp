@@ -1,5 +1,6 @@
 // The command line, the exit statuses, and the catalogue's lock and repair
 // as the tool meets them.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -9,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/child_process.h"
+#include "tool_catalogue.h"
 #include "tool_fixture.h"
 
 namespace taplog::tool {
@@ -116,16 +119,53 @@ TEST(Lock, EveryCommandStaysOffACatalogueTheProgramHasOpen) {
   Program program;
   program.files.createWithoutAsking = true;
   ASSERT_EQ(taplog::testing::Start(program), -1);
+  std::filesystem::remove("TAPLOG.RUN");  // taken for a stale lock: it holds all the same
   const auto before = FolderSnapshot();
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"export"}, {"import", "in.csv"}, {"check"}, {"loans"}, {"tapes"}}) {
     const ToolRun run = RunTool(args);
     EXPECT_EQ(run.status, 2) << args[0];
-    EXPECT_TRUE(Has(run.err, "Catalogue TAPLOG is open in another TAPLOG program")) << run.err;
+    EXPECT_EQ(run.err, "taplog-tool: TAPLOG is open in taplog\n") << args[0];
     EXPECT_EQ(run.out, "") << args[0];
     EXPECT_EQ(FolderSnapshot(), before) << args[0];
   }
   taplog::testing::Quit(program);
+}
+
+TEST(Lock, TheProgramStaysOffACatalogueTheToolHasOpen) {
+  TempDir dir;
+  MakeCatalogue({FormRecord("1", "ONE")});
+  ToolCatalogue tool(stderr);
+  ASSERT_TRUE(OpenToolCatalogue(tool, "TAPLOG", false));
+  std::filesystem::remove("TAPLOG.RUN");
+  Program program;
+  EXPECT_EQ(taplog::testing::Start(program), 1);
+  EXPECT_EQ(taplog::testing::RowTrimmed(program.con, 1), "TAPLOG is open in taplog-tool");
+  const ToolRun second = RunTool({"export"});
+  EXPECT_EQ(second.status, 2);
+  EXPECT_EQ(second.err, "taplog-tool: TAPLOG is open in taplog-tool\n");
+  CloseToolCatalogue(tool);
+  EXPECT_EQ(RunTool({"export"}).status, 0);
+}
+
+TEST(ReadOnlyFolder, AnImportSaysSoAndAddsNothingWhileExportStillWorks) {
+  TempDir dir;
+  MakeCatalogue({FormRecord("1", "ONE")});
+  WriteWholeFile("in.csv", "TITLE\nTWO\n");
+  const auto before = FolderSnapshot();
+  // In a child that cannot write the folder (as root: one that became nobody).
+  const std::string shown = taplog::testing::InChild({true, -1}, [] {
+    chmod(".", 0555);
+    const ToolRun import = RunTool({"import", "in.csv"});
+    const ToolRun exported = RunTool({"export"});
+    return std::to_string(import.status) + " " + import.err + std::to_string(exported.status) +
+           " " + exported.err + (Has(exported.out, "ONE") ? "ONE" : "");
+  });
+  chmod(".", 0755);
+  EXPECT_EQ(shown,
+            "2 taplog-tool: cannot create TAPLOG.DBF.JNL: the folder is read-only; the catalogue "
+            "is left as it is\n0 ONE");
+  EXPECT_TRUE(FolderSnapshot() == before) << "the folder changed";
 }
 
 TEST(Repair, AfterAnUncleanRunTheIndexesAreRebuiltFirst) {

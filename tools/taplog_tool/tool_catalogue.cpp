@@ -1,7 +1,7 @@
 #include "tool_catalogue.h"
 
-#include <fstream>
-#include <sstream>
+#include <string>
+#include <vector>
 
 #include "config/configuration.h"
 #include "console/files.h"
@@ -10,6 +10,10 @@ namespace taplog::tool {
 
 ToolCatalogue::ToolCatalogue(std::FILE* messageStream) : messages(messageStream) {
   con.lineOutput = messageStream;
+  // The lock names the tool to a program it keeps off, and the tool's own
+  // refusal carries its name as its other messages do.
+  files.programName = "taplog-tool";
+  files.refusalPrefix = "taplog-tool: ";
   LoadBuiltInCodeTables(codes);
 }
 
@@ -63,11 +67,11 @@ void LoadCatalogueConfiguration(const std::string& baseName, Settings& settings,
                                 CodeTables& codes) {
   LoadBuiltInCodeTables(codes);
   settings = Settings{};
-  std::ifstream in(ConfigurationFileName(baseName), std::ios::binary);
-  if (!in) return;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  ApplyConfigurationLines(SplitConfigurationLines(bytes.str()), settings, codes);
+  const std::string name = ConfigurationFileName(baseName);
+  if (!NonFileAt(name).empty()) return;
+  std::vector<std::string> lines;
+  if (ReadConfigurationLines(name, lines) != 0) return;
+  ApplyConfigurationLines(lines, settings, codes);
 }
 
 void ForEachInTapeOrder(ToolCatalogue& catalogue,

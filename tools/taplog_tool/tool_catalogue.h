@@ -1,5 +1,7 @@
 // The catalogue as taplog-tool opens it: through the catalogue layer's own
-// start-up path (the run lock "<base>.RUN", the repair after a run that died
+// start-up path (the catalogue's lock, which names taplog-tool to a program
+// it keeps off and is refused as "taplog-tool: <base> is open in taplog";
+// the repair after a run that died
 // with the catalogue open or with indexes missing, the checks of the four
 // files), with the layer's messages on the tool's standard error instead of
 // a screen. A failure inside the layer ends the command by ProgramEnd, which

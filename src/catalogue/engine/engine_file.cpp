@@ -24,27 +24,64 @@ int StatusFromErrno(int error, bool writing) {
     case EEXIST: return kStatusFileExists;
     case ENAMETOOLONG:
     case EINVAL: return kStatusBadFileName;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return kStatusDiskFull;
     default: return writing ? kStatusWriteFault : kStatusReadFault;
   }
 }
 
+namespace {
+
+int OpenWithFlags(const std::string& name, int flags, int& fd) {
+  int result;
+  do {
+    result = ::open(name.c_str(), flags | O_CLOEXEC, 0644);
+  } while (result < 0 && errno == EINTR);
+  if (result < 0) return StatusFromErrno(errno, (flags & O_CREAT) != 0);
+  fd = result;
+  return kStatusOk;
+}
+
+}  // namespace
+
 int OpenFileForEngine(const std::string& name, bool create, int& fd) {
   fd = -1;
   if (name.empty() || name.find('\0') != std::string::npos) return kStatusBadFileName;
-  int flags = O_RDWR | O_CLOEXEC;
-  if (create) flags |= O_CREAT | O_TRUNC;
-  int result;
-  do {
-    result = ::open(name.c_str(), flags, 0644);
-  } while (result < 0 && errno == EINTR);
-  if (result < 0) return StatusFromErrno(errno, create);
+  int flags = O_RDWR;
+  if (create) {
+    if (::unlink(name.c_str()) != 0 && errno != ENOENT) return StatusFromErrno(errno, true);
+    flags |= O_CREAT | O_EXCL | O_NOFOLLOW;
+  }
+  int opened = -1;
+  int status = OpenWithFlags(name, flags, opened);
+  if (status != kStatusOk) return status;
   struct stat st;
-  if (::fstat(result, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(result);
+  if (::fstat(opened, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(opened);
     return kStatusAccessDenied;
   }
-  fd = result;
+  fd = opened;
   return kStatusOk;
+}
+
+int OpenOwnFileForEngine(const std::string& name, int& fd) {
+  fd = -1;
+  if (name.empty() || name.find('\0') != std::string::npos) return kStatusBadFileName;
+  int opened = -1;
+  int status = OpenWithFlags(name, O_RDWR | O_NOFOLLOW | O_NONBLOCK, opened);
+  if (status == kStatusOk) {
+    struct stat st;
+    if (::fstat(opened, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1) {
+      fd = opened;
+      return kStatusOk;
+    }
+    ::close(opened);
+  } else if (errno != ELOOP) {
+    return status;
+  }
+  status = RemoveFileForEngine(name);
+  return status == kStatusOk ? kStatusFileNotFound : status;
 }
 
 void CloseFileForEngine(int fd) {
@@ -77,7 +114,7 @@ int WriteAt(int fd, uint64_t offset, const void* data, size_t size) {
   while (size > 0) {
     ssize_t n = ::pwrite(fd, p, size, off_t(offset));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno == ENOSPC ? kStatusWriteFault : StatusFromErrno(errno, true);
+    if (n < 0) return StatusFromErrno(errno, true);
     if (n == 0) return kStatusWriteFault;
     p += n;
     offset += uint64_t(n);

@@ -15,6 +15,7 @@ constexpr int kStatusTooManyFiles = 4;
 constexpr int kStatusAccessDenied = 5;
 constexpr int kStatusWriteProtected = 19;
 constexpr int kStatusWriteFault = 29;
+constexpr int kStatusDiskFull = 39;  // no room left on the disk (or over the file size limit)
 constexpr int kStatusReadFault = 30;
 constexpr int kStatusFileExists = 80;
 constexpr int kStatusBadFileName = 102;
@@ -33,8 +34,17 @@ constexpr int kStatusDuplicateKey = 124;
 
 int StatusFromErrno(int error, bool writing);
 
-// Opens for reading and writing; create truncates or creates the file.
+// Opens for reading and writing. Without create, an existing file (a link
+// is followed: a catalogue file may live elsewhere). With create, a new
+// empty file: whatever stood under the name is removed first (a link too,
+// never followed), so nothing but a file of the engine's own is written.
 int OpenFileForEngine(const std::string& name, bool create, int& fd);
+// Opens an existing file of the engine's own (the journal) for reading and
+// writing. Anything under the name that is not a plain file with this one
+// name (a symbolic link, a file with other names too, a named pipe) is no
+// file of its own: it is removed, not opened, and the file counts as
+// missing (kStatusFileNotFound).
+int OpenOwnFileForEngine(const std::string& name, int& fd);
 void CloseFileForEngine(int fd);
 int FileSizeOf(int fd, uint64_t& size);
 // Reads exactly size bytes (a short read is a read fault).

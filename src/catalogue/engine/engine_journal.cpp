@@ -189,7 +189,7 @@ void ReleaseJournal(OpenTableFile& table) {
 int RecoverFromJournal(EngineState& state, OpenTableFile& table) {
   const std::string name = JournalNameFor(table.name);
   int fd = -1;
-  int status = OpenFileForEngine(name, false, fd);
+  int status = OpenOwnFileForEngine(name, fd);  // a link there is removed, never followed
   if (status == kStatusFileNotFound) return kStatusOk;
   if (status != kStatusOk) return status;
   JournalEntry entry;

@@ -38,6 +38,8 @@
 #include <cstdint>
 #include <string>
 
+#include "catalogue/engine/table_engine.h"  // JournalNameFor
+
 namespace taplog {
 
 struct EngineState;
@@ -51,8 +53,6 @@ struct JournalEntry {
   uint32_t headerSum = 0;
   std::string image;
 };
-
-std::string JournalNameFor(const std::string& tableName);
 
 // CRC-32 (the common reflected polynomial 0xEDB88320), continued from crc.
 uint32_t Crc32(const void* data, size_t size, uint32_t crc = 0);

@@ -96,6 +96,7 @@ const Message kMessages[] = {
     {32, "File or record sharing error"},
     {33, "File or record locking error"},
     {36, "Sharing buffer overflow, too many locks"},
+    {39, "The disk is full"},
     {80, "File already exists"},
     {100, "Internal Error - Too many segments requested"},
     {101, "Internal Error - Pool segments depleted"},

@@ -99,6 +99,10 @@ void SortIndexEntries(std::string& keys, std::vector<uint32_t>& recordNumbers, i
 
 void ErrorText(int status, std::string& text);
 
+// The journal the engine keeps beside a table it changes in place (its name
+// + ".JNL"): a change needs the table's folder to take this file.
+std::string JournalNameFor(const std::string& tableName);
+
 // Engine settings and counters, for the start-up, the benchmarks and the tests.
 // SetSyncWrites: whether each operation that changed a table forces it to the
 // disk (fdatasync) before it returns, and the closing of a changed table or
