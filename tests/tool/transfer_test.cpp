@@ -14,7 +14,6 @@
 #include "config/configuration.h"
 #include "record_columns.h"
 #include "records/record_form.h"
-#include "tool_catalogue.h"
 #include "tool_fixture.h"
 #include "transfer.h"
 
@@ -296,7 +295,7 @@ TEST(Import, RefusesEachKindOfBadRowWithItsLineAndAddsNothing) {
   }
 }
 
-TEST(Import, IntoAFullCatalogueGoesRecordByRecordAndAgreesWithTheBulkBuild) {
+TEST(Import, IntoAFullCatalogueAgreesWithTheImportIntoAnEmptyOne) {
   TempDir dir;
   std::vector<TapeRecord> records = AwkwardRecords();
   for (int i = 0; i < 40; ++i)
@@ -333,21 +332,6 @@ TEST(Import, PassesOverEmptyRowsAndReadsStandardInput) {
   const ToolRun json = RunTool({"import", "-", "--format", "json"}, "[{\"TITLE\": \"C\"}, {}]");
   ASSERT_EQ(json.status, 0) << json.err;
   EXPECT_EQ(TableOf(".").size(), 3u);
-}
-
-TEST(Import, AFileThatReadsOtherwiseTheSecondTimeIsTakenOutAgain) {
-  TempDir dir;
-  MakeCatalogue({FormRecord("1", "ONE"), FormRecord("2", "TWO")});
-  const std::vector<TapeRecord> before = TableOf(".");
-  WriteWholeFile("changed.csv", "TITLE\nA\nB\nC\nbad,row\n");
-  ToolCatalogue catalogue(stderr);
-  ASSERT_TRUE(OpenToolCatalogue(catalogue, "TAPLOG", false));
-  FILE* file = std::fopen("changed.csv", "rb");
-  EXPECT_FALSE(AddImportedRows(catalogue, file, FileFormat::Csv, 4));
-  std::fclose(file);
-  CloseToolCatalogue(catalogue);
-  EXPECT_EQ(Images(TableOf(".")), Images(before));
-  EXPECT_EQ(RunTool({"check"}).status, 0);
 }
 
 TEST(Import, APipeIsReadOnceAndCopied) {

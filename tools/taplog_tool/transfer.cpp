@@ -6,12 +6,14 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
-#include "catalogue/index_rebuild.h"
-#include "catalogue/record_storage.h"
 #include "csv_io.h"
+#include "import_apply.h"
+#include "import_input.h"
 #include "json_io.h"
 #include "output_stream.h"
 #include "record_columns.h"
@@ -21,11 +23,14 @@ namespace taplog::tool {
 namespace {
 
 struct FileCloser {
+  bool owned = true;  // standard input stays open
   void operator()(std::FILE* file) const {
-    if (file != nullptr) std::fclose(file);
+    if (file != nullptr && owned) std::fclose(file);
   }
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+constexpr size_t kUnknownColumnsNamed = 5;  // named in the line; the rest counted
 
 bool ReadRows(std::FILE* file, FileFormat format, RowSink& sink, std::string& error) {
   return format == FileFormat::Json ? ReadJson(file, sink, error) : ReadCsv(file, sink, error);
@@ -41,7 +46,7 @@ class RowRecords : public RowSink {
     if (static_cast<size_t>(column) >= roles_.size()) roles_.resize(static_cast<size_t>(column) + 1);
     roles_[static_cast<size_t>(column)] = role;
     if (role == kUnknownColumn) {
-      AddFault(line, "unknown column \"" + name + "\"");
+      NoteUnknownColumn(line, name);
     } else if (role >= 0) {
       // Two columns for one field: the second one is the fault.
       if (std::count(roles_.begin(), roles_.end(), role) > 1)
@@ -89,7 +94,20 @@ class RowRecords : public RowSink {
     int line;
     std::string message;
   };
-  const std::vector<Fault>& Faults() const { return faults_; }
+  // Every fault, in the order met; the unknown columns of one line are one
+  // fault line.
+  std::vector<Fault> Faults() const {
+    std::vector<Fault> all = faults_;
+    for (const UnknownColumns& unknown : unknown_) all.push_back({unknown.line, UnknownText(unknown)});
+    return all;
+  }
+  bool HasFaults() const { return !faults_.empty() || !unknown_.empty(); }
+  // Each unknown column counts as a fault of its own.
+  size_t FaultCount() const {
+    size_t count = faults_.size();
+    for (const UnknownColumns& unknown : unknown_) count += unknown.count;
+    return count;
+  }
   uint64_t Rows() const { return rows_; }
   uint64_t EmptyRows() const { return emptyRows_; }
 
@@ -98,52 +116,69 @@ class RowRecords : public RowSink {
   virtual void Take(TapeRecord&) {}
 
  private:
+  struct UnknownColumns {
+    int line;
+    size_t count;
+    std::vector<std::string> names;  // the first few
+  };
+
   void AddFault(int line, const std::string& message) { faults_.push_back({line, message}); }
+
+  void NoteUnknownColumn(int line, const std::string& name) {
+    if (unknown_.empty() || unknown_.back().line != line) unknown_.push_back({line, 0, {}});
+    UnknownColumns& unknown = unknown_.back();
+    if (unknown.names.size() < kUnknownColumnsNamed) unknown.names.push_back(name);
+    ++unknown.count;
+  }
+
+  static std::string UnknownText(const UnknownColumns& unknown) {
+    if (unknown.count == 1) return "unknown column \"" + unknown.names[0] + "\"";
+    std::string text = std::to_string(unknown.count) + " unknown columns: ";
+    for (size_t i = 0; i < unknown.names.size(); ++i)
+      text += (i > 0 ? ", \"" : "\"") + unknown.names[i] + "\"";
+    if (unknown.count > unknown.names.size())
+      text += " and " + std::to_string(unknown.count - unknown.names.size()) + " more";
+    return text;
+  }
 
   const bool csv_;
   std::vector<std::string> unguarded_;  // values of the row with their apostrophe taken off
   std::vector<int> roles_;
   std::vector<Fault> faults_;
+  std::vector<UnknownColumns> unknown_;
   TapeRecord record_{};
   uint64_t rows_ = 0;
   uint64_t emptyRows_ = 0;
 };
 
-// The second reading: every record goes into the catalogue.
-class RecordAdder : public RowRecords {
+// Hands every sound record to put while the file has shown no fault; when
+// put refuses one, the reading stops.
+class RecordFeed : public RowRecords {
  public:
-  RecordAdder(ToolCatalogue& catalogue, FileFormat format, bool bulk, uint64_t expected)
-      : RowRecords(format), catalogue_(catalogue), bulk_(bulk) {
-    if (bulk_) ReserveEntries(entries_, static_cast<uint32_t>(std::min<uint64_t>(expected, UINT32_MAX)));
-  }
-  IndexEntries& Entries() { return entries_; }
-  uint64_t Added() const { return added_; }
+  RecordFeed(FileFormat format, BoundedInput& input, std::function<bool(TapeRecord&)> put)
+      : RowRecords(format), input_(input), put_(std::move(put)) {}
 
  protected:
   void Take(TapeRecord& record) override {
-    if (!Faults().empty()) return;  // the file changed: nothing more goes in
-    ToolCatalogue& c = catalogue_;
-    if (!bulk_) {
-      AddRecord(c.con, c.engine, c.files, record);
-    } else {
-      NormaliseRecord(record);
-      int status = 0;
-      uint32_t recordNumber = 0;
-      WriteRecord(c.engine, c.files.tableHandle, status, recordNumber, record.Image());
-      if (status != kStatusOk)
-        FatalDatabaseError(c.con, c.engine, c.files,
-                           " /Can't write record to [" + c.files.tableName + "] ", status);
-      GatherKeys(entries_, record, recordNumber);
-    }
-    ++added_;
+    if (HasFaults()) return;  // nothing of this file goes in
+    if (!put_(record)) input_.Halt();
   }
 
  private:
-  ToolCatalogue& catalogue_;
-  bool bulk_;
-  IndexEntries entries_;
-  uint64_t added_ = 0;
+  BoundedInput& input_;
+  std::function<bool(TapeRecord&)> put_;
 };
+
+// One reading of the file through its bounds; false when the reader
+// stopped (a fault of the file, a read error, or the bounds).
+bool ReadBounded(BoundedInput& input, FileFormat format, RowRecords& rows, uint64_t maxRows,
+                 std::string& error, bool& tooMany) {
+  RowBound bound(rows, input, maxRows);
+  const bool read = input.File() != nullptr && ReadRows(input.File(), format, bound, error);
+  if (input.File() == nullptr) error = "the file cannot be read";
+  tooMany = bound.TooMany();
+  return read;
+}
 
 void ReportFaults(const std::string& path, const RowRecords& rows, const std::string& fileError,
                   std::FILE* err) {
@@ -158,69 +193,54 @@ void ReportFaults(const std::string& path, const RowRecords& rows, const std::st
     std::fprintf(err, "taplog-tool: nothing imported\n");
     return;
   }
-  std::fprintf(err, "taplog-tool: nothing imported: %zu %s in %s\n", faults.size(),
-               faults.size() == 1 ? "fault" : "faults", path.c_str());
+  const size_t count = rows.FaultCount();
+  std::fprintf(err, "taplog-tool: nothing imported: %zu %s in %s\n", count,
+               count == 1 ? "fault" : "faults", path.c_str());
 }
 
-// Reads a file that cannot be read twice (standard input, a pipe) into a
-// temporary file.
-FileHandle CopyToTemporary(std::FILE* from, const std::string& path, std::FILE* err) {
-  FileHandle copy(std::tmpfile());
-  if (!copy) {
-    std::fprintf(err, "taplog-tool: cannot make a temporary file: %s\n", std::strerror(errno));
-    return copy;
-  }
-  std::vector<char> chunk(1 << 16);
-  size_t got;
-  while ((got = std::fread(chunk.data(), 1, chunk.size(), from)) > 0)
-    if (std::fwrite(chunk.data(), 1, got, copy.get()) != got) {
-      std::fprintf(err, "taplog-tool: cannot copy %s: %s\n", path.c_str(), std::strerror(errno));
-      return nullptr;
-    }
-  if (std::ferror(from)) {
-    std::fprintf(err, "taplog-tool: cannot read %s\n", path.c_str());
-    return nullptr;
-  }
-  std::rewind(copy.get());
-  return copy;
-}
-
-FileHandle OpenImportFile(const std::string& path, std::FILE* in, std::FILE* err) {
-  if (path == "-") return CopyToTemporary(in, "standard input", err);
+// The import file; "-" is standard input. canReadTwice tells a plain file
+// from a pipe, a device or standard input, whose records are spooled.
+FileHandle OpenImportFile(const std::string& path, std::FILE* in, bool& canReadTwice,
+                          std::FILE* err) {
+  canReadTwice = false;
+  if (path == "-") return FileHandle(in, FileCloser{false});
   FileHandle file(std::fopen(path.c_str(), "rb"));
   if (!file) {
     std::fprintf(err, "taplog-tool: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
     return file;
   }
   struct stat info {};
-  if (fstat(fileno(file.get()), &info) == 0 && S_ISREG(info.st_mode)) return file;
-  return CopyToTemporary(file.get(), path, err);
+  canReadTwice = fstat(fileno(file.get()), &info) == 0 && S_ISREG(info.st_mode);
+  return file;
 }
 
-// Takes the records added since the table held oldCount out again: the table
-// is cut back and the indexes are built anew from what remains.
-void TakeBackAdded(ToolCatalogue& catalogue, uint32_t oldCount) {
-  ToolCatalogue& c = catalogue;
-  SetSyncWrites(c.engine, true);  // the closes below force the files to the disk
-  int status = 0;
-  TruncateTable(c.engine, c.files.tableHandle, status, oldCount);
-  if (status != kStatusOk)
-    FatalDatabaseError(c.con, c.engine, c.files, "Failed to access: " + c.files.tableName, status);
-  CloseIndexFiles(c.con, c.engine, c.files);
-  CloseTableFile(c.con, c.engine, c.files);
-  RebuildIndexesFromTable(c.con, c.engine, c.files);
-  OpenDatabaseFiles(c.con, c.engine, c.files);
+// The second step: every record goes into the catalogue, from the spool or
+// from a second reading of the file.
+void AddRecords(ImportWriter& writer, bool readAgain, std::FILE* file, FileFormat format,
+                RecordSpool& spool, const StopSignals& stop, const ImportRoom& room) {
+  if (!readAgain) {
+    TapeRecord record;
+    if (!spool.Rewind()) {
+      writer.GiveUp(ImportEnd::Failed, spool.Error(), "the temporary copy");
+      return;
+    }
+    while (spool.Get(record) && writer.Append(record)) {
+    }
+    if (spool.Error() != 0) writer.GiveUp(ImportEnd::Failed, spool.Error(), "the temporary copy");
+    return;
+  }
+  std::rewind(file);
+  BoundedInput input(file, stop);
+  RecordFeed adder(format, input, [&writer](TapeRecord& record) { return writer.Append(record); });
+  std::string error;
+  bool tooMany = false;
+  if (!ReadBounded(input, format, adder, room.records, error, tooMany) || adder.HasFaults())
+    writer.GiveUp(ImportEnd::ReadOtherwise);
 }
 
-// Builds the three indexes from the gathered keys (the catalogue was empty).
-void BuildIndexesInOneGo(ToolCatalogue& catalogue, IndexEntries& entries) {
-  ToolCatalogue& c = catalogue;
-  SetSyncWrites(c.engine, true);  // the table's close forces it to the disk
-  CloseIndexFiles(c.con, c.engine, c.files);
-  CloseTableFile(c.con, c.engine, c.files);
-  WriteIndexTemps(c.con, c.engine, c.files, entries);
-  CommitIndexTemps(c.con, c.files);
-  OpenDatabaseFiles(c.con, c.engine, c.files);
+int Stopped(const StopSignals& stop, std::FILE* err) {
+  std::fprintf(err, "taplog-tool: import stopped: nothing added\n");
+  return stop.ExitStatus();
 }
 
 }  // namespace
@@ -267,45 +287,81 @@ int RunExport(const std::string& baseName, FileFormat format, std::FILE* out, st
   return 2;
 }
 
-bool AddImportedRows(ToolCatalogue& catalogue, std::FILE* file, FileFormat format,
-                     uint64_t rowCount) {
-  if (rowCount == 0) return true;
-  const uint32_t oldCount = RecordCount(catalogue.engine, catalogue.files.tableHandle);
-  const bool bulk = oldCount == 0;
-  MarkCatalogueChanging(catalogue.con, catalogue.files);
-  RecordAdder adder(catalogue, format, bulk, rowCount);
-  std::string error;
-  const bool read = ReadRows(file, format, adder, error);
-  if (!read || !adder.Faults().empty() || adder.Added() != rowCount) {
-    TakeBackAdded(catalogue, oldCount);
-    return false;
-  }
-  if (bulk) BuildIndexesInOneGo(catalogue, adder.Entries());
-  return true;
-}
-
 int RunImport(const std::string& baseName, const std::string& path, FileFormat format,
               std::FILE* in, std::FILE* out, std::FILE* err) {
-  FileHandle file = OpenImportFile(path, in, err);
+  StopSignals stop;
+  bool canReadTwice = false;
+  FileHandle file = OpenImportFile(path, in, canReadTwice, err);
   if (!file) return 2;
-  RowRecords checked(format);
-  std::string error;
-  if (!ReadRows(file.get(), format, checked, error) || !checked.Faults().empty()) {
-    ReportFaults(path, checked, error, err);
+  const std::string name = path == "-" ? "standard input" : path;
+  const std::string tableName = baseName + ".DBF";
+  const ImportRoom room = RoomForRecords(tableName);
+
+  // The first reading checks every row; the records of a file that cannot
+  // be read again wait in the spool.
+  RecordSpool spool;
+  if (!canReadTwice && !spool.Open()) {
+    std::fprintf(err, "taplog-tool: cannot make a temporary file: %s; nothing imported\n",
+                 std::strerror(spool.Error()));
     return 2;
   }
+  BoundedInput input(file.get(), stop);
+  RowRecords checker(format);
+  RecordFeed spooler(format, input, [&spool](TapeRecord& record) { return spool.Put(record); });
+  RowRecords& checked = canReadTwice ? checker : spooler;
+  std::string error;
+  bool tooMany = false;
+  const bool read = ReadBounded(input, format, checked, room.records, error, tooMany);
+  if (stop.Requested()) return Stopped(stop, err);
+  if (input.RowTooLong() || tooMany) {
+    const std::string why =
+        tooMany ? TooLargeText(room, room.records, false, tableName)
+                : "too large: more than 1 MiB without the end of a row, longer than any row of "
+                  "records";
+    std::fprintf(err, "taplog-tool: %s: %s; nothing imported\n", name.c_str(), why.c_str());
+    return 2;
+  }
+  if (!read || checked.HasFaults()) {
+    ReportFaults(name, checked, error, err);
+    return 2;
+  }
+  if (spool.Error() != 0) {
+    std::fprintf(err, "taplog-tool: cannot copy %s to a temporary file: %s; nothing imported\n",
+                 name.c_str(), std::strerror(spool.Error()));
+    return 2;
+  }
+
   ToolCatalogue catalogue(err);
   OpenToolCatalogue(catalogue, baseName, true);
-  std::rewind(file.get());
-  const bool added = AddImportedRows(catalogue, file.get(), format, checked.Rows());
-  CloseToolCatalogue(catalogue);
-  if (!added) {
-    std::fprintf(err, "taplog-tool: %s read differently the second time; nothing imported\n",
-                 path.c_str());
+  const uint64_t rows = checked.Rows();
+  const ImportRoom roomNow = RoomForRecords(tableName);
+  if (stop.Requested() || rows > roomNow.records) {
+    CloseToolCatalogue(catalogue);
+    if (stop.Requested()) return Stopped(stop, err);
+    std::fprintf(err, "taplog-tool: %s: %s; nothing imported\n", name.c_str(),
+                 TooLargeText(roomNow, rows, true, tableName).c_str());
     return 2;
   }
-  std::fprintf(out, "%llu records imported into %s",
-               static_cast<unsigned long long>(checked.Rows()), baseName.c_str());
+  ImportOutcome outcome;
+  if (rows > 0) {
+    ImportWriter writer(catalogue, stop);
+    if (writer.Begin()) AddRecords(writer, canReadTwice, file.get(), format, spool, stop, room);
+    outcome = writer.Finish(rows);
+  }
+  CloseToolCatalogue(catalogue);
+  switch (outcome.end) {
+    case ImportEnd::Added: break;
+    case ImportEnd::Stopped: return Stopped(stop, err);
+    case ImportEnd::Failed:
+      std::fprintf(err, "taplog-tool: %s: nothing imported\n", WriteFailureText(outcome).c_str());
+      return 2;
+    case ImportEnd::ReadOtherwise:
+      std::fprintf(err, "taplog-tool: %s read differently the second time; nothing imported\n",
+                   name.c_str());
+      return 2;
+  }
+  std::fprintf(out, "%llu records imported into %s", static_cast<unsigned long long>(rows),
+               baseName.c_str());
   if (checked.EmptyRows() > 0)
     std::fprintf(out, " (%llu empty rows passed over)",
                  static_cast<unsigned long long>(checked.EmptyRows()));
