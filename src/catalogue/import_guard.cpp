@@ -152,6 +152,11 @@ uint32_t TakeImportBack(Console& con, TableEngine& engine, CatalogueFiles& files
   return count > startCount ? count - startCount : 0;
 }
 
+bool ImportUnfinished(const CatalogueFiles& files) {
+  uint32_t startCount = 0;
+  return ReadGuard(ImportGuardName(files), startCount) == GuardFound::Whole;
+}
+
 bool UndoUnfinishedImport(Console& con, TableEngine& engine, CatalogueFiles& files) {
   const std::string name = ImportGuardName(files);
   uint32_t startCount = 0;

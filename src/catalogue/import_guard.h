@@ -46,6 +46,10 @@ bool EndImport(const CatalogueFiles& files);
 uint32_t TakeImportBack(Console& con, TableEngine& engine, CatalogueFiles& files,
                         uint32_t startCount);
 
+// True when a whole record of an unfinished import is there (for a checker
+// that only looks).
+bool ImportUnfinished(const CatalogueFiles& files);
+
 // At opening, with the lock held and the four files closed: undoes an
 // import left unfinished (see above), prints its line and leaves
 // indexesNeedRebuild set. True when an import was undone.

@@ -69,7 +69,7 @@ void CloseQuietly(TableEngine& engine, CatalogueFiles& files) {
 
 std::string WriteFailureText(const ImportOutcome& outcome) {
   if (outcome.error == ENOSPC || outcome.error == EDQUOT) return "the disk is full";
-  if (outcome.error == EFBIG) return outcome.written + " cannot grow that large";
+  if (outcome.error == EFBIG) return outcome.written + " cannot grow past the file size limit";
   std::string text = "cannot write " + outcome.written;
   if (outcome.error != 0) text += ": " + std::string(std::strerror(outcome.error));
   return text;

@@ -28,8 +28,8 @@ struct ImportOutcome {
   std::string written;   // what could not be written
 };
 
-// "the disk is full", "TAPLOG.DBF cannot grow that large", "cannot write
-// TAPLOG.DBF: Input/output error".
+// "the disk is full", "TAPLOG.DBF cannot grow past the file size limit",
+// "cannot write TAPLOG.DBF: Input/output error".
 std::string WriteFailureText(const ImportOutcome& outcome);
 
 class ImportWriter {

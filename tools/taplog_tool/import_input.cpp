@@ -37,11 +37,14 @@ ImportRoom RoomForRecords(const std::string& tableName) {
 
 std::string TooLargeText(const ImportRoom& room, uint64_t rows, bool counted,
                          const std::string& tableName) {
-  std::string text = "too large: " + std::string(counted ? "" : "more than ") +
-                     std::to_string(rows) + (rows == 1 ? " row; " : " rows; ");
-  const std::string more = std::to_string(room.records) + (room.records == 1 ? " more record" : " more records");
-  if (room.byDisk) return text + "the disk of " + tableName + " has room for " + more;
-  return text + tableName + " can take " + more + " before it passes 2 GiB";
+  const std::string more =
+      std::to_string(room.records) + (room.records == 1 ? " more record" : " more records");
+  const std::string bound = room.byDisk ? "the disk of " + tableName + " has room for"
+                                        : tableName + " can take before it passes 2 GiB";
+  if (!counted) return "too large: more rows than " + bound + " (" + more + ")";
+  const std::string given = std::to_string(rows) + (rows == 1 ? " row; " : " rows; ");
+  if (room.byDisk) return "too large: " + given + bound + " " + more;
+  return "too large: " + given + tableName + " can take " + more + " before it passes 2 GiB";
 }
 
 BoundedInput::BoundedInput(std::FILE* from, const StopSignals& stop) : from_(from), stop_(stop) {

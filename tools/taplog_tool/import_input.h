@@ -39,7 +39,9 @@ struct ImportRoom {
 ImportRoom RoomForRecords(const std::string& tableName);
 
 // "too large: 5000 rows; the disk of TAPLOG.DBF has room for 1893 more
-// records", with "more than" when the rows were not all counted.
+// records"; when the reading stopped before the rows were all counted,
+// "too large: more rows than TAPLOG.DBF can take before it passes 2 GiB
+// (3 more records)".
 std::string TooLargeText(const ImportRoom& room, uint64_t rows, bool counted,
                          const std::string& tableName);
 

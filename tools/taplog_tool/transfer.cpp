@@ -235,7 +235,7 @@ void AddRecords(ImportWriter& writer, bool readAgain, std::FILE* file, FileForma
   std::string error;
   bool tooMany = false;
   if (!ReadBounded(input, format, adder, room.records, error, tooMany) || adder.HasFaults())
-    writer.GiveUp(ImportEnd::ReadOtherwise);
+    writer.GiveUp(stop.Requested() ? ImportEnd::Stopped : ImportEnd::ReadOtherwise);
 }
 
 int Stopped(const StopSignals& stop, std::FILE* err) {
@@ -315,7 +315,7 @@ int RunImport(const std::string& baseName, const std::string& path, FileFormat f
   if (stop.Requested()) return Stopped(stop, err);
   if (input.RowTooLong() || tooMany) {
     const std::string why =
-        tooMany ? TooLargeText(room, room.records, false, tableName)
+        tooMany ? TooLargeText(room, 0, false, tableName)
                 : "too large: more than 1 MiB without the end of a row, longer than any row of "
                   "records";
     std::fprintf(err, "taplog-tool: %s: %s; nothing imported\n", name.c_str(), why.c_str());
