@@ -39,15 +39,8 @@ bool ParseGuard(const std::string& text, uint32_t& startCount) {
   return true;
 }
 
-bool SyncCurrentFolder() {
-  const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool synced = fsync(fd) == 0;
-  const int error = errno;
-  close(fd);
-  errno = error;
-  return synced;
-}
+// The folder's entries on the disk (SyncFolder, but with its result).
+bool SyncCurrentFolder() { return SyncFile("."); }
 
 bool WriteWhole(int fd, const std::string& bytes) {
   size_t done = 0;
