@@ -105,6 +105,14 @@ Opened OpenAsTool() {
   return opened;
 }
 
+// The bytes of the catalogue's files in the current folder.
+std::map<std::string, std::string> CatalogueSnapshot() {
+  std::map<std::string, std::string> files = taplog::testing::FolderSnapshot();
+  for (auto it = files.begin(); it != files.end();)
+    it = it->first.rfind("TAPLOG", 0) == 0 ? std::next(it) : files.erase(it);
+  return files;
+}
+
 void ExpectCheckPasses() {
   const ToolRun check = RunTool({"check"});
   EXPECT_EQ(check.status, 0) << check.out << check.err;
@@ -456,6 +464,33 @@ TEST(ImportFull, AFileSizeLimitReachedWhileRowsGoInUndoesTheImportAndSaysSo) {
   EXPECT_EQ(opened.firstLine, "");
   EXPECT_EQ(Images(opened.table), before);
   ExpectCheckPasses();
+
+  // From a pipe the limit is met by the spool, before the catalogue is
+  // touched.
+  const auto folder = CatalogueSnapshot();
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t piped = StartTool({"import", "-"}, [&fds] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit {};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = rlim_t(100 * kRecordLength);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    close(fds[1]);
+    dup2(fds[0], 0);
+    close(fds[0]);
+  });
+  close(fds[0]);
+  const std::string rows = ImportRows(1, 1000);
+  ASSERT_EQ(write(fds[1], rows.data(), rows.size()), ssize_t(rows.size()));
+  close(fds[1]);
+  const int pipedStatus = Wait(piped);
+  ASSERT_TRUE(WIFEXITED(pipedStatus)) << pipedStatus;
+  EXPECT_EQ(WEXITSTATUS(pipedStatus), 2);
+  EXPECT_EQ(ReadWholeFile("child.err"),
+            "taplog-tool: cannot copy standard input to a temporary file: " +
+                std::string(std::strerror(EFBIG)) + "; nothing imported\n");
+  EXPECT_TRUE(CatalogueSnapshot() == folder);
 }
 
 // Runs scenario in a child whose current folder is a fresh file system of
@@ -487,6 +522,9 @@ std::string OnASmallDisk(size_t sizeBytes, const std::function<std::string()>& s
         mount("taplog-test", "disk", "tmpfs", 0, ("size=" + std::to_string(sizeBytes)).c_str()) != 0)
       say("skip: a small tmpfs cannot be mounted here (" + std::string(std::strerror(errno)) + ")");
     if (chdir("disk") != 0) say("skip: cannot enter the small disk");
+    const int probe = open("probe", O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (probe < 0 || close(probe) != 0 || unlink("probe") != 0)
+      say("skip: no file can be made on the small disk (" + std::string(std::strerror(errno)) + ")");
     say(scenario());
   }
   close(fds[1]);

@@ -198,27 +198,42 @@ void ReportFaults(const std::string& path, const RowRecords& rows, const std::st
                count == 1 ? "fault" : "faults", path.c_str());
 }
 
-// The import file; "-" is standard input. canReadTwice tells a plain file
-// from a pipe, a device or standard input, whose records are spooled.
-FileHandle OpenImportFile(const std::string& path, std::FILE* in, bool& canReadTwice,
-                          std::FILE* err) {
-  canReadTwice = false;
-  if (path == "-") return FileHandle(in, FileCloser{false});
-  FileHandle file(std::fopen(path.c_str(), "rb"));
-  if (!file) {
-    std::fprintf(err, "taplog-tool: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
-    return file;
+// The import file ("-" is standard input) and, for one that cannot be read
+// twice (a pipe, a device, standard input), the spool of its records.
+struct ImportSource {
+  FileHandle file;
+  std::string name;  // for the messages
+  FileFormat format = FileFormat::Csv;
+  bool canReadTwice = false;
+  RecordSpool spool;
+};
+
+bool OpenImportSource(const std::string& path, std::FILE* in, ImportSource& source,
+                      std::FILE* err) {
+  source.name = path == "-" ? "standard input" : path;
+  if (path == "-") {
+    source.file = FileHandle(in, FileCloser{false});
+  } else {
+    source.file.reset(std::fopen(path.c_str(), "rb"));
+    if (!source.file) {
+      std::fprintf(err, "taplog-tool: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
+      return false;
+    }
+    struct stat info {};
+    source.canReadTwice = fstat(fileno(source.file.get()), &info) == 0 && S_ISREG(info.st_mode);
   }
-  struct stat info {};
-  canReadTwice = fstat(fileno(file.get()), &info) == 0 && S_ISREG(info.st_mode);
-  return file;
+  if (source.canReadTwice || source.spool.Open()) return true;
+  std::fprintf(err, "taplog-tool: cannot make a temporary file: %s; nothing imported\n",
+               std::strerror(source.spool.Error()));
+  return false;
 }
 
 // The second step: every record goes into the catalogue, from the spool or
 // from a second reading of the file.
-void AddRecords(ImportWriter& writer, bool readAgain, std::FILE* file, FileFormat format,
-                RecordSpool& spool, const StopSignals& stop, const ImportRoom& room) {
-  if (!readAgain) {
+void AddRecords(ImportWriter& writer, ImportSource& source, const StopSignals& stop,
+                const ImportRoom& room) {
+  RecordSpool& spool = source.spool;
+  if (!source.canReadTwice) {
     TapeRecord record;
     if (!spool.Rewind()) {
       writer.GiveUp(ImportEnd::Failed, spool.Error(), "the temporary copy");
@@ -229,18 +244,86 @@ void AddRecords(ImportWriter& writer, bool readAgain, std::FILE* file, FileForma
     if (spool.Error() != 0) writer.GiveUp(ImportEnd::Failed, spool.Error(), "the temporary copy");
     return;
   }
-  std::rewind(file);
-  BoundedInput input(file, stop);
-  RecordFeed adder(format, input, [&writer](TapeRecord& record) { return writer.Append(record); });
+  std::rewind(source.file.get());
+  BoundedInput input(source.file.get(), stop);
+  RecordFeed adder(source.format, input,
+                   [&writer](TapeRecord& record) { return writer.Append(record); });
   std::string error;
   bool tooMany = false;
-  if (!ReadBounded(input, format, adder, room.records, error, tooMany) || adder.HasFaults())
+  if (!ReadBounded(input, source.format, adder, room.records, error, tooMany) || adder.HasFaults())
     writer.GiveUp(stop.Requested() ? ImportEnd::Stopped : ImportEnd::ReadOtherwise);
 }
 
 int Stopped(const StopSignals& stop, std::FILE* err) {
   std::fprintf(err, "taplog-tool: import stopped: nothing added\n");
   return stop.ExitStatus();
+}
+
+// The first step: reads the whole input through its bounds and checks every
+// row (the records of a spooled input go to its spool), counting the rows
+// with records and the empty ones. Gives -1 to go on, or the exit status
+// after the message.
+int CheckEveryRow(ImportSource& source, const ImportRoom& room, const std::string& tableName,
+                  const StopSignals& stop, uint64_t& rows, uint64_t& emptyRows, std::FILE* err) {
+  BoundedInput input(source.file.get(), stop);
+  RowRecords checker(source.format);
+  RecordFeed spooler(source.format, input,
+                     [&source](TapeRecord& record) { return source.spool.Put(record); });
+  RowRecords& reader = source.canReadTwice ? checker : spooler;
+  std::string error;
+  bool tooMany = false;
+  const bool read = ReadBounded(input, source.format, reader, room.records, error, tooMany);
+  if (stop.Requested()) return Stopped(stop, err);
+  if (input.RowTooLong() || tooMany) {
+    const std::string why =
+        tooMany ? TooLargeText(room, 0, false, tableName)
+                : "too large: more than 1 MiB without the end of a row, longer than any row of "
+                  "records";
+    std::fprintf(err, "taplog-tool: %s: %s; nothing imported\n", source.name.c_str(), why.c_str());
+    return 2;
+  }
+  if (source.spool.Error() != 0) {
+    std::fprintf(err, "taplog-tool: cannot copy %s to a temporary file: %s; nothing imported\n",
+                 source.name.c_str(), std::strerror(source.spool.Error()));
+    return 2;
+  }
+  if (!read || reader.HasFaults()) {
+    ReportFaults(source.name, reader, error, err);
+    return 2;
+  }
+  rows = reader.Rows();
+  emptyRows = reader.EmptyRows();
+  return -1;
+}
+
+// The second step, with the catalogue open: the rows checked go in, all or
+// nothing. Gives the exit status after the message.
+int AddEveryRow(ToolCatalogue& catalogue, ImportSource& source, const ImportRoom& room,
+                const StopSignals& stop, uint64_t rows, std::FILE* err) {
+  const std::string& tableName = catalogue.files.tableName;
+  const ImportRoom roomNow = RoomForRecords(tableName);
+  if (stop.Requested()) return Stopped(stop, err);
+  if (rows > roomNow.records) {
+    std::fprintf(err, "taplog-tool: %s: %s; nothing imported\n", source.name.c_str(),
+                 TooLargeText(roomNow, rows, true, tableName).c_str());
+    return 2;
+  }
+  if (rows == 0) return 0;
+  ImportWriter writer(catalogue, stop);
+  if (writer.Begin()) AddRecords(writer, source, stop, room);
+  const ImportOutcome outcome = writer.Finish(rows);
+  switch (outcome.end) {
+    case ImportEnd::Added: return 0;
+    case ImportEnd::Stopped: return Stopped(stop, err);
+    case ImportEnd::Failed:
+      std::fprintf(err, "taplog-tool: %s: nothing imported\n", WriteFailureText(outcome).c_str());
+      return 2;
+    case ImportEnd::ReadOtherwise:
+      break;
+  }
+  std::fprintf(err, "taplog-tool: %s read differently the second time; nothing imported\n",
+               source.name.c_str());
+  return 2;
 }
 
 }  // namespace
@@ -290,81 +373,24 @@ int RunExport(const std::string& baseName, FileFormat format, std::FILE* out, st
 int RunImport(const std::string& baseName, const std::string& path, FileFormat format,
               std::FILE* in, std::FILE* out, std::FILE* err) {
   StopSignals stop;
-  bool canReadTwice = false;
-  FileHandle file = OpenImportFile(path, in, canReadTwice, err);
-  if (!file) return 2;
-  const std::string name = path == "-" ? "standard input" : path;
+  ImportSource source;
+  source.format = format;
+  if (!OpenImportSource(path, in, source, err)) return 2;
   const std::string tableName = baseName + ".DBF";
   const ImportRoom room = RoomForRecords(tableName);
-
-  // The first reading checks every row; the records of a file that cannot
-  // be read again wait in the spool.
-  RecordSpool spool;
-  if (!canReadTwice && !spool.Open()) {
-    std::fprintf(err, "taplog-tool: cannot make a temporary file: %s; nothing imported\n",
-                 std::strerror(spool.Error()));
-    return 2;
-  }
-  BoundedInput input(file.get(), stop);
-  RowRecords checker(format);
-  RecordFeed spooler(format, input, [&spool](TapeRecord& record) { return spool.Put(record); });
-  RowRecords& checked = canReadTwice ? checker : spooler;
-  std::string error;
-  bool tooMany = false;
-  const bool read = ReadBounded(input, format, checked, room.records, error, tooMany);
-  if (stop.Requested()) return Stopped(stop, err);
-  if (input.RowTooLong() || tooMany) {
-    const std::string why =
-        tooMany ? TooLargeText(room, 0, false, tableName)
-                : "too large: more than 1 MiB without the end of a row, longer than any row of "
-                  "records";
-    std::fprintf(err, "taplog-tool: %s: %s; nothing imported\n", name.c_str(), why.c_str());
-    return 2;
-  }
-  if (!read || checked.HasFaults()) {
-    ReportFaults(name, checked, error, err);
-    return 2;
-  }
-  if (spool.Error() != 0) {
-    std::fprintf(err, "taplog-tool: cannot copy %s to a temporary file: %s; nothing imported\n",
-                 name.c_str(), std::strerror(spool.Error()));
-    return 2;
-  }
+  uint64_t rows = 0, emptyRows = 0;
+  const int refused = CheckEveryRow(source, room, tableName, stop, rows, emptyRows, err);
+  if (refused >= 0) return refused;
 
   ToolCatalogue catalogue(err);
   OpenToolCatalogue(catalogue, baseName, true);
-  const uint64_t rows = checked.Rows();
-  const ImportRoom roomNow = RoomForRecords(tableName);
-  if (stop.Requested() || rows > roomNow.records) {
-    CloseToolCatalogue(catalogue);
-    if (stop.Requested()) return Stopped(stop, err);
-    std::fprintf(err, "taplog-tool: %s: %s; nothing imported\n", name.c_str(),
-                 TooLargeText(roomNow, rows, true, tableName).c_str());
-    return 2;
-  }
-  ImportOutcome outcome;
-  if (rows > 0) {
-    ImportWriter writer(catalogue, stop);
-    if (writer.Begin()) AddRecords(writer, canReadTwice, file.get(), format, spool, stop, room);
-    outcome = writer.Finish(rows);
-  }
+  const int status = AddEveryRow(catalogue, source, room, stop, rows, err);
   CloseToolCatalogue(catalogue);
-  switch (outcome.end) {
-    case ImportEnd::Added: break;
-    case ImportEnd::Stopped: return Stopped(stop, err);
-    case ImportEnd::Failed:
-      std::fprintf(err, "taplog-tool: %s: nothing imported\n", WriteFailureText(outcome).c_str());
-      return 2;
-    case ImportEnd::ReadOtherwise:
-      std::fprintf(err, "taplog-tool: %s read differently the second time; nothing imported\n",
-                   name.c_str());
-      return 2;
-  }
+  if (status != 0) return status;
   std::fprintf(out, "%llu records imported into %s", static_cast<unsigned long long>(rows),
                baseName.c_str());
-  if (checked.EmptyRows() > 0)
-    std::fprintf(out, " (%llu empty rows passed over)",
-                 static_cast<unsigned long long>(checked.EmptyRows()));
+  if (emptyRows > 0)
+    std::fprintf(out, " (%llu empty rows passed over)", static_cast<unsigned long long>(emptyRows));
   std::fprintf(out, "\n");
   return 0;
 }
