@@ -287,6 +287,22 @@ pid_t StartTool(const std::vector<std::string>& args, const std::function<void()
   _exit(status);
 }
 
+// In a child: standard input is the read end of the pipe fds.
+void ReadStandardInputFrom(const int fds[2]) {
+  close(fds[1]);
+  dup2(fds[0], 0);
+  close(fds[0]);
+}
+
+// In a child: no file may grow past bytes (writes past it fail).
+void LimitFileSize(off_t bytes) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limit {};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = rlim_t(bytes);
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
 int Wait(pid_t child) {
   int status = 0;
   waitpid(child, &status, 0);
@@ -418,11 +434,7 @@ TEST(ImportStop, AStopSignalWhileWaitingForInputEndsWithItsStatus) {
     TempDir dir;
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
-    const pid_t child = StartTool({"import", "-"}, [&fds] {
-      close(fds[1]);
-      dup2(fds[0], 0);
-      close(fds[0]);
-    });
+    const pid_t child = StartTool({"import", "-"}, [&fds] { ReadStandardInputFrom(fds); });
     close(fds[0]);
     // More than a pipe holds: when the write is done, the child is reading.
     const std::string rows = ImportRows(1, 20000);
@@ -439,21 +451,14 @@ TEST(ImportStop, AStopSignalWhileWaitingForInputEndsWithItsStatus) {
 
 // ------------------------------------------------- full disk, size limit
 
-// The disk fills while the new indexes are built: a file of zeros leaves
-// room for the new rows and a little more.
 TEST(ImportFull, AFileSizeLimitReachedWhileRowsGoInUndoesTheImportAndSaysSo) {
   TempDir dir;
   MakeCatalogue(RecordsBefore(20));
   const std::vector<std::string> before = Images(OpenAsTaplog().table);
   WriteWholeFile("rows.csv", ImportRows(1, 1000));
   const off_t tableSize = off_t(std::filesystem::file_size("TAPLOG.DBF"));
-  const pid_t child = StartTool({"import", "rows.csv"}, [tableSize] {
-    std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit {};
-    getrlimit(RLIMIT_FSIZE, &limit);
-    limit.rlim_cur = rlim_t(tableSize + 100 * kRecordLength);
-    setrlimit(RLIMIT_FSIZE, &limit);
-  });
+  const pid_t child = StartTool({"import", "rows.csv"},
+                                [tableSize] { LimitFileSize(tableSize + 100 * kRecordLength); });
   const int status = Wait(child);
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 2);
@@ -471,14 +476,8 @@ TEST(ImportFull, AFileSizeLimitReachedWhileRowsGoInUndoesTheImportAndSaysSo) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   const pid_t piped = StartTool({"import", "-"}, [&fds] {
-    std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit {};
-    getrlimit(RLIMIT_FSIZE, &limit);
-    limit.rlim_cur = rlim_t(100 * kRecordLength);
-    setrlimit(RLIMIT_FSIZE, &limit);
-    close(fds[1]);
-    dup2(fds[0], 0);
-    close(fds[0]);
+    LimitFileSize(100 * kRecordLength);
+    ReadStandardInputFrom(fds);
   });
   close(fds[0]);
   const std::string rows = ImportRows(1, 1000);
@@ -573,6 +572,8 @@ std::string ImportOnAFullDisk(uint64_t spareBytes) {
   return report.str();
 }
 
+// The disk fills while the new indexes are built: a file of zeros leaves
+// room for the new rows and a little more.
 TEST(ImportFull, ADiskFullWhileTheIndexesAreBuiltUndoesTheImportAndSaysSo) {
   TempDir dir;
   WriteWholeFile("rows.csv", ImportRows(1, 1000));
