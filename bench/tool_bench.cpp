@@ -20,7 +20,7 @@
 //   export csv   taplog-tool export into a file
 //   export json  taplog-tool export --format json into a file
 //   import csv   taplog-tool import of the CSV export into an empty catalogue
-//                (the bulk path: appends, then the three indexes in one go),
+//                (appends, then the three indexes built from the table),
 //                both readings of the file included
 //   import json  the same from the JSON export
 //   check        taplog-tool check of the loaded catalogue

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "catalogue/close_record.h"
+#include "catalogue/import_guard.h"
 #include "catalogue/index_rebuild.h"
 #include "catalogue/tape_record.h"
 #include "console/console.h"
@@ -145,10 +146,14 @@ void ClaimCatalogue(Console& con, CatalogueFiles& files) {
 void CheckDatabaseFiles(Console& con, TableEngine& engine, CatalogueFiles& files) {
   ClaimCatalogue(con, files);
   RefuseWhatIsNoFile(con, files);
+  // An import cut short is undone before anything else (import_guard.h).
+  const bool importUndone = UndoUnfinishedImport(con, engine, files);
   bool missing = !Exists(files, files.tableName);
   for (const std::string& name : files.indexNames) missing |= !Exists(files, name);
   if (missing) {
     CreateDatabaseFiles(con, engine, files);
+  } else if (importUndone) {
+    // Its line is said; the indexes are rebuilt from the table cut back.
   } else if (files.lastRunUnclean) {
     PrintLine(con, files.tableName + " was not closed properly: rebuilding its three indexes ...");
   } else {

@@ -24,6 +24,8 @@
 //     rebuilds the three indexes, exactly as after a dead run. A table whose
 //     layout is no longer the catalogue's still ends on the fatal screen,
 //     with nothing rebuilt over it;
+//   - an import cut short by the end of its program is undone right after
+//     the claim, before any other repair (import_guard.h);
 //   - leftover temporary files of a dead re-index ("<base>.TMP",
 //     "<base>1.TMP" .. "<base>3.TMP") are never committed work (the rename
 //     over the real name is the commit) and are removed at the next start;

@@ -3,16 +3,20 @@
 // compared with the table, file snapshots and the independent checker.
 #pragma once
 
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -187,6 +191,15 @@ inline void ExpectIndexesMatchTable(Program& p) {
   const std::vector<TapeRecord> table = ReadTable(p);
   for (int index = 0; index < kIndexCount; ++index)
     EXPECT_EQ(WalkIndex(p, index), ExpectedIndex(table, index)) << "index " << index + 1;
+}
+
+// Sends the child a signal (SIGKILL unless told) after a random pause of
+// up to maxMicroseconds. The pause only spreads the moments of death;
+// nothing waits on it.
+inline void KillAtRandom(pid_t child, std::mt19937& random, int maxMicroseconds,
+                         int signalNumber = SIGKILL) {
+  std::this_thread::sleep_for(std::chrono::microseconds(random() % unsigned(maxMicroseconds)));
+  kill(child, signalNumber);
 }
 
 inline bool SameCells(const std::vector<Cell>& a, const std::vector<Cell>& b) {

@@ -10,14 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <optional>
 #include <random>
 #include <sstream>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -193,12 +191,6 @@ void CheckAgainst(Program& p, Model& model) {
   }
   model.pending.reset();
   ExpectIndexesMatchTable(p);
-}
-
-void KillAtRandom(pid_t child, std::mt19937& random, int maxMicroseconds) {
-  // The pause only spreads the moments of death; nothing waits on it.
-  std::this_thread::sleep_for(std::chrono::microseconds(random() % maxMicroseconds));
-  kill(child, SIGKILL);
 }
 
 // One life of a child: runChild (given the pipe to tell its steps on and a

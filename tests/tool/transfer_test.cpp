@@ -16,7 +16,6 @@
 #include "console/text.h"
 #include "record_columns.h"
 #include "records/record_form.h"
-#include "tool_catalogue.h"
 #include "tool_fixture.h"
 #include "transfer.h"
 
@@ -247,14 +246,17 @@ TEST(Import, StoresEachValueAsTheRecordFormStoresIt) {
 // A row without a tape number takes the one Add would suggest, counting on
 // from the row before; the first counts on from the highest in the catalogue.
 TEST(Import, ARowWithoutATapeNumberTakesTheNextOneCountingOnFromTheRowBefore) {
-  for (const std::string format : {"csv", "json"}) {
+  // Standard input is read once, before the catalogue is open, and spooled.
+  for (const std::string format : {"csv", "json", "standard input"}) {
     TempDir dir;
     MakeCatalogue({FormRecord("12", "TWELVE"), FormRecord("A0099", "HIGHEST")});
+    const std::string csv = "TAPENO,TITLE\n,one\n  ,two\nb7,three\n,four\n";
     WriteWholeFile("in." + format,
-                   format == "csv" ? "TAPENO,TITLE\n,one\n  ,two\nb7,three\n,four\n"
-                                   : "[{\"TITLE\":\"one\"},{\"TAPENO\":\"\",\"TITLE\":\"two\"},"
-                                     "{\"TAPENO\":\"b7\",\"TITLE\":\"three\"},{\"TITLE\":\"four\"}]");
-    const ToolRun run = RunTool({"import", "in." + format});
+                   format != "json" ? csv
+                                    : "[{\"TITLE\":\"one\"},{\"TAPENO\":\"\",\"TITLE\":\"two\"},"
+                                      "{\"TAPENO\":\"b7\",\"TITLE\":\"three\"},{\"TITLE\":\"four\"}]");
+    const ToolRun run = format == "standard input" ? RunTool({"import", "-"}, csv)
+                                                   : RunTool({"import", "in." + format});
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<std::string> tapes;
     for (const TapeRecord& r : TableOf(".")) tapes.push_back(Trim(r.Get(TAPENO)) + " " + Trim(r.Get(TITLE)));
@@ -442,7 +444,7 @@ TEST(Import, RefusesEachKindOfBadRowWithItsLineAndAddsNothing) {
   }
 }
 
-TEST(Import, IntoAFullCatalogueGoesRecordByRecordAndAgreesWithTheBulkBuild) {
+TEST(Import, IntoAFullCatalogueAgreesWithTheImportIntoAnEmptyOne) {
   TempDir dir;
   std::vector<TapeRecord> records = AwkwardRecords();
   for (int i = 0; i < 40; ++i)
@@ -479,21 +481,6 @@ TEST(Import, PassesOverEmptyRowsAndReadsStandardInput) {
   const ToolRun json = RunTool({"import", "-", "--format", "json"}, "[{\"TITLE\": \"C\"}, {}]");
   ASSERT_EQ(json.status, 0) << json.err;
   EXPECT_EQ(TableOf(".").size(), 3u);
-}
-
-TEST(Import, AFileThatReadsOtherwiseTheSecondTimeIsTakenOutAgain) {
-  TempDir dir;
-  MakeCatalogue({FormRecord("1", "ONE"), FormRecord("2", "TWO")});
-  const std::vector<TapeRecord> before = TableOf(".");
-  WriteWholeFile("changed.csv", "TITLE\nA\nB\nC\nbad,row\n");
-  ToolCatalogue catalogue(stderr);
-  ASSERT_TRUE(OpenToolCatalogue(catalogue, "TAPLOG", false));
-  FILE* file = std::fopen("changed.csv", "rb");
-  EXPECT_FALSE(AddImportedRows(catalogue, file, FileFormat::Csv, 4));
-  std::fclose(file);
-  CloseToolCatalogue(catalogue);
-  EXPECT_EQ(Images(TableOf(".")), Images(before));
-  EXPECT_EQ(RunTool({"check"}).status, 0);
 }
 
 TEST(Import, APipeIsReadOnceAndCopied) {

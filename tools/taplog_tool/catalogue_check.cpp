@@ -1,6 +1,7 @@
 #include "catalogue_check.h"
 
 #include "catalogue/close_record.h"
+#include "catalogue/import_guard.h"
 #include "check_support.h"
 #include "console/text.h"
 #include "output_stream.h"
@@ -35,6 +36,12 @@ int RunCheck(const std::string& baseName, std::FILE* out, std::FILE* err) {
   NameCatalogueFiles(catalogue.files, baseName);
   ClaimCatalogue(catalogue.con, catalogue.files);
   CheckReport report = CheckCatalogueFiles(baseName);
+  if (ImportUnfinished(catalogue.files)) {
+    report.lines.push_back("note  " + ImportGuardName(catalogue.files) +
+                           ": an import was cut short; the next start of taplog or taplog-tool "
+                           "takes its rows out again");
+    ++report.notes;
+  }
   if (catalogue.files.lastRunUnclean) {
     report.lines.push_back("note  " + catalogue.files.runName +
                            ": the last run ended with the catalogue open; the next start of "

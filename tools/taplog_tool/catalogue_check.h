@@ -22,8 +22,10 @@
 // (the engine may leave one when it cannot move it), an empty leaf that is
 // not the root, a branch key above the highest key below it, reserved
 // header bytes that are not zero, a record slot after a branch's trailing
-// child that is not zero, a redo journal left by a run that died, and a run
-// marker left armed (the next start of the program rebuilds the indexes).
+// child that is not zero, a redo journal left by a run that died, a run
+// marker left armed (the next start of the program rebuilds the indexes),
+// and the record of an import cut short (the next start takes its rows out;
+// until then they are faults of the indexes).
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,8 @@ int main(int argc, char** argv) {
   // A closed pipe is a write error the commands report, not a signal that
   // ends the program with the catalogue open.
   std::signal(SIGPIPE, SIG_IGN);
+  // So is a file grown past the size limit (ulimit -f).
+  std::signal(SIGXFSZ, SIG_IGN);
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);

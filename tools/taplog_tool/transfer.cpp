@@ -6,14 +6,16 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
-#include "catalogue/index_rebuild.h"
-#include "catalogue/record_storage.h"
 #include "console/program_end.h"
 #include "console/text.h"
 #include "csv_io.h"
+#include "import_apply.h"
+#include "import_input.h"
 #include "json_io.h"
 #include "output_stream.h"
 #include "record_columns.h"
@@ -24,11 +26,14 @@ namespace taplog::tool {
 namespace {
 
 struct FileCloser {
+  bool owned = true;  // standard input stays open
   void operator()(std::FILE* file) const {
-    if (file != nullptr) std::fclose(file);
+    if (file != nullptr && owned) std::fclose(file);
   }
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+constexpr size_t kUnknownColumnsNamed = 5;  // named in the line; the rest counted
 
 bool ReadRows(std::FILE* file, FileFormat format, RowSink& sink, std::string& error) {
   return format == FileFormat::Json ? ReadJson(file, sink, error) : ReadCsv(file, sink, error);
@@ -44,7 +49,7 @@ class RowRecords : public RowSink {
     if (static_cast<size_t>(column) >= roles_.size()) roles_.resize(static_cast<size_t>(column) + 1);
     roles_[static_cast<size_t>(column)] = role;
     if (role == kUnknownColumn) {
-      AddFault(line, "unknown column \"" + name + "\"");
+      NoteUnknownColumn(line, name);
     } else if (role >= 0) {
       // Two columns for one field: the second one is the fault.
       if (std::count(roles_.begin(), roles_.end(), role) > 1)
@@ -77,6 +82,11 @@ class RowRecords : public RowSink {
     ++rows_;
     const std::vector<std::string> faults = RecordFromValues(given, record_);
     if (faults.empty()) {
+      const std::string* tape = given.value[TAPENO];
+      if (!tapeGiven_ && (tape == nullptr || tape->find_first_not_of(' ') == std::string::npos))
+        ++leadingWithoutTape_;
+      else
+        tapeGiven_ = true;
       suggestedTape_ = SuggestTapeNumber(record_.Get(TAPENO));
       if (csv_) signs_.Take(given, row.line);
       Take(record_);
@@ -96,69 +106,99 @@ class RowRecords : public RowSink {
     int line;
     std::string message;
   };
-  const std::vector<Fault>& Faults() const { return faults_; }
+  // Every fault, in the order met; the unknown columns of one line are one
+  // fault line.
+  std::vector<Fault> Faults() const {
+    std::vector<Fault> all = faults_;
+    for (const UnknownColumns& unknown : unknown_) all.push_back({unknown.line, UnknownText(unknown)});
+    return all;
+  }
+  bool HasFaults() const { return !faults_.empty() || !unknown_.empty(); }
+  // Each unknown column counts as a fault of its own.
+  size_t FaultCount() const {
+    size_t count = faults_.size();
+    for (const UnknownColumns& unknown : unknown_) count += unknown.count;
+    return count;
+  }
   uint64_t Rows() const { return rows_; }
   uint64_t EmptyRows() const { return emptyRows_; }
   const SpreadsheetSigns& Signs() const { return signs_; }
+  // Sound rows without a tape number before the first that gives one: they
+  // count on from the catalogue's highest, which this reading does not know.
+  uint64_t LeadingWithoutTape() const { return leadingWithoutTape_; }
 
  protected:
-  // The tape number a first row without one takes.
-  void SuggestFirstTape(const std::string& tape) { suggestedTape_ = tape; }
   // A sound record from a row; the checking pass drops it.
   virtual void Take(TapeRecord&) {}
 
  private:
+  struct UnknownColumns {
+    int line;
+    size_t count;
+    std::vector<std::string> names;  // the first few
+  };
+
   void AddFault(int line, const std::string& message) { faults_.push_back({line, message}); }
+
+  void NoteUnknownColumn(int line, const std::string& name) {
+    if (unknown_.empty() || unknown_.back().line != line) unknown_.push_back({line, 0, {}});
+    UnknownColumns& unknown = unknown_.back();
+    if (unknown.names.size() < kUnknownColumnsNamed) unknown.names.push_back(name);
+    ++unknown.count;
+  }
+
+  static std::string UnknownText(const UnknownColumns& unknown) {
+    if (unknown.count == 1) return "unknown column \"" + unknown.names[0] + "\"";
+    std::string text = std::to_string(unknown.count) + " unknown columns: ";
+    for (size_t i = 0; i < unknown.names.size(); ++i)
+      text += (i > 0 ? ", \"" : "\"") + unknown.names[i] + "\"";
+    if (unknown.count > unknown.names.size())
+      text += " and " + std::to_string(unknown.count - unknown.names.size()) + " more";
+    return text;
+  }
 
   const bool csv_;
   std::vector<std::string> unguarded_;  // values of the row with their apostrophe taken off
   std::vector<int> roles_;
   std::vector<Fault> faults_;
+  std::vector<UnknownColumns> unknown_;
   TapeRecord record_{};
   std::string suggestedTape_ = std::string(kFields[TAPENO].width, ' ');
   SpreadsheetSigns signs_;
+  bool tapeGiven_ = false;
+  uint64_t leadingWithoutTape_ = 0;
   uint64_t rows_ = 0;
   uint64_t emptyRows_ = 0;
 };
 
-// The second reading: every record goes into the catalogue.
-class RecordAdder : public RowRecords {
+// Hands every sound record to put while the file has shown no fault; when
+// put refuses one, the reading stops.
+class RecordFeed : public RowRecords {
  public:
-  RecordAdder(ToolCatalogue& catalogue, FileFormat format, bool bulk, uint64_t expected)
-      : RowRecords(format), catalogue_(catalogue), bulk_(bulk) {
-    if (bulk_) ReserveEntries(entries_, static_cast<uint32_t>(std::min<uint64_t>(expected, UINT32_MAX)));
-    TapeRecord next;
-    PrepareNewRecord(catalogue.engine, catalogue.files, next);  // as Add suggests it
-    SuggestFirstTape(next.Get(TAPENO));
-  }
-  IndexEntries& Entries() { return entries_; }
-  uint64_t Added() const { return added_; }
+  RecordFeed(FileFormat format, BoundedInput& input, std::function<bool(TapeRecord&)> put)
+      : RowRecords(format), input_(input), put_(std::move(put)) {}
 
  protected:
   void Take(TapeRecord& record) override {
-    if (!Faults().empty()) return;  // the file changed: nothing more goes in
-    ToolCatalogue& c = catalogue_;
-    if (!bulk_) {
-      AddRecord(c.con, c.engine, c.files, record);
-    } else {
-      NormaliseRecord(record);
-      int status = 0;
-      uint32_t recordNumber = 0;
-      WriteRecord(c.engine, c.files.tableHandle, status, recordNumber, record.Image());
-      if (status != kStatusOk)
-        FatalDatabaseError(c.con, c.engine, c.files,
-                           " /Can't write record to [" + c.files.tableName + "] ", status);
-      GatherKeys(entries_, record, recordNumber);
-    }
-    ++added_;
+    if (HasFaults()) return;  // nothing of this file goes in
+    if (!put_(record)) input_.Halt();
   }
 
  private:
-  ToolCatalogue& catalogue_;
-  bool bulk_;
-  IndexEntries entries_;
-  uint64_t added_ = 0;
+  BoundedInput& input_;
+  std::function<bool(TapeRecord&)> put_;
 };
+
+// One reading of the file through its bounds; false when the reader
+// stopped (a fault of the file, a read error, or the bounds).
+bool ReadBounded(BoundedInput& input, FileFormat format, RowRecords& rows, uint64_t maxRows,
+                 std::string& error, bool& tooMany) {
+  RowBound bound(rows, input, maxRows);
+  const bool read = input.File() != nullptr && ReadRows(input.File(), format, bound, error);
+  if (input.File() == nullptr) error = "the file cannot be read";
+  tooMany = bound.TooMany();
+  return read;
+}
 
 void ReportFaults(const std::string& path, const RowRecords& rows, const std::string& fileError,
                   std::FILE* err) {
@@ -174,68 +214,172 @@ void ReportFaults(const std::string& path, const RowRecords& rows, const std::st
     return;
   }
   std::fprintf(err, "taplog-tool: nothing imported: %s in %s\n",
-               Counted(faults.size(), "fault").c_str(), path.c_str());
+               Counted(rows.FaultCount(), "fault").c_str(), path.c_str());
 }
 
-// Reads a file that cannot be read twice (standard input, a pipe) into a
-// temporary file.
-FileHandle CopyToTemporary(std::FILE* from, const std::string& path, std::FILE* err) {
-  FileHandle copy(std::tmpfile());
-  if (!copy) {
-    std::fprintf(err, "taplog-tool: cannot make a temporary file: %s\n", std::strerror(errno));
-    return copy;
-  }
-  std::vector<char> chunk(1 << 16);
-  size_t got;
-  while ((got = std::fread(chunk.data(), 1, chunk.size(), from)) > 0)
-    if (std::fwrite(chunk.data(), 1, got, copy.get()) != got) {
-      std::fprintf(err, "taplog-tool: cannot copy %s: %s\n", path.c_str(), std::strerror(errno));
-      return nullptr;
+// The import file ("-" is standard input) and, for one that cannot be read
+// twice (a pipe, a device, standard input), the spool of its records.
+struct ImportSource {
+  FileHandle file;
+  std::string name;  // for the messages
+  FileFormat format = FileFormat::Csv;
+  bool canReadTwice = false;
+  RecordSpool spool;
+};
+
+bool OpenImportSource(const std::string& path, std::FILE* in, ImportSource& source,
+                      std::FILE* err) {
+  source.name = path == "-" ? "standard input" : path;
+  if (path == "-") {
+    source.file = FileHandle(in, FileCloser{false});
+  } else {
+    source.file.reset(std::fopen(path.c_str(), "rb"));
+    if (!source.file) {
+      std::fprintf(err, "taplog-tool: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
+      return false;
     }
-  if (std::ferror(from)) {
-    std::fprintf(err, "taplog-tool: cannot read %s\n", path.c_str());
-    return nullptr;
+    struct stat info {};
+    source.canReadTwice = fstat(fileno(source.file.get()), &info) == 0 && S_ISREG(info.st_mode);
   }
-  std::rewind(copy.get());
-  return copy;
+  if (source.canReadTwice || source.spool.Open()) return true;
+  std::fprintf(err, "taplog-tool: cannot make a temporary file: %s; nothing imported\n",
+               std::strerror(source.spool.Error()));
+  return false;
 }
 
-FileHandle OpenImportFile(const std::string& path, std::FILE* in, std::FILE* err) {
-  if (path == "-") return CopyToTemporary(in, "standard input", err);
-  FileHandle file(std::fopen(path.c_str(), "rb"));
-  if (!file) {
-    std::fprintf(err, "taplog-tool: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
-    return file;
+// What the first reading found in a sound file.
+struct CheckedRows {
+  uint64_t rows = 0;
+  uint64_t emptyRows = 0;
+  uint64_t leadingWithoutTape = 0;  // RowRecords::LeadingWithoutTape
+  std::string counterNote;          // SpreadsheetSigns::CounterNote
+};
+
+// The tape numbers of the leading rows without one, given as Add suggests
+// them once the catalogue is open: the first as the catalogue's highest
+// counted on, each next one counted on from the one before. The rows after
+// them already count on from the row before (RowRecords).
+struct LeadingTapeNumbers {
+  uint64_t left = 0;
+  std::string next;
+
+  void Apply(TapeRecord& record) {
+    if (left == 0) return;
+    --left;
+    record.Set(TAPENO, next);
+    next = SuggestTapeNumber(next);
   }
-  struct stat info {};
-  if (fstat(fileno(file.get()), &info) == 0 && S_ISREG(info.st_mode)) return file;
-  return CopyToTemporary(file.get(), path, err);
+};
+
+// The second step: every record goes into the catalogue, from the spool or
+// from a second reading of the file.
+void AddRecords(ImportWriter& writer, ImportSource& source, const StopSignals& stop,
+                const ImportRoom& room, LeadingTapeNumbers& leading) {
+  const auto append = [&writer, &leading](TapeRecord& record) {
+    leading.Apply(record);
+    return writer.Append(record);
+  };
+  RecordSpool& spool = source.spool;
+  if (!source.canReadTwice) {
+    TapeRecord record;
+    if (!spool.Rewind()) {
+      writer.GiveUp(ImportEnd::Failed, spool.Error(), "the temporary copy");
+      return;
+    }
+    while (spool.Get(record) && append(record)) {
+    }
+    if (spool.Error() != 0) writer.GiveUp(ImportEnd::Failed, spool.Error(), "the temporary copy");
+    return;
+  }
+  std::rewind(source.file.get());
+  BoundedInput input(source.file.get(), stop);
+  RecordFeed adder(source.format, input, append);
+  std::string error;
+  bool tooMany = false;
+  if (!ReadBounded(input, source.format, adder, room.records, error, tooMany) || adder.HasFaults())
+    writer.GiveUp(stop.Requested() ? ImportEnd::Stopped : ImportEnd::ReadOtherwise);
 }
 
-// Takes the records added since the table held oldCount out again: the table
-// is cut back and the indexes are built anew from what remains.
-void TakeBackAdded(ToolCatalogue& catalogue, uint32_t oldCount) {
-  ToolCatalogue& c = catalogue;
-  SetSyncWrites(c.engine, true);  // the closes below force the files to the disk
-  int status = 0;
-  TruncateTable(c.engine, c.files.tableHandle, status, oldCount);
-  if (status != kStatusOk)
-    FatalDatabaseError(c.con, c.engine, c.files, "Failed to access: " + c.files.tableName, status);
-  CloseIndexFiles(c.con, c.engine, c.files);
-  CloseTableFile(c.con, c.engine, c.files);
-  RebuildIndexesFromTable(c.con, c.engine, c.files);
-  OpenDatabaseFiles(c.con, c.engine, c.files);
+int Stopped(const StopSignals& stop, std::FILE* err) {
+  std::fprintf(err, "taplog-tool: import stopped: nothing added\n");
+  return stop.ExitStatus();
 }
 
-// Builds the three indexes from the gathered keys (the catalogue was empty).
-void BuildIndexesInOneGo(ToolCatalogue& catalogue, IndexEntries& entries) {
-  ToolCatalogue& c = catalogue;
-  SetSyncWrites(c.engine, true);  // the table's close forces it to the disk
-  CloseIndexFiles(c.con, c.engine, c.files);
-  CloseTableFile(c.con, c.engine, c.files);
-  WriteIndexTemps(c.con, c.engine, c.files, entries);
-  CommitIndexTemps(c.con, c.files);
-  OpenDatabaseFiles(c.con, c.engine, c.files);
+// The first step: reads the whole input through its bounds and checks every
+// row (the records of a spooled input go to its spool), counting the rows
+// with records and the empty ones. Gives -1 to go on, or the exit status
+// after the message.
+int CheckEveryRow(ImportSource& source, const ImportRoom& room, const std::string& tableName,
+                  const StopSignals& stop, CheckedRows& checked, std::FILE* err) {
+  BoundedInput input(source.file.get(), stop);
+  RowRecords checker(source.format);
+  RecordFeed spooler(source.format, input,
+                     [&source](TapeRecord& record) { return source.spool.Put(record); });
+  RowRecords& reader = source.canReadTwice ? checker : spooler;
+  std::string error;
+  bool tooMany = false;
+  const bool read = ReadBounded(input, source.format, reader, room.records, error, tooMany);
+  if (stop.Requested()) return Stopped(stop, err);
+  if (input.RowTooLong() || tooMany) {
+    const std::string why =
+        tooMany ? TooLargeText(room, 0, false, tableName)
+                : "too large: more than 1 MiB without the end of a row, longer than any row of "
+                  "records";
+    std::fprintf(err, "taplog-tool: %s: %s; nothing imported\n", source.name.c_str(), why.c_str());
+    return 2;
+  }
+  if (source.spool.Error() != 0) {
+    std::fprintf(err, "taplog-tool: cannot copy %s to a temporary file: %s; nothing imported\n",
+                 source.name.c_str(), std::strerror(source.spool.Error()));
+    return 2;
+  }
+  if (!read || reader.HasFaults()) {
+    ReportFaults(source.name, reader, error, err);
+    return 2;
+  }
+  checked.rows = reader.Rows();
+  checked.emptyRows = reader.EmptyRows();
+  checked.leadingWithoutTape = reader.LeadingWithoutTape();
+  checked.counterNote = reader.Signs().CounterNote();
+  return -1;
+}
+
+// The second step, with the catalogue open: the rows checked go in, all or
+// nothing. Gives the exit status after the message.
+int AddEveryRow(ToolCatalogue& catalogue, ImportSource& source, const ImportRoom& room,
+                const StopSignals& stop, const CheckedRows& checked, std::FILE* err) {
+  const uint64_t rows = checked.rows;
+  const std::string& tableName = catalogue.files.tableName;
+  const ImportRoom roomNow = RoomForRecords(tableName);
+  if (stop.Requested()) return Stopped(stop, err);
+  if (rows > roomNow.records) {
+    std::fprintf(err, "taplog-tool: %s: %s; nothing imported\n", source.name.c_str(),
+                 TooLargeText(roomNow, rows, true, tableName).c_str());
+    return 2;
+  }
+  if (rows == 0) return 0;
+  LeadingTapeNumbers leading;
+  leading.left = checked.leadingWithoutTape;
+  if (leading.left > 0) {
+    TapeRecord next;
+    PrepareNewRecord(catalogue.engine, catalogue.files, next);  // as Add suggests it
+    leading.next = next.Get(TAPENO);
+  }
+  ImportWriter writer(catalogue, stop);
+  if (writer.Begin()) AddRecords(writer, source, stop, room, leading);
+  const ImportOutcome outcome = writer.Finish(rows);
+  switch (outcome.end) {
+    case ImportEnd::Added: return 0;
+    case ImportEnd::Stopped: return Stopped(stop, err);
+    case ImportEnd::Failed:
+      std::fprintf(err, "taplog-tool: %s: nothing imported\n", WriteFailureText(outcome).c_str());
+      return 2;
+    case ImportEnd::ReadOtherwise:
+      break;
+  }
+  std::fprintf(err, "taplog-tool: %s read differently the second time; nothing imported\n",
+               source.name.c_str());
+  return 2;
 }
 
 }  // namespace
@@ -288,50 +432,31 @@ int RunExport(const std::string& baseName, FileFormat format, std::FILE* out, st
   return FinishOutput(output, "export", err);
 }
 
-bool AddImportedRows(ToolCatalogue& catalogue, std::FILE* file, FileFormat format,
-                     uint64_t rowCount) {
-  if (rowCount == 0) return true;
-  const uint32_t oldCount = RecordCount(catalogue.engine, catalogue.files.tableHandle);
-  const bool bulk = oldCount == 0;
-  MarkCatalogueChanging(catalogue.con, catalogue.files);
-  RecordAdder adder(catalogue, format, bulk, rowCount);
-  std::string error;
-  const bool read = ReadRows(file, format, adder, error);
-  if (!read || !adder.Faults().empty() || adder.Added() != rowCount) {
-    TakeBackAdded(catalogue, oldCount);
-    return false;
-  }
-  if (bulk) BuildIndexesInOneGo(catalogue, adder.Entries());
-  return true;
-}
-
 int RunImport(const std::string& baseName, const std::string& path, FileFormat format,
               std::FILE* in, std::FILE* out, std::FILE* err) {
-  FileHandle file = OpenImportFile(path, in, err);
-  if (!file) return 2;
-  RowRecords checked(format);
-  std::string error;
-  if (!ReadRows(file.get(), format, checked, error) || !checked.Faults().empty()) {
-    ReportFaults(path, checked, error, err);
-    return 2;
-  }
+  StopSignals stop;
+  ImportSource source;
+  source.format = format;
+  if (!OpenImportSource(path, in, source, err)) return 2;
+  const std::string tableName = baseName + ".DBF";
+  const ImportRoom room = RoomForRecords(tableName);
+  CheckedRows checked;
+  const int refused = CheckEveryRow(source, room, tableName, stop, checked, err);
+  if (refused >= 0) return refused;
+
   ToolCatalogue catalogue(err);
   OpenToolCatalogue(catalogue, baseName, true);
-  std::rewind(file.get());
-  const bool added = AddImportedRows(catalogue, file.get(), format, checked.Rows());
+  const int status = AddEveryRow(catalogue, source, room, stop, checked, err);
   CloseToolCatalogue(catalogue);
-  if (!added) {
-    std::fprintf(err, "taplog-tool: %s read differently the second time; nothing imported\n",
-                 path.c_str());
-    return 2;
-  }
-  std::fprintf(out, "%s imported into %s", Counted(checked.Rows(), "record").c_str(),
+  if (status != 0) return status;
+  std::fprintf(out, "%s imported into %s", Counted(checked.rows, "record").c_str(),
                baseName.c_str());
-  if (checked.EmptyRows() > 0)
-    std::fprintf(out, " (%s passed over)", Counted(checked.EmptyRows(), "empty row").c_str());
+  if (checked.emptyRows > 0)
+    std::fprintf(out, " (%s passed over)", Counted(checked.emptyRows, "empty row").c_str());
   std::fprintf(out, "\n");
-  const std::string note = checked.Signs().CounterNote();
-  if (!note.empty()) std::fprintf(err, "taplog-tool: note: %s: %s\n", path.c_str(), note.c_str());
+  if (!checked.counterNote.empty())
+    std::fprintf(err, "taplog-tool: note: %s: %s\n", source.name.c_str(),
+                 checked.counterNote.c_str());
   return 0;
 }
 

@@ -7,26 +7,28 @@
 // which import takes off again (GuardFormula, csv_io.h). A reader that
 // closes the pipe early ends it quietly (output_stream.h).
 //
-// import reads the file twice. The first reading checks every row and
-// stores nothing: any fault (an unknown column, a value too long for its
-// field, a code the pickers would not take, a cost that is no number, text
-// code page 437 cannot hold, a control character, a row of the wrong
-// length, a file that is not CSV or JSON) is reported with its line, and
-// the catalogue is left as it was. The second reading adds the rows as new records: into an empty
-// catalogue by appending the records and building the three indexes in one
-// go, otherwise record by record through AddRecord. Should the file read
-// differently the second time, the records added are taken out again.
-// Rows whose values are all empty (as spreadsheets write below a table) are
-// passed over. A missing catalogue is created.
+// import reads the file through bounds (import_input.h: no more rows than
+// the table can take, no endless line) and checks every row, storing
+// nothing: any fault (an unknown column, a value too long for its field, a
+// code the pickers would not take, a cost that is no number, text code page
+// 437 cannot hold, a control character, a row of the wrong length, a file that is not CSV or
+// JSON) is reported with its line, and the catalogue is left as it was; the
+// unknown columns of one line are one line, with their count. A plain file
+// is then read a second time; the sound records of any other input (a
+// pipe, standard input) wait meanwhile in a temporary spool. The records
+// are added all or nothing (import_apply.h): whatever stops the import, a
+// stop signal (the message "import stopped: nothing added" and exit status
+// 128 + the signal), a full disk, a write error, a file that reads
+// otherwise the second time, or the end of the program, the catalogue holds
+// every row of the file or none. Rows whose values are all empty (as
+// spreadsheets write below a table) are passed over. A missing catalogue is
+// created.
 #pragma once
 
-#include <cstdint>
 #include <cstdio>
 #include <string>
 
 namespace taplog::tool {
-
-struct ToolCatalogue;
 
 enum class FileFormat { Csv, Json };
 
@@ -35,21 +37,9 @@ FileFormat FormatOfName(const std::string& path);
 
 // Exit status: 0, or 2 with a message on err.
 int RunExport(const std::string& baseName, FileFormat format, std::FILE* out, std::FILE* err);
-// path "-" reads standard input (in); a file that cannot be read twice (a
-// pipe) is copied first.
+// path "-" reads standard input (in). Exit status 0, 2 with a message on
+// err, or 128 + the stop signal.
 int RunImport(const std::string& baseName, const std::string& path, FileFormat format,
               std::FILE* in, std::FILE* out, std::FILE* err);
-
-}  // namespace taplog::tool
-
-namespace taplog::tool {
-
-// The second reading of an import: adds the rows of file, which the first
-// reading found sound with rowCount rows, to the open catalogue. When the
-// file now reads otherwise (a fault, another number of rows), the records
-// added are taken out again (the table cut back, the indexes rebuilt) and
-// false is given.
-bool AddImportedRows(ToolCatalogue& catalogue, std::FILE* file, FileFormat format,
-                     uint64_t rowCount);
 
 }  // namespace taplog::tool
