@@ -153,7 +153,9 @@ void AppendHead(const std::string& name, size_t count, std::string& out) {
   AppendHtmlText(name, out);
   out += "</title>\n<link rel=\"icon\" href=\"data:,\">\n<style>";
   out += kPageStyle;
-  out += "</style>\n</head>\n<body>\n<header>\n<h1>TAPLOG catalogue ";
+  out += "</style>\n<script>";
+  out += kPageScript;
+  out += "</script>\n</head>\n<body>\n<header>\n<h1>TAPLOG catalogue ";
   AppendHtmlText(name, out);
   out += "</h1>\n<p id=\"total\">" + std::to_string(count) + " recordings</p>\n</header>\n";
 }
@@ -288,9 +290,7 @@ void WriteCataloguePage(const CataloguePage& catalogue, const CodeTables& codes,
   out += "</main>\n";
   AppendRecordDialog(out);
   AppendData(catalogue, output);
-  out += "<script>";
-  out += kPageScript;
-  out += "</script>\n</body>\n</html>\n";
+  out += "</body>\n</html>\n";
   output.Flush();
 }
 
