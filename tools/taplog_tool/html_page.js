@@ -34,6 +34,7 @@ function startPage() {
   // A page whose data and table do not agree keeps its plain table.
   if (data.records.length !== total) return;
   tbody.replaceChildren();
+  document.documentElement.classList.remove("loading");
 
   const filterBar = document.getElementById("filter-bar");
   const filter = document.getElementById("filter");
@@ -64,7 +65,7 @@ function startPage() {
   const spacerAbove = spacerRow();
   const spacerBelow = spacerRow();
   const extraRows = 40;  // rendered beyond each edge of the window
-  let rowHeight = 0;
+  let rowHeight = 28;    // until the rows in view are measured
   let listed = [];       // the row numbers shown, in the order shown
   let windowFirst = -1;
   let windowLast = -1;
@@ -75,11 +76,11 @@ function startPage() {
   }
 
   function renderWindow(always) {
-    const height = rowHeight || 30;
     const above = Math.max(0, -tbody.getBoundingClientRect().top);
-    let first = Math.max(0, Math.floor(above / height) - extraRows);
+    let first = Math.max(0, Math.floor(above / rowHeight) - extraRows);
     first = Math.min(first, Math.max(0, listed.length - extraRows));
-    const last = Math.min(listed.length, first + Math.ceil(window.innerHeight / height) + 2 * extraRows);
+    const last = Math.min(listed.length,
+      first + Math.ceil(window.innerHeight / rowHeight) + 2 * extraRows);
     if (!always && first === windowFirst && last === windowLast) return;
     windowFirst = first;
     windowLast = last;

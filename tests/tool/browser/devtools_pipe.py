@@ -148,7 +148,7 @@ class Browser:
     def new_page(self):
         target = self.call("Target.createTarget", {"url": "about:blank"})["targetId"]
         session = self.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
-        return Page(self, session)
+        return Page(self, target, session)
 
     def close(self):
         try:
@@ -170,8 +170,9 @@ class Page:
     """One tab: commands go to its session; its console errors, uncaught
     exceptions and failed loads are gathered in errors()."""
 
-    def __init__(self, browser, session):
+    def __init__(self, browser, target, session):
         self.browser = browser
+        self.target = target
         self.session = session
         self.first_event = len(browser.events)
         for domain in ("Page", "Runtime", "Log"):
@@ -179,6 +180,9 @@ class Page:
 
     def call(self, method, params=None, timeout=None):
         return self.browser.call(method, params, self.session, timeout)
+
+    def close(self):
+        self.browser.call("Target.closeTarget", {"targetId": self.target})
 
     def navigate(self, url, timeout=None):
         since = len(self.browser.events)
