@@ -3,6 +3,7 @@
 // form (one document, UTF-8, nothing from elsewhere). What the script does
 // with it is tested in a browser (browser/html_page_test.py).
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -401,6 +402,32 @@ TEST(HtmlExport, ColumnsWithoutAnIndexSortByWhatTheirTextsMean) {
   const char* names[] = {"(H)orror", "", "(C)omedy", "(H)orror"};
   for (size_t i = 0; i < 4; ++i) byCategory[i][page::Category] = names[i];
   EXPECT_EQ(CategoryOrder(byCategory), (std::vector<uint32_t>{2, 0, 3, 1}));
+}
+
+// HTML Tidy (Debian's tidy) reads the page as HTML5 and finds nothing to
+// warn of: neither in the demonstration catalogue's page nor in one of
+// awkward and hostile values.
+TEST(HtmlExport, HtmlTidyFindsNothingToWarnOf) {
+  if (taplog::testing::RunCommand("tidy -v").first != 0) GTEST_SKIP() << "tidy is not installed";
+  TempDir dir;
+  std::vector<TapeRecord> records = AwkwardRecords();
+  records.push_back(HostileRecord());
+  MakeCatalogue(records);
+  std::vector<std::string> bases = {"TAPLOG"};
+  const std::string built = std::string(TAPLOG_BINARY_DIR) + "/run-files/";
+  if (std::filesystem::exists(built + "SAMPLE.DBF")) {
+    for (const char* name : {"SAMPLE.DBF", "SAMPLE1.NDX", "SAMPLE2.NDX", "SAMPLE3.NDX", "SAMPLE.CFG"})
+      std::filesystem::copy_file(built + name, name);
+    bases.push_back("SAMPLE");
+  }
+  for (const std::string& base : bases) {
+    // (The copied demonstration catalogue has its indexes rebuilt first, and says so.)
+    const ToolRun run = RunTool({"--base", base, "export", "--format", "html"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    WriteWholeFile(base + ".html", run.out);
+    const auto [status, output] = taplog::testing::RunCommand("tidy -q -e " + base + ".html");
+    EXPECT_EQ(status, 0) << base << ":\n" << output;
+  }
 }
 
 }  // namespace
