@@ -30,9 +30,7 @@ int CountWidth(uint64_t count) { return TextLength(CountFigure(count)); }
 int CostWidth(int64_t cents) { return TextLength(CostFigure(cents)); }
 
 std::string Heading(Statistic statistic, int countWidth, int costWidth) {
-  const std::string word = statistic == Statistic::Category ? "Category"
-                           : statistic == Statistic::Rating ? "Rating"
-                                                            : "Origin";
+  const std::string word = StatisticName(statistic);
   std::string heading = word;
   heading.append(size_t(kNameField + countWidth - 5) - word.size(), kRule);
   heading += "Count";
@@ -49,6 +47,15 @@ std::string CountFigure(uint64_t count) {
 }
 
 std::string CostFigure(int64_t cents) { return Trim(CentsText(cents, CostMask(kWideField))); }
+
+const char* StatisticName(Statistic statistic) {
+  switch (statistic) {
+    case Statistic::Rating: return "Rating";
+    case Statistic::Origin: return "Origin";
+    case Statistic::Category: break;
+  }
+  return "Category";
+}
 
 std::string StatisticRowName(Statistic statistic, const CodeTables& codes, int n) {
   if (n == 0) return "(?)unknown";

@@ -33,6 +33,9 @@ struct Console;
 
 enum class Statistic { Category, Rating, Origin };
 
+// "Category", "Rating" or "Origin".
+const char* StatisticName(Statistic statistic);
+
 // Number of valid codes R: 26 for category and origin ("A"-"Z"), 6 for
 // rating ("G", "P", "3", "R", "X", "N").
 int StatisticSize(Statistic statistic);

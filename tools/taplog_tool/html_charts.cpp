@@ -1,6 +1,7 @@
 #include "html_charts.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "console/text.h"
 #include "html_text.h"
@@ -20,22 +21,11 @@ constexpr int kCostBar = 530;
 constexpr int kBarWidth = 160;
 constexpr int kChartWidth = kCostBar + kBarWidth + 10;
 
-const char* StatisticKey(Statistic statistic) {
-  switch (statistic) {
-    case Statistic::Rating: return "rating";
-    case Statistic::Origin: return "origin";
-    case Statistic::Category: break;
-  }
-  return "category";
-}
-
-const char* StatisticWord(Statistic statistic) {
-  switch (statistic) {
-    case Statistic::Rating: return "Rating";
-    case Statistic::Origin: return "Origin";
-    case Statistic::Category: break;
-  }
-  return "Category";
+// "category", "rating", "origin": the chart's name in the page.
+std::string StatisticKey(Statistic statistic) {
+  std::string key = StatisticName(statistic);
+  for (char& ch : key) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return key;
 }
 
 // The length of a bar for value out of largest: at least 1 for any value
@@ -81,7 +71,7 @@ void AppendChart(const StatisticTotals& totals, const CodeTables& codes, std::st
          "\" height=\"" + std::to_string(height) + "\" role=\"img\" aria-labelledby=\"chart-" +
          key + "-caption\">\n";
   out += "<g class=\"head\">";
-  AppendText("name", 0, 18, StatisticWord(totals.statistic), out);
+  AppendText("name", 0, 18, StatisticName(totals.statistic), out);
   AppendText("count", kCountRight, 18, "Recordings", out);
   AppendText("cost", kCostRight, 18, "Cost", out);
   out += "</g>\n";
