@@ -8,8 +8,8 @@
 #include <string>
 
 #include "catalogue_check.h"
-#include "html_export.h"
 #include "console/program_end.h"
+#include "html_export.h"
 #include "loans.h"
 #include "tape_map.h"
 #include "transfer.h"

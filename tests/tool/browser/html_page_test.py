@@ -44,6 +44,13 @@ ROWS_IN_VIEW = """Array.from(document.querySelectorAll('#recordings tbody tr:not
 
 NEXT_FRAME = "new Promise(r => requestAnimationFrame(() => setTimeout(r, 0)))"
 
+# Waits (at most 10 s) until a condition holds in the page; gives whether it did.
+WAIT_UNTIL = """new Promise(resolve => {
+  const end = performance.now() + 10000;
+  const check = () => (%s) ? resolve(true) : performance.now() > end ? resolve(false) : setTimeout(check, 10);
+  check();
+})"""
+
 
 def run_tool(*args, folder):
     done = subprocess.run([TOOL] + list(args), cwd=folder, capture_output=True)
@@ -136,8 +143,8 @@ class PageTest(unittest.TestCase):
         # Scrolled to the end, the last rows are there.
         self.js("window.scrollTo(0, document.getElementById('recordings').getBoundingClientRect().bottom"
                 " + window.scrollY - window.innerHeight)")
-        self.js(NEXT_FRAME)
-        self.js(NEXT_FRAME)
+        last = json.dumps(titles[-1])
+        self.assertTrue(self.js(WAIT_UNTIL % ("%s.some(cells => cells[1] === %s)" % (ROWS_IN_VIEW, last))))
         shown = self.js(ROWS_IN_VIEW)
         self.assertEqual([cells[1] for cells in shown], titles[-len(shown):])
 
@@ -183,7 +190,7 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.js("document.getElementById('filter').value"), "alien")
         # A changed address filters again.
         self.js("location.hash = '#q=' + encodeURIComponent('casablanca')")
-        self.js(NEXT_FRAME)
+        self.assertTrue(self.js(WAIT_UNTIL % "document.getElementById('filter').value === 'casablanca'"))
         self.assertEqual(self.count_text(), "1 of %d recordings" % total)
         self.assertEqual([c[1] for c in self.js(ROWS_IN_VIEW)], ["CASABLANCA"])
 
