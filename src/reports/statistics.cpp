@@ -23,27 +23,14 @@ std::string CostMask(int width) { return "," + std::string(size_t(width - 4), '#
 // digits.
 std::string CountText(uint64_t count) { return " " + std::to_string(count); }
 
-// The characters a number needs at most, with its separators: formatted in
-// a mask wider than any 64-bit value, blanks off.
-constexpr int kWideField = 32;
-int CountWidth(uint64_t count) {
-  return TextLength(Trim(FormatNumber(CountText(count), CountMask(kWideField))));
-}
-int CostWidth(int64_t cents) { return TextLength(Trim(CentsText(cents, CostMask(kWideField)))); }
+constexpr int kWideField = 32;  // wider than any 64-bit value with its separators
 
-const std::string& TableEntry(const CodeTables& codes, Statistic statistic, int n) {
-  switch (statistic) {
-    case Statistic::Rating: return codes.ratingList[size_t(n)];
-    case Statistic::Origin: return codes.originNames[size_t(n)];
-    case Statistic::Category: break;
-  }
-  return codes.categoryNames[size_t(n)];
-}
+// The characters a number needs at most, with its separators.
+int CountWidth(uint64_t count) { return TextLength(CountFigure(count)); }
+int CostWidth(int64_t cents) { return TextLength(CostFigure(cents)); }
 
 std::string Heading(Statistic statistic, int countWidth, int costWidth) {
-  const std::string word = statistic == Statistic::Category ? "Category"
-                           : statistic == Statistic::Rating ? "Rating"
-                                                            : "Origin";
+  const std::string word = StatisticName(statistic);
   std::string heading = word;
   heading.append(size_t(kNameField + countWidth - 5) - word.size(), kRule);
   heading += "Count";
@@ -53,6 +40,32 @@ std::string Heading(Statistic statistic, int countWidth, int costWidth) {
 }
 
 }  // namespace
+
+// Formatted in a mask wider than any 64-bit value, blanks off.
+std::string CountFigure(uint64_t count) {
+  return Trim(FormatNumber(CountText(count), CountMask(kWideField)));
+}
+
+std::string CostFigure(int64_t cents) { return Trim(CentsText(cents, CostMask(kWideField))); }
+
+const char* StatisticName(Statistic statistic) {
+  switch (statistic) {
+    case Statistic::Rating: return "Rating";
+    case Statistic::Origin: return "Origin";
+    case Statistic::Category: break;
+  }
+  return "Category";
+}
+
+std::string StatisticRowName(Statistic statistic, const CodeTables& codes, int n) {
+  if (n == 0) return "(?)unknown";
+  switch (statistic) {
+    case Statistic::Rating: return codes.ratingList[size_t(n)];
+    case Statistic::Origin: return codes.originNames[size_t(n)];
+    case Statistic::Category: break;
+  }
+  return codes.categoryNames[size_t(n)];
+}
 
 int StatisticSize(Statistic statistic) { return statistic == Statistic::Rating ? 6 : 26; }
 
@@ -91,9 +104,7 @@ ResultTable BuildResultTable(const StatisticTotals& totals, const CodeTables& co
   ResultTable table;
   table.heading = Heading(totals.statistic, countWidth, costWidth);
   for (size_t n = 0; n < rows; ++n) {
-    std::string row =
-        PadOrCut(n == 0 ? std::string("(?)unknown") : TableEntry(codes, totals.statistic, int(n)),
-                 kNameField);
+    std::string row = PadOrCut(StatisticRowName(totals.statistic, codes, int(n)), kNameField);
     row += totals.counts[n] != 0 ? FormatNumber(CountText(totals.counts[n]), CountMask(countWidth))
                                  : std::string(size_t(countWidth), ' ');
     row += totals.cents[n] != 0 ? CentsText(totals.cents[n], CostMask(costWidth))

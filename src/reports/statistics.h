@@ -33,6 +33,9 @@ struct Console;
 
 enum class Statistic { Category, Rating, Origin };
 
+// "Category", "Rating" or "Origin".
+const char* StatisticName(Statistic statistic);
+
 // Number of valid codes R: 26 for category and origin ("A"-"Z"), 6 for
 // rating ("G", "P", "3", "R", "X", "N").
 int StatisticSize(Statistic statistic);
@@ -52,6 +55,10 @@ StatisticTotals EmptyTotals(Statistic statistic);
 // record form shows) under its code number.
 void CountRecord(StatisticTotals& totals, const TapeRecord& record);
 
+// The name of row n (0..R): "(?)unknown" for 0, otherwise the table's
+// entry as it stands (category and origin names as configured, padded).
+std::string StatisticRowName(Statistic statistic, const CodeTables& codes, int n);
+
 // The result rows 0..R, each a 15-character name (row 0 "(?)unknown", then
 // the table's entries, category and origin names as configured), the count
 // field and the cost field (blank where the count or the total is 0), and
@@ -62,6 +69,11 @@ struct ResultTable {
   std::string heading;
 };
 ResultTable BuildResultTable(const StatisticTotals& totals, const CodeTables& codes);
+
+// A count and a cost total as the result rows write them, without the
+// blanks that align them: "1,234" and "12,345.50".
+std::string CountFigure(uint64_t count);
+std::string CostFigure(int64_t cents);
 
 // The scrollable result window for rows of equal width W (at most 55): at
 // column 20, rows 1-22 for 20 rows or more, else centred; Up and Down move

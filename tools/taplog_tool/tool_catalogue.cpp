@@ -74,15 +74,15 @@ void LoadCatalogueConfiguration(const std::string& baseName, Settings& settings,
   ApplyConfigurationLines(lines, settings, codes);
 }
 
-void ForEachInTapeOrder(ToolCatalogue& catalogue,
-                        const std::function<bool(const TapeRecord&, uint32_t)>& visit) {
+void ForEachInOrder(ToolCatalogue& catalogue, int order, const RecordVisit& visit) {
   TableEngine& engine = catalogue.engine;
   CatalogueFiles& files = catalogue.files;
+  const int index = order - 1;
   std::string key, buffer;
   uint32_t recordNumber = 0;
   int status = 0;
   TapeRecord record;
-  PositionIndex(engine, files.indexHandles[0], status, key, recordNumber, FIRST);
+  PositionIndex(engine, files.indexHandles[index], status, key, recordNumber, FIRST);
   while (status == kStatusOk) {
     ReadRecord(engine, files.tableHandle, status, recordNumber, buffer);
     if (status != kStatusOk)
@@ -92,13 +92,17 @@ void ForEachInTapeOrder(ToolCatalogue& catalogue,
     // An index entry of an erased record (other dBASE programs leave them)
     // is passed over.
     if (!record.Deleted() && !visit(record, recordNumber)) return;
-    PositionIndex(engine, files.indexHandles[0], status, key, recordNumber, NEXT);
+    PositionIndex(engine, files.indexHandles[index], status, key, recordNumber, NEXT);
   }
   // A damaged index ends as in the program: the run marker stays armed, so
   // the next start rebuilds the indexes.
   if (status != kStatusEndOfIndex)
     FatalDatabaseError(catalogue.con, engine, files,
-                       "Can't read database INDEX file: " + files.indexNames[0], status);
+                       "Can't read database INDEX file: " + files.indexNames[index], status);
+}
+
+void ForEachInTapeOrder(ToolCatalogue& catalogue, const RecordVisit& visit) {
+  ForEachInOrder(catalogue, 1, visit);
 }
 
 }  // namespace taplog::tool

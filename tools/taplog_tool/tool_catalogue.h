@@ -61,10 +61,12 @@ void LoadCatalogueNames(const std::string& baseName, CodeTables& codes);
 void LoadCatalogueConfiguration(const std::string& baseName, Settings& settings,
                                 CodeTables& codes);
 
-// Visits every live record in tape-number order (index 1) with its record
-// number, until visit gives false. A failing index or table ends on the
-// fatal message (ProgramEnd).
-void ForEachInTapeOrder(ToolCatalogue& catalogue,
-                        const std::function<bool(const TapeRecord&, uint32_t)>& visit);
+// Visits every live record in the order of index `order` (1 tape number,
+// 2 title, 3 cabinet) with its record number, until visit gives false. A
+// failing index or table ends on the fatal message (ProgramEnd).
+using RecordVisit = std::function<bool(const TapeRecord&, uint32_t)>;
+void ForEachInOrder(ToolCatalogue& catalogue, int order, const RecordVisit& visit);
+// The same in tape-number order (index 1).
+void ForEachInTapeOrder(ToolCatalogue& catalogue, const RecordVisit& visit);
 
 }  // namespace taplog::tool

@@ -9,6 +9,7 @@
 
 #include "catalogue_check.h"
 #include "console/program_end.h"
+#include "html_export.h"
 #include "loans.h"
 #ifdef TAPLOG_TOOL_PDF
 #include "pdf_command.h"
@@ -83,6 +84,7 @@ int RunCommand(const CLI::App& app, const Options& o, const ToolEnvironment& env
   if (!BaseNameOf(o.base, base))
     return Usage(env.err, "--base: \"" + o.base +
                               "\" is no catalogue name (letters, digits, _ and -, at most 32)");
+  if (app.got_subcommand("export") && o.format == "html") return RunHtmlExport(base, env.out, env.err);
   if (app.got_subcommand("export")) return RunExport(base, FormatOf(o, ""), env.out, env.err);
   if (app.got_subcommand("import"))
     return RunImport(base, o.file, FormatOf(o, o.file), env.in, env.out, env.err);
@@ -106,9 +108,10 @@ void Describe(CLI::App& app, Options& o) {
   app.require_subcommand(1, 1);
 
   CLI::App* exportCommand = app.add_subcommand(
-      "export", "Every live record in tape-number order, one row or object per record, on standard output");
-  exportCommand->add_option("--format", o.format, "csv (default) or json")
-      ->check(CLI::IsMember({"csv", "json"}));
+      "export", "Every live record in tape-number order, one row or object per record, on standard output "
+                "(html: one web page of the recordings in title order, with the statistics)");
+  exportCommand->add_option("--format", o.format, "csv (default), json or html")
+      ->check(CLI::IsMember({"csv", "json", "html"}));
 
   CLI::App* importCommand = app.add_subcommand(
       "import", "Adds every row of FILE as a new record; checks the whole file first and adds nothing when a row is wrong");

@@ -1,0 +1,26 @@
+# The web page's style sheet and script go into the program as they stand,
+# with the SHA-256 digest of each for the page's content security policy.
+# A change to either configures again. Writes html_page_assets.cpp into
+# the build folder.
+set(TAPLOG_PAGE_ASSETS ${CMAKE_CURRENT_SOURCE_DIR}/html_page.css ${CMAKE_CURRENT_SOURCE_DIR}/html_page.js)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TAPLOG_PAGE_ASSETS})
+foreach(asset STYLE SCRIPT)
+  if(asset STREQUAL "STYLE")
+    set(file ${CMAKE_CURRENT_SOURCE_DIR}/html_page.css)
+    set(closing "</style")
+  else()
+    set(file ${CMAKE_CURRENT_SOURCE_DIR}/html_page.js)
+    set(closing "</script")
+  endif()
+  file(READ ${file} text)
+  file(SHA256 ${file} TAPLOG_PAGE_${asset}_SHA256)
+  string(TOLOWER "${text}" lower)
+  foreach(forbidden ")taplog_page\"" "${closing}" "<!--")
+    string(FIND "${lower}" "${forbidden}" at)
+    if(NOT at EQUAL -1)
+      message(FATAL_ERROR "${file} may not hold \"${forbidden}\" (it is written inline into the page)")
+    endif()
+  endforeach()
+  set(TAPLOG_PAGE_${asset} "${text}")
+endforeach()
+configure_file(html_page_assets.cpp.in ${CMAKE_CURRENT_BINARY_DIR}/html_page_assets.cpp @ONLY)
