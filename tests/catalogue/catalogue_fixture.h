@@ -30,6 +30,7 @@
 #include "console/console.h"
 #include "console/program_end.h"
 #include "support/outside_files.h"
+#include "support/record_builder.h"
 #include "support/temp_dir.h"
 
 namespace taplog::testing {
@@ -120,20 +121,6 @@ inline void CreateCatalogue(Program& p) {
 
 inline void Quit(Program& p) {
   ASSERT_EQ(ExitCodeOf([&] { CloseDatabaseFiles(p.con, p.engine, p.files); }), -1);
-}
-
-inline TapeRecord MakeRecord(const std::string& tape, const std::string& title,
-                             const std::string& start = "0", const std::string& cabinet = "A",
-                             const std::string& shelf = "1", const std::string& desc = "") {
-  TapeRecord r;
-  r.Blank();
-  r.Set(TAPENO, tape);
-  r.Set(TITLE, title);
-  r.Set(START, start);
-  r.Set(CABINET, cabinet);
-  r.Set(SHELF, shelf);
-  r.Set(DESC1, desc);
-  return r;
 }
 
 inline uint32_t Add(Program& p, const TapeRecord& record) {

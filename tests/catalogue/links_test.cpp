@@ -34,7 +34,8 @@ bool IsLink(const std::string& name) {
 void MakeCatalogueWithAnErasure() {
   Program p;
   CreateCatalogue(p);
-  for (const char* title : {"ALIEN", "BRAZIL", "CASABLANCA"}) Add(p, MakeRecord("1", title));
+  for (const char* title : {"ALIEN", "BRAZIL", "CASABLANCA"})
+    Add(p, Record("1", title).At("0", "A", "1"));
   p.current = Read(p, 2);
   ASSERT_EQ(ExitCodeOf([&] { EraseRecord(p.con, p.engine, p.files, p.current, 2); }), -1);
   Quit(p);

@@ -10,9 +10,9 @@
 namespace taplog {
 namespace {
 
-using testing::BareRecord;
 using testing::BuiltInCodes;
 using testing::OneRecordItems;
+using testing::Record;
 
 // A printer that takes writes until failAt (counted from 1; 0 never fails)
 // and then takes nothing more.
@@ -56,7 +56,7 @@ class PrintoutRun : public ::testing::Test {
  protected:
   PrintoutRun() {
     settings.PrinterCodes = "27,64";
-    for (const char* title : {"ALPHA", "BETA", "GAMMA"}) records.push_back(BareRecord("1", title));
+    for (const char* title : {"ALPHA", "BETA", "GAMMA"}) records.push_back(Record("1", title));
     full = PrintoutBytes(CataloguePrintout(settings, codes), OneRecordItems(records));
   }
   Printout Catalogue() { return CataloguePrintout(settings, codes); }

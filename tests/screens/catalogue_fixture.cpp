@@ -18,35 +18,6 @@
 
 namespace taplog::testing {
 
-TapeRecord MakeRecord(const RecordFields& layout) {
-  TapeRecord r;
-  r.Blank();
-  r.Set(TAPENO, layout.tapeNo);
-  r.Set(TITLE, layout.title);
-  r.Set(STARS, "G");
-  r.Set(CATEGORY, "C");
-  r.Set(RATE, "P");
-  r.Set(ORIGIN, "P");
-  r.Set(BW, "N");
-  r.Set(COST, "  19.95");
-  r.Set(CIRCA, "1985");
-  r.Set(LANGUAGE, "English");
-  r.Set(SUBTITLES, "N");
-  r.Set(CABINET, layout.cabinet);
-  r.Set(SHELF, layout.shelf);
-  r.Set(LOANTO, "");
-  r.Set(LOANDATE, "");
-  r.Set(TIMELEN, "01:45");
-  r.Set(SPEED, "E");
-  r.Set(START, "00000");
-  r.Set(ENDFOOT, "01000");
-  r.Set(STARRING, "Some Actors");
-  r.Set(DIRECTOR, "A Director");
-  r.Set(STUDIO, "A Studio");
-  r.Set(DESC1, "First line of the description");
-  return r;
-}
-
 void WriteConfigurationFile(const std::string& base, bool colourOn) {
   CodeTables tables;
   LoadBuiltInCodeTables(tables);
@@ -153,7 +124,7 @@ std::vector<TapeRecord> NumberedRecords(int n) {
   for (int i = 1; i <= n; ++i) {
     char title[32];
     std::snprintf(title, sizeof title, "Title %02d", i);
-    records.push_back(MakeRecord({std::to_string(i), title, "CAB", "S1"}));
+    records.push_back(Record(std::to_string(i), title).Filled("CAB", "S1"));
   }
   return records;
 }

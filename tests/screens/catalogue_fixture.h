@@ -9,23 +9,13 @@
 #include <vector>
 
 #include "catalogue/tape_record.h"
+#include "support/record_builder.h"
 
 namespace taplog {
 struct CodeTables;
 }
 
 namespace taplog::testing {
-
-struct RecordFields {
-  std::string tapeNo;
-  std::string title;
-  std::string cabinet;
-  std::string shelf;
-};
-
-// A record with every field filled in plausibly: codes within their
-// tables, texts in every free-text field.
-TapeRecord MakeRecord(const RecordFields& layout);
 
 // <base>.CFG with the colour setting and the built-in names, or the names
 // of tables.

@@ -87,7 +87,7 @@ TEST_F(Form, TheSuggestedTapeNumberFollowsTheHighest) {
   for (const Case& c : cases) {
     TempDir folder;
     std::vector<TapeRecord> records;
-    for (const std::string& tape : c.tapes) records.push_back(MakeRecord({tape, "T", "C", "1"}));
+    for (const std::string& tape : c.tapes) records.push_back(Record(tape, "T").Filled("C", "1"));
     StartSample(records);
     d().Type("a");
     ExpectText(screen(), 3, 11, c.suggested, kValue);
@@ -370,7 +370,7 @@ TEST_F(Form, F10OrEscAfterALongRefusedPasteIntoTheAwardsIsHonouredAtOnce) {
 }
 
 TEST_F(Form, SmallLettersAlreadyStoredStayUnlessRetyped) {
-  TapeRecord record = MakeRecord({"x12", "the end", "C", "1"});
+  TapeRecord record = Record("x12", "the end").Filled("C", "1");
   StartSample({record});
   d().Type("c");
   ASSERT_TRUE(d().WaitIdle());
@@ -416,8 +416,8 @@ TEST_F(Form, AChangedAnchorRefillsFromTheEntryNowInItsPlace) {
 
 TEST_F(Form, AChangeOfFieldsOutsideTheKeysRewritesOnlyTheRecord) {
   // Cabinet and shelf right-justified, as the form stores them.
-  StartSample({MakeRecord({"1", "One", "   CAB", "    S1"}),
-               MakeRecord({"2", "Two", "   CAB", "    S1"})});
+  StartSample({Record("1", "One").Filled("   CAB", "    S1"),
+               Record("2", "Two").Filled("   CAB", "    S1")});
   const std::string index1 = ReadWholeFile("SAMPLE1.NDX"), index2 = ReadWholeFile("SAMPLE2.NDX"),
                     index3 = ReadWholeFile("SAMPLE3.NDX");
   d().Type("c");

@@ -16,7 +16,7 @@ class Viewer : public ProgramTest {
 };
 
 TEST_F(Viewer, EnterShowsTheHighlightedRecordInFull) {
-  TapeRecord record = MakeRecord({"42", "Alien", "CAB7", "S3"});
+  TapeRecord record = Record("42", "Alien").Filled("CAB7", "S3");
   record.Set(LOANTO, "Ripley");
   record.Set(LOANDATE, "01/02/86");
   record.Set(AWARDS2, "Best effects");
@@ -176,7 +176,7 @@ TEST_F(Viewer, KeysTypedAheadAreDiscarded) {
 }
 
 TEST_F(Viewer, BlankCodesShowBlanksAndNotRated) {
-  TapeRecord record = MakeRecord({"5", "Blank codes", "", ""});
+  TapeRecord record = Record("5", "Blank codes").Filled("", "");
   for (FieldId f : {STARS, CATEGORY, RATE, ORIGIN, BW, SUBTITLES, SPEED}) record.Set(f, " ");
   StartSample({record});
   d().Press(kKeyEnter);
@@ -198,7 +198,7 @@ TEST_F(Viewer, AThirteenCharacterNameLosesItsLastCharacter) {
   tables.categoryNames[3] = PadOrCut("(C)omedyDrama", kNameWidth);
   tables.originNames[16] = PadOrCut("(P)urchasedNew", kNameWidth);
   WriteConfigurationFile("SAMPLE", true, tables);
-  CreateCatalogue("SAMPLE", {MakeRecord({"5", "Names", "", ""})});
+  CreateCatalogue("SAMPLE", {Record("5", "Names").Filled("", "")});
   driver = std::make_unique<ProgramDriver>(RunTaplog);
   d().Type("d").Press(kKeyEnter);
   ASSERT_TRUE(d().WaitIdle());

@@ -44,7 +44,7 @@ struct CorruptTest : ::testing::Test {
   std::string GoodTable() {
     CatalogueHandles h = CreateCatalogue(engine, "GOOD");
     for (int i = 0; i < 3; ++i)
-      AddCatalogueRecord(engine, h, MakeRecord(std::to_string(i), "T", "0", "A", "1"));
+      AddCatalogueRecord(engine, h, Record(std::to_string(i), "T").At("0", "A", "1"));
     CloseCatalogue(engine, h);
     return ReadWholeFile("GOOD.DBF");
   }

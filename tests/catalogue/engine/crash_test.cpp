@@ -101,8 +101,8 @@ void RebuildIndexes(TableEngine& engine, CatalogueHandles& h, const std::vector<
     }
     int kind = int(random() % 10);
     uint32_t target = all.empty() || kind < 5 ? 0 : 1 + uint32_t(random() % all.size());
-    TapeRecord now = MakeRecord(std::to_string(random() % 500), "TITLE " + std::to_string(op),
-                                "0", "CAB" + std::to_string(random() % 9), "1");
+    TapeRecord now = Record(std::to_string(random() % 500), "TITLE " + std::to_string(op))
+                         .At("0", "CAB" + std::to_string(random() % 9), "1");
     if (target != 0 && kind >= 8) {
       now = all[target - 1];
       now.bytes[0] = '*';

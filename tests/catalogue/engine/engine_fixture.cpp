@@ -72,19 +72,6 @@ void CloseCatalogue(TableEngine& engine, CatalogueHandles& h) {
   EXPECT_EQ(status, 0);
 }
 
-TapeRecord MakeRecord(const std::string& tapeNo, const std::string& title,
-                      const std::string& start, const std::string& cabinet,
-                      const std::string& shelf) {
-  TapeRecord r;
-  r.Blank();
-  r.Set(TAPENO, tapeNo);
-  r.Set(TITLE, title);
-  r.Set(START, start);
-  r.Set(CABINET, cabinet);
-  r.Set(SHELF, shelf);
-  return r;
-}
-
 std::string CatalogueKey(const TapeRecord& r, int which) {
   switch (which) {
     case 0: return r.Get(TAPENO) + r.Get(START) + r.Get(TITLE);

@@ -8,6 +8,7 @@
 
 #include "catalogue/engine/table_engine.h"
 #include "catalogue/tape_record.h"
+#include "support/record_builder.h"
 #include "support/outside_files.h"
 #include "support/run_command.h"
 
@@ -33,10 +34,6 @@ CatalogueHandles CreateCatalogue(TableEngine& engine, const std::string& base);
 CatalogueHandles OpenCatalogue(TableEngine& engine, const std::string& base);
 void CloseCatalogue(TableEngine& engine, CatalogueHandles& handles);
 
-// A live record whose key fields are set (blank-padded) from the arguments.
-TapeRecord MakeRecord(const std::string& tapeNo, const std::string& title,
-                      const std::string& start, const std::string& cabinet,
-                      const std::string& shelf);
 // The key of record for index 0, 1, 2 (NumberKey, TitleKey, CabinetKey).
 std::string CatalogueKey(const TapeRecord& record, int which);
 

@@ -90,7 +90,7 @@ TEST(SyncSetting, OnByDefaultAndCanBeTurnedOff) {
   TempDir dir;
   TableEngine engine;
   CatalogueHandles h = CreateCatalogue(engine, "S");
-  TapeRecord record = MakeRecord("1", "T", "0", "A", "1");
+  TapeRecord record = Record("1", "T").At("0", "A", "1");
   uint64_t before = GetEngineCounters(engine).syncs;
   AddCatalogueRecord(engine, h, record);
   // The record before its count, then the count; the keys wait for the close.

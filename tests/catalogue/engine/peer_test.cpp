@@ -44,8 +44,8 @@ struct PeerTest : ::testing::Test {
   TapeRecord Numbered(int i) {
     // Many duplicates in every key; a code page byte in some titles.
     std::string title = i % 7 == 0 ? "\x82T\x82 \x85 LA PLAGE" : "TITLE " + std::to_string(i % 50);
-    return MakeRecord(std::to_string(1 + i / 3), title, std::to_string((i % 3) * 1500),
-                      i % 4 ? "A" : "LOUNGE", std::to_string(i % 5));
+    return Record(std::to_string(1 + i / 3), title)
+        .At(std::to_string((i % 3) * 1500), i % 4 ? "A" : "LOUNGE", std::to_string(i % 5));
   }
 };
 

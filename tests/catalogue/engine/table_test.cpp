@@ -369,7 +369,7 @@ TEST(TableEngineObject, ClosesWhatIsStillOpenWhenItGoes) {
   {
     TableEngine engine;
     testing::CatalogueHandles h = testing::CreateCatalogue(engine, "BASE");
-    testing::AddCatalogueRecord(engine, h, testing::MakeRecord("1", "T", "0", "A", "1"));
+    testing::AddCatalogueRecord(engine, h, testing::Record("1", "T").At("0", "A", "1"));
     std::string bytes = ReadWholeFile("BASE.DBF");
     bytes += "JUNK";
     WriteWholeFile("BASE.DBF", bytes);  // as if an append had been cut short

@@ -28,8 +28,9 @@ void MakeSoundCatalogue() {
   ASSERT_EQ(taplog::testing::Start(p), -1);
   for (int i = 0; i < 60; ++i) {
     const bool same = i < 3;
-    TapeRecord r = FormRecord(same ? "1" : std::to_string(1 + i / 3),
-                              same ? "SAME" : "TITLE " + std::to_string(59 - i));
+    TapeRecord r = Record(same ? "1" : std::to_string(1 + i / 3),
+                          same ? "SAME" : "TITLE " + std::to_string(59 - i))
+                       .AsNew();
     r.Set(START, same ? "0000" : std::to_string(1500 * (i % 3)));
     r.Set(CABINET, same ? "A" : std::string(1, char('A' + i % 4)));
     r.Set(SHELF, same ? "1" : std::to_string(i % 5));
@@ -93,7 +94,7 @@ TEST(Check, SoundCataloguesPassAndTheIndependentCheckerAgrees) {
             "catalogue TAPLOG: sound\n");
   MakeCatalogue({}, "EMPTY");
   EXPECT_EQ(RunTool({"check", "--base", "EMPTY"}).status, 0);
-  MakeCatalogue({FormRecord("1", "ONE")}, "ONE");
+  MakeCatalogue({Record("1", "ONE").AsNew()}, "ONE");
   const ToolRun one = RunTool({"check", "--base", "ONE"});
   EXPECT_NE(one.out.find("ONE.DBF: 1 record (1 live, 0 erased), 1451 bytes\n"), std::string::npos) << one.out;
   EXPECT_NE(one.out.find("ONE1.NDX: 1 entry in 2 pages, 1 level\n"), std::string::npos) << one.out;

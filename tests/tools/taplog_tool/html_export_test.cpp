@@ -109,13 +109,12 @@ std::string ExportPage(const std::string& base = "TAPLOG") {
 // A record whose values try to become markup or script in every place a
 // value stands.
 TapeRecord HostileRecord() {
-  TapeRecord r = FormRecord("X1", "<script>alert(1)</script> & Co");
-  r.Set(DESC1, "</script><script>window.pwned = 1</script>");
-  r.Set(DESC2, "<!--<script>");
-  r.Set(STARRING, "\"quoted\" 'single' <b>bold</b> &amp;");
-  r.Set(LOANTO, "<img src=x>");
-  r.Set(LOANDATE, "01/02/95");
-  return r;
+  return Record("X1", "<script>alert(1)</script> & Co")
+      .AsNew()
+      .Set(DESC1, "</script><script>window.pwned = 1</script>")
+      .Set(DESC2, "<!--<script>")
+      .Set(STARRING, "\"quoted\" 'single' <b>bold</b> &amp;")
+      .Lent("<img src=x>", "01/02/95");
 }
 
 // --------------------------------------------------------------- escaping
@@ -160,7 +159,7 @@ TEST(HtmlExport, TheTableHoldsEveryLiveRecordInTitleOrderWithoutTheScript) {
     p.files.createWithoutAsking = true;
     ASSERT_EQ(taplog::testing::Start(p), -1);
     for (const TapeRecord& r : AwkwardRecords()) taplog::testing::Add(p, r);
-    const uint32_t erased = taplog::testing::Add(p, FormRecord("99", "ERASED ONE"));
+    const uint32_t erased = taplog::testing::Add(p, Record("99", "ERASED ONE").AsNew());
     p.current = taplog::testing::Read(p, erased);
     EraseRecord(p.con, p.engine, p.files, p.current, erased);
     taplog::testing::Quit(p);
@@ -218,7 +217,7 @@ TEST(HtmlExport, TheDataBlockHoldsEveryValueOfTheRecordViewAndTheSortOrders) {
 
 TEST(HtmlExport, NothingFromTheCatalogueBecomesMarkupOrScript) {
   TempDir dir;
-  MakeCatalogue({HostileRecord(), FormRecord("X2", "Plain")});
+  MakeCatalogue({HostileRecord(), Record("X2", "Plain").AsNew()});
   Settings settings;
   CodeTables codes;
   LoadBuiltInCodeTables(codes);
@@ -249,7 +248,7 @@ TEST(HtmlExport, NothingFromTheCatalogueBecomesMarkupOrScript) {
 TEST(HtmlExport, ThePageIsOneUtf8DocumentThatFetchesNothing) {
   TempDir dir;
   std::vector<TapeRecord> records = AwkwardRecords();
-  TapeRecord controls = FormRecord("C1", std::string("NUL\0IN \x01\x1B[31m \x7F", 15));
+  TapeRecord controls = Record("C1", std::string("NUL\0IN \x01\x1B[31m \x7F", 15)).AsNew();
   records.push_back(controls);
   records.push_back(HostileRecord());
   MakeCatalogue(records);
@@ -310,7 +309,7 @@ TEST(HtmlExport, TheChartsShowTheNumbersOfTheStatisticsScreen) {
   for (int copies = 0; copies < 3; ++copies)
     for (const auto& kind : kinds) {
       ++n;
-      TapeRecord r = FormRecord(std::to_string(n), "TITLE " + std::to_string(n));
+      TapeRecord r = Record(std::to_string(n), "TITLE " + std::to_string(n)).AsNew();
       r.Set(CATEGORY, kind.category);
       r.Set(RATE, kind.rate);
       r.Set(ORIGIN, kind.origin);
@@ -349,7 +348,7 @@ TEST(HtmlExport, TheChartsShowTheNumbersOfTheStatisticsScreen) {
 
 TEST(HtmlExport, NamesComeFromTheCatalogueSettings) {
   TempDir dir;
-  TapeRecord western = FormRecord("1", "HIGH NOON");
+  TapeRecord western = Record("1", "HIGH NOON").AsNew();
   western.Set(CATEGORY, "W");
   western.Set(ORIGIN, "G");
   MakeCatalogue({western});
@@ -410,7 +409,7 @@ TEST(HtmlExport, ColumnsWithoutAnIndexSortByWhatTheirTextsMean) {
 
 TEST(HtmlExport, AFailingWriteIsExitStatusTwo) {
   TempDir dir;
-  MakeCatalogue({FormRecord("1", "ONE")});
+  MakeCatalogue({Record("1", "ONE").AsNew()});
   FILE* full = std::fopen("/dev/full", "w");
   if (full == nullptr) GTEST_SKIP() << "no /dev/full";
   char* errText = nullptr;

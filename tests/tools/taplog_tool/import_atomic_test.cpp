@@ -61,7 +61,7 @@ std::string ImportRows(int first, int count) {
 std::vector<TapeRecord> RecordsBefore(int count) {
   std::vector<TapeRecord> records;
   for (int n = 0; n < count; ++n)
-    records.push_back(FormRecord(std::to_string(50000 + n), "BEFORE " + std::to_string(n)));
+    records.push_back(Record(std::to_string(50000 + n), "BEFORE " + std::to_string(n)).AsNew());
   return records;
 }
 
@@ -135,7 +135,7 @@ std::map<std::string, std::string> FilesOfAnImportCutShort(int rows) {
   ImportWriter writer(catalogue, stop);
   EXPECT_TRUE(writer.Begin());
   for (int n = 0; n < rows; ++n) {
-    TapeRecord r = FormRecord(std::to_string(n), "CUT SHORT");
+    TapeRecord r = Record(std::to_string(n), "CUT SHORT").AsNew();
     EXPECT_TRUE(writer.Append(r));
   }
   files = taplog::testing::FolderSnapshot();
@@ -239,11 +239,11 @@ TEST(ImportUndo, AStopAFailureOrAChangedFileTakesEveryRecordOutAtOnce) {
       ImportWriter writer(catalogue, stop);
       ASSERT_TRUE(writer.Begin());
       for (int n = 0; n < 20; ++n) {
-        TapeRecord r = FormRecord(std::to_string(n), "IN");
+        TapeRecord r = Record(std::to_string(n), "IN").AsNew();
         ASSERT_TRUE(writer.Append(r));
       }
       c.stop(writer);
-      TapeRecord last = FormRecord("99", "LAST");
+      TapeRecord last = Record("99", "LAST").AsNew();
       EXPECT_EQ(writer.Append(last), c.end == ImportEnd::ReadOtherwise);
       const ImportOutcome outcome = writer.Finish(100);
       EXPECT_EQ(int(outcome.end), int(c.end));

@@ -53,20 +53,14 @@ TEST(LoanDate, ReadsTheFormsADateIsTypedIn) {
   EXPECT_EQ(DayNumber({2024, 3, 1}) - DayNumber({2024, 2, 28}), 2);
 }
 
-TapeRecord Loan(const std::string& tape, const std::string& title, const std::string& to,
-                const std::string& date) {
-  TapeRecord r = FormRecord(tape, title);
-  r.Set(LOANTO, to);
-  r.Set(LOANDATE, date);
-  return r;
-}
-
 TEST(Loans, GroupedByBorrowerOldestFirstUnreadableDatesListedAsSuch) {
   TempDir dir;
-  MakeCatalogue({Loan("1", "ONE", "Pat", "05/01/25"), Loan("2", "TWO", "Sam", "01/01/25"),
-                 Loan("3", "THREE", "PAT", "05/21/25"), Loan("4", "FOUR", "Pat", "soon"),
-                 Loan("5", "FIVE", "Jo", ""), FormRecord("6", "AT HOME"),
-                 Loan("7", "SEVEN", "Sam", "12/25/24")});
+  MakeCatalogue({Record("1", "ONE").AsNew().Lent("Pat", "05/01/25"),
+                 Record("2", "TWO").AsNew().Lent("Sam", "01/01/25"),
+                 Record("3", "THREE").AsNew().Lent("PAT", "05/21/25"),
+                 Record("4", "FOUR").AsNew().Lent("Pat", "soon"),
+                 Record("5", "FIVE").AsNew().Lent("Jo", ""), Record("6", "AT HOME").AsNew(),
+                 Record("7", "SEVEN").AsNew().Lent("Sam", "12/25/24")});
   const ToolRun run = RunTool({"loans"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
@@ -101,13 +95,13 @@ TEST(Loans, GroupedByBorrowerOldestFirstUnreadableDatesListedAsSuch) {
 
 TEST(Loans, NoLoansSaysSo) {
   TempDir dir;
-  MakeCatalogue({FormRecord("1", "AT HOME")});
+  MakeCatalogue({Record("1", "AT HOME").AsNew()});
   EXPECT_EQ(RunTool({"loans"}).out, "0 recordings on loan to 0 borrowers\n");
 }
 
 TEST(Listings, CountsOfOneAreSingular) {
   TempDir dir;
-  MakeCatalogue({Loan("1", "ONE", "PAT", "01/01/25")});
+  MakeCatalogue({Record("1", "ONE").AsNew().Lent("PAT", "01/01/25")});
   const ToolRun loans = RunTool({"loans", "--overdue", "1"});
   EXPECT_TRUE(loans.out.find("\n1 recording on loan to 1 borrower, out longer than 1 day or "
                              "undated\n") != std::string::npos)
@@ -137,25 +131,15 @@ TEST(TapeTimes, ReadsRunningTimesTapeLengthsAndSpeeds) {
   EXPECT_EQ(FormatMinutes(-20), "-0:20");
 }
 
-TapeRecord Recording(const std::string& tape, const std::string& title, const std::string& start,
-                     const std::string& end, const std::string& time, const std::string& speed) {
-  TapeRecord r = FormRecord(tape, title);
-  r.Set(START, start);
-  r.Set(ENDFOOT, end);
-  r.Set(TIMELEN, time);
-  r.Set(SPEED, speed);
-  return r;
-}
-
 void MakeTapes() {
   MakeCatalogue({
-      Recording("1", "SECOND", "1500", "3000", "01:00", "L"),
-      Recording("1", "FIRST", "0000", "1500", "01:00", "L"),
-      Recording("1", "OVERLAPPING", "2900", "3500", "00:30", "L"),
-      Recording("1", "NO COUNTER", "", "", "00:10", "L"),
-      Recording("2", "FULL AT SP", "0000", "6000", "02:10", " "),
-      Recording("3", "EP FILM", "0", "900", "1:30", "E"),
-      Recording("3", "BACKWARDS", "2000", "1000", "??", "S"),
+      Record("1", "SECOND").AsNew().OnTape("1500", "3000", "01:00", "L"),
+      Record("1", "FIRST").AsNew().OnTape("0000", "1500", "01:00", "L"),
+      Record("1", "OVERLAPPING").AsNew().OnTape("2900", "3500", "00:30", "L"),
+      Record("1", "NO COUNTER").AsNew().OnTape("", "", "00:10", "L"),
+      Record("2", "FULL AT SP").AsNew().OnTape("0000", "6000", "02:10", " "),
+      Record("3", "EP FILM").AsNew().OnTape("0", "900", "1:30", "E"),
+      Record("3", "BACKWARDS").AsNew().OnTape("2000", "1000", "??", "S"),
   });
 }
 
@@ -201,11 +185,14 @@ TEST(Tapes, RecordingsInCounterOrderWithFlagsRecordedTimeAndTimeLeft) {
 // or cut a line short; a code page letter shows as itself.
 TEST(Listings, ControlBytesInFieldsShowAsTheirGlyphs) {
   TempDir dir;
-  TapeRecord r = Recording("1", "CLEAR\x1B[2J\x07", "0000", "1000", "01:00", "\x1B");
-  r.Set(LOANTO, "Pat\x1B]0;x\x07");
-  r.Set(LOANDATE, "01/01/25");
-  TapeRecord nul = Recording("1", std::string("NUL\0HERE", 8), "1000", "2000", "01:00", " ");
-  TapeRecord accented = Recording("2", "ACCENTED SPEED", "0000", "1000", "01:00", "\x82");
+  TapeRecord r = Record("1", "CLEAR\x1B[2J\x07")
+                     .AsNew()
+                     .OnTape("0000", "1000", "01:00", "\x1B")
+                     .Lent("Pat\x1B]0;x\x07", "01/01/25");
+  TapeRecord nul =
+      Record("1", std::string("NUL\0HERE", 8)).AsNew().OnTape("1000", "2000", "01:00", " ");
+  TapeRecord accented =
+      Record("2", "ACCENTED SPEED").AsNew().OnTape("0000", "1000", "01:00", "\x82");
   MakeCatalogue({r, nul, accented});
   const ToolRun loans = RunTool({"loans"});
   const ToolRun tapes = RunTool({"tapes"});

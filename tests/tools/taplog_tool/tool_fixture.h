@@ -14,11 +14,13 @@
 
 #include "calendar.h"
 #include "catalogue/catalogue_fixture.h"
+#include "support/record_builder.h"
 #include "tool_cli.h"
 
 namespace taplog::tool::testing {
 
 using taplog::testing::ReadWholeFile;
+using taplog::testing::Record;
 using taplog::testing::TempDir;
 using taplog::testing::WriteWholeFile;
 
@@ -73,31 +75,12 @@ inline void MakeCatalogue(const std::vector<TapeRecord>& records,
   taplog::testing::Quit(p);
 }
 
-// A record as the record form leaves a new one, with the fields given.
-inline TapeRecord FormRecord(const std::string& tape, const std::string& title) {
-  TapeRecord r;
-  r.Blank();
-  r.Set(TAPENO, tape);
-  r.Set(TITLE, title);
-  r.Set(STARS, "G");
-  r.Set(CATEGORY, "U");
-  r.Set(RATE, "N");
-  r.Set(ORIGIN, "T");
-  r.Set(BW, "N");
-  r.Set(COST, "   0.00");
-  r.Set(LANGUAGE, "English");
-  r.Set(SUBTITLES, "N");
-  r.Set(CABINET, "  Main");
-  r.Set(SPEED, "E");
-  return r;
-}
-
 // Records with every awkward value the record form can store: commas and
 // quotes in the description, code page 437 letters and signs, blank fields, full-width
 // values, right-justified tape numbers, leading blanks kept in CIRCA.
 inline std::vector<TapeRecord> AwkwardRecords() {
   std::vector<TapeRecord> records;
-  TapeRecord a = FormRecord("12", "CAF\x82 \"NOIR\", PART 1");  // é
+  TapeRecord a = Record("12", "CAF\x82 \"NOIR\", PART 1").AsNew();  // é
   a.Set(DESC1, "Line one, with a comma, and a second");
   a.Set(DESC2, "She said \"\"hello\"\" twice");
   a.Set(DESC3, "\"Quoted\" at the start, a backslash \\ and 'single' ones");
@@ -113,7 +96,7 @@ inline std::vector<TapeRecord> AwkwardRecords() {
   a.Set(ENDFOOT, "1500");
   records.push_back(a);
 
-  TapeRecord b = FormRecord("A0099", std::string(35, 'W'));  // a title filling its field
+  TapeRecord b = Record("A0099", std::string(35, 'W')).AsNew();  // a title filling its field
   b.Set(STARS, " ");
   b.Set(SPEED, " ");
   b.Set(LANGUAGE, "");
@@ -123,7 +106,7 @@ inline std::vector<TapeRecord> AwkwardRecords() {
   b.Set(DIRECTOR, std::string(27, 'D'));
   records.push_back(b);
 
-  TapeRecord c = FormRecord("7", "");  // no title at all
+  TapeRecord c = Record("7", "").AsNew();  // no title at all
   c.Set(COST, "9999.99");
   c.Set(DESC1, "\xF8" "C and \x9C 5, \xE6s");  // ° £ µ
   records.push_back(c);

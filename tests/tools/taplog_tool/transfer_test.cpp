@@ -105,7 +105,7 @@ TEST(Export, ColumnsInTableOrderThenTheNamesRecordsInTapeOrderTrailingBlanksGone
 
 TEST(Export, JsonIsAnArrayOfObjectsOneALine) {
   TempDir dir;
-  MakeCatalogue({FormRecord("1", "ONE"), FormRecord("2", "TWO")});
+  MakeCatalogue({Record("1", "ONE").AsNew(), Record("2", "TWO").AsNew()});
   const ToolRun run = RunTool({"export", "--format", "json"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out.substr(0, 41), "[\n{\"TAPENO\":\"         1\",\"TITLE\":\"ONE\",\"S");
@@ -115,7 +115,7 @@ TEST(Export, JsonIsAnArrayOfObjectsOneALine) {
 
 TEST(Export, CsvGuardsWhatASpreadsheetWouldRunAsAFormulaJsonDoesNot) {
   TempDir dir;
-  TapeRecord r = FormRecord("1", "=HYPERLINK(\"x\")");
+  TapeRecord r = Record("1", "=HYPERLINK(\"x\")").AsNew();
   r.Set(DESC1, "-5 degrees");
   MakeCatalogue({r});
   const std::string csv = RunTool({"export"}).out;
@@ -138,8 +138,8 @@ TEST(Export, NamesComeFromTheCatalogueSettingsAndErasedRecordsStayOut) {
     Program p;
     p.files.createWithoutAsking = true;
     ASSERT_EQ(taplog::testing::Start(p), -1);
-    taplog::testing::Add(p, FormRecord("1", "KEPT"));
-    const uint32_t erased = taplog::testing::Add(p, FormRecord("2", "ERASED"));
+    taplog::testing::Add(p, Record("1", "KEPT").AsNew());
+    const uint32_t erased = taplog::testing::Add(p, Record("2", "ERASED").AsNew());
     p.current = taplog::testing::Read(p, erased);
     EraseRecord(p.con, p.engine, p.files, p.current, erased);
     taplog::testing::Quit(p);
@@ -160,7 +160,7 @@ TEST(Export, NamesComeFromTheCatalogueSettingsAndErasedRecordsStayOut) {
 // written is a control character but the line ends, and the JSON reads.
 TEST(Export, ControlBytesAnotherProgramStoredLeaveAsTheirGlyphs) {
   TempDir dir;
-  TapeRecord r = FormRecord("1", "CLEAR\x1B[2J\x07");
+  TapeRecord r = Record("1", "CLEAR\x1B[2J\x07").AsNew();
   r.Set(DESC1, std::string("NUL\0HERE\tTAB\x7F", 13));
   r.Set(DESC2, "two\r\nlines");
   MakeCatalogue({r});
@@ -249,7 +249,7 @@ TEST(Import, ARowWithoutATapeNumberTakesTheNextOneCountingOnFromTheRowBefore) {
   // Standard input is read once, before the catalogue is open, and spooled.
   for (const std::string format : {"csv", "json", "standard input"}) {
     TempDir dir;
-    MakeCatalogue({FormRecord("12", "TWELVE"), FormRecord("A0099", "HIGHEST")});
+    MakeCatalogue({Record("12", "TWELVE").AsNew(), Record("A0099", "HIGHEST").AsNew()});
     const std::string csv = "TAPENO,TITLE\n,one\n  ,two\nb7,three\n,four\n";
     WriteWholeFile("in." + format,
                    format != "json" ? csv
@@ -421,7 +421,7 @@ TEST(Import, RefusesEachKindOfBadRowWithItsLineAndAddsNothing) {
   for (const bool existing : {false, true}) {
     for (const Refusal& c : Refusals()) {
       TempDir dir;
-      if (existing) MakeCatalogue({FormRecord("1", "THERE BEFORE")});
+      if (existing) MakeCatalogue({Record("1", "THERE BEFORE").AsNew()});
       const std::string name = "in." + c.file;
       WriteWholeFile(name, c.text);
       const auto before = FolderSnapshot();
@@ -448,7 +448,7 @@ TEST(Import, IntoAFullCatalogueAgreesWithTheImportIntoAnEmptyOne) {
   TempDir dir;
   std::vector<TapeRecord> records = AwkwardRecords();
   for (int i = 0; i < 40; ++i)
-    records.push_back(FormRecord(std::to_string(i % 7), "T" + std::to_string(i % 5)));
+    records.push_back(Record(std::to_string(i % 7), "T" + std::to_string(i % 5)).AsNew());
   MakeCatalogue(records);
   const std::string all = RunTool({"export"}).out;
   WriteWholeFile("all.csv", all);
