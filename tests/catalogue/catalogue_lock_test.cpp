@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "catalogue/catalogue_fixture.h"
 #include "catalogue/reindex.h"
+#include "support/catalogue_fixture.h"
 
 namespace taplog {
 namespace {

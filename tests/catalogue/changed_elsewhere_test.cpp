@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/close_record.h"
-#include "catalogue_fixture.h"
+#include "support/catalogue_fixture.h"
 #include "support/foreign_edit.h"
 
 namespace taplog {

@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-#include "catalogue_fixture.h"
+#include "support/catalogue_fixture.h"
 #include "support/strace.h"
 
 namespace taplog {

@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "catalogue/catalogue_fixture.h"
 #include "catalogue/reindex.h"
+#include "support/catalogue_fixture.h"
 #include "support/child_process.h"
 
 namespace taplog {

@@ -3,7 +3,7 @@
 // an accented title must come back as the letter it is in code page 437.
 #include <gtest/gtest.h>
 
-#include "catalogue_fixture.h"
+#include "support/catalogue_fixture.h"
 
 namespace taplog {
 namespace {

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/import_guard.h"
-#include "catalogue_fixture.h"
+#include "support/catalogue_fixture.h"
 
 namespace taplog {
 namespace {

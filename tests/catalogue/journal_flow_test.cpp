@@ -5,7 +5,7 @@
 #include <map>
 #include <gtest/gtest.h>
 #include "catalogue/reindex.h"
-#include "catalogue_fixture.h"
+#include "support/catalogue_fixture.h"
 namespace taplog {
 namespace {
 using namespace taplog::testing;

@@ -20,7 +20,6 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/reindex.h"
-#include "catalogue_fixture.h"
 #include "config/configuration.h"
 #include "console/keys.h"
 #include "console/memory_backend.h"
@@ -30,6 +29,8 @@
 #include "shell/app.h"
 #include "shell/main_loop.h"
 #include "shell/startup.h"
+#include "support/catalogue_fixture.h"
+#include "support/child_process.h"
 
 namespace taplog {
 namespace {

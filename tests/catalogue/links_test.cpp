@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include "catalogue/catalogue_fixture.h"
 #include "catalogue/reindex.h"
 #include "records/code_tables.h"
+#include "support/catalogue_fixture.h"
 
 namespace taplog {
 namespace {

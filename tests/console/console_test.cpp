@@ -16,14 +16,6 @@
 namespace taplog {
 namespace {
 
-bool SameCells(const std::vector<Cell>& a, const std::vector<Cell>& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (a[i].ch != b[i].ch || a[i].attr != b[i].attr) return false;
-  }
-  return true;
-}
-
 class ConsoleTest : public ::testing::Test {
  protected:
   ConsoleTest() { AttachBackend(con, backend); }

@@ -9,10 +9,10 @@
 #include <memory>
 
 #include "catalogue/record_storage.h"
-#include "catalogue_fixture.h"
 #include "console/keys.h"
 #include "console/memory_backend.h"
 #include "reports/statistics.h"
+#include "screen_helpers.h"
 #include "shell/app.h"
 #include "shell/main_loop.h"
 #include "shell/search.h"

@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "catalogue/record_storage.h"
-#include "catalogue_fixture.h"
 #include "console/keys.h"
 #include "console/memory_backend.h"
+#include "screen_helpers.h"
 #include "shell/app.h"
 #include "shell/main_loop.h"
 #include "shell/startup.h"

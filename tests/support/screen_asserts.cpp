@@ -160,4 +160,24 @@ bool ScreenContains(const Console& con, const std::string& text) {
   return FindText(con, text, row, column);
 }
 
+std::string RowTrimmed(const Console& con, int row) {
+  std::string text = RowText(con, row);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+std::vector<std::string> ScreenRows(const Console& con, int count) {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= count; ++row) rows.push_back(RowTrimmed(con, row));
+  return rows;
+}
+
+bool SameCells(const std::vector<Cell>& a, const std::vector<Cell>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].ch != b[i].ch || a[i].attr != b[i].attr) return false;
+  }
+  return true;
+}
+
 }  // namespace taplog

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 
@@ -46,6 +47,13 @@ void ExpectCursor(const Console& con, int row, int column, const char* file = __
 bool ScreenContains(const Console& con, const std::string& text);
 // The first (row, column) where text stands; false when it is nowhere.
 bool FindText(const Console& con, const std::string& text, int& row, int& column);
+
+// One row's text, trailing blanks dropped; the rows 1..count so.
+std::string RowTrimmed(const Console& con, int row);
+std::vector<std::string> ScreenRows(const Console& con, int count);
+
+// Whole grids compared cell by cell (character and attribute).
+bool SameCells(const std::vector<Cell>& a, const std::vector<Cell>& b);
 
 // The 25 rows as text with row numbers, control codes shown as '.'.
 std::string ScreenText(const Console& con);

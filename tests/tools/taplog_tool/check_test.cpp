@@ -92,9 +92,9 @@ TEST(Check, SoundCataloguesPassAndTheIndependentCheckerAgrees) {
             "TAPLOG2.NDX: 58 entries in 12 pages, 2 levels\n"
             "TAPLOG3.NDX: 58 entries in 7 pages, 2 levels\n"
             "catalogue TAPLOG: sound\n");
-  MakeCatalogue({}, "EMPTY");
+  CreateCatalogue("EMPTY", {});
   EXPECT_EQ(RunTool({"check", "--base", "EMPTY"}).status, 0);
-  MakeCatalogue({Record("1", "ONE").AsNew()}, "ONE");
+  CreateCatalogue("ONE", {Record("1", "ONE").AsNew()});
   const ToolRun one = RunTool({"check", "--base", "ONE"});
   EXPECT_NE(one.out.find("ONE.DBF: 1 record (1 live, 0 erased), 1451 bytes\n"), std::string::npos) << one.out;
   EXPECT_NE(one.out.find("ONE1.NDX: 1 entry in 2 pages, 1 level\n"), std::string::npos) << one.out;

@@ -39,7 +39,7 @@ TEST(CommandLine, HelpForTheProgramAndEachCommandOnStandardOutput) {
 
 TEST(CommandLine, BadUsageIsExitStatusTwoAndTouchesNoFile) {
   TempDir dir;
-  MakeCatalogue({Record("1", "ONE").AsNew()});
+  CreateCatalogue("TAPLOG", {Record("1", "ONE").AsNew()});
   const auto before = FolderSnapshot();
   struct Case {
     std::vector<std::string> args;
@@ -73,8 +73,8 @@ TEST(CommandLine, BadUsageIsExitStatusTwoAndTouchesNoFile) {
 
 TEST(CommandLine, TheBaseNameMayComeAfterTheCommandAndInSmallLetters) {
   TempDir dir;
-  MakeCatalogue({Record("1", "OWN").AsNew()});
-  MakeCatalogue({Record("1", "DEMO").AsNew()}, "SAMPLE");
+  CreateCatalogue("TAPLOG", {Record("1", "OWN").AsNew()});
+  CreateCatalogue("SAMPLE", {Record("1", "DEMO").AsNew()});
   EXPECT_TRUE(Has(RunTool({"export"}).out, "OWN"));
   EXPECT_TRUE(Has(RunTool({"--base", "sample", "export"}).out, "DEMO"));
   EXPECT_TRUE(Has(RunTool({"export", "--base", "SAMPLE"}).out, "DEMO"));
@@ -96,7 +96,7 @@ TEST(CommandLine, NoCatalogueIsExitStatusTwoAndNothingIsCreated) {
 
 TEST(CommandLine, AFolderWithOnlyTheDemonstrationCatalogueSaysHowToReachIt) {
   TempDir dir;
-  MakeCatalogue({Record("1", "DEMO").AsNew()}, "SAMPLE");
+  CreateCatalogue("SAMPLE", {Record("1", "DEMO").AsNew()});
   const auto before = FolderSnapshot();
   for (const char* command : {"export", "check", "loans", "tapes"}) {
     const ToolRun run = RunTool({command});
@@ -114,7 +114,7 @@ TEST(CommandLine, AFolderWithOnlyTheDemonstrationCatalogueSaysHowToReachIt) {
 
 TEST(Lock, EveryCommandStaysOffACatalogueTheProgramHasOpen) {
   TempDir dir;
-  MakeCatalogue({Record("1", "ONE").AsNew()});
+  CreateCatalogue("TAPLOG", {Record("1", "ONE").AsNew()});
   WriteWholeFile("in.csv", "TITLE\nTWO\n");
   Program program;
   program.files.createWithoutAsking = true;
@@ -134,13 +134,13 @@ TEST(Lock, EveryCommandStaysOffACatalogueTheProgramHasOpen) {
 
 TEST(Lock, TheProgramStaysOffACatalogueTheToolHasOpen) {
   TempDir dir;
-  MakeCatalogue({Record("1", "ONE").AsNew()});
+  CreateCatalogue("TAPLOG", {Record("1", "ONE").AsNew()});
   ToolCatalogue tool(stderr);
   ASSERT_TRUE(OpenToolCatalogue(tool, "TAPLOG", false));
   std::filesystem::remove("TAPLOG.RUN");
   Program program;
   EXPECT_EQ(taplog::testing::Start(program), 1);
-  EXPECT_EQ(taplog::testing::RowTrimmed(program.con, 1), "TAPLOG is open in taplog-tool");
+  EXPECT_EQ(RowTrimmed(program.con, 1), "TAPLOG is open in taplog-tool");
   const ToolRun second = RunTool({"export"});
   EXPECT_EQ(second.status, 2);
   EXPECT_EQ(second.err, "taplog-tool: TAPLOG is open in taplog-tool\n");
@@ -150,7 +150,7 @@ TEST(Lock, TheProgramStaysOffACatalogueTheToolHasOpen) {
 
 TEST(ReadOnlyFolder, AnImportSaysSoAndAddsNothingWhileExportStillWorks) {
   TempDir dir;
-  MakeCatalogue({Record("1", "ONE").AsNew()});
+  CreateCatalogue("TAPLOG", {Record("1", "ONE").AsNew()});
   WriteWholeFile("in.csv", "TITLE\nTWO\n");
   const auto before = FolderSnapshot();
   // In a child that cannot write the folder (as root: one that became nobody).
@@ -170,8 +170,8 @@ TEST(ReadOnlyFolder, AnImportSaysSoAndAddsNothingWhileExportStillWorks) {
 
 TEST(Repair, AfterAnUncleanRunTheIndexesAreRebuiltFirst) {
   TempDir dir;
-  MakeCatalogue(
-      {Record("1", "ONE").AsNew(), Record("2", "TWO").AsNew(), Record("3", "THREE").AsNew()});
+  CreateCatalogue("TAPLOG", {Record("1", "ONE").AsNew(), Record("2", "TWO").AsNew(),
+                             Record("3", "THREE").AsNew()});
   const std::string index1 = ReadWholeFile("TAPLOG1.NDX");
   {  // a dead run: a record added, the marker left armed, index 1 as before
     Program p;
@@ -193,7 +193,7 @@ TEST(Repair, AfterAnUncleanRunTheIndexesAreRebuiltFirst) {
 // the open and the check say so, and name no other program.
 TEST(Repair, FilesWithoutACloseRecordAreSaidToBeSo) {
   TempDir dir;
-  MakeCatalogue({Record("1", "ONE").AsNew()});
+  CreateCatalogue("TAPLOG", {Record("1", "ONE").AsNew()});
   std::filesystem::remove("TAPLOG.RUN");
   const std::string missing = "TAPLOG.DBF has no record of a clean close yet";
   const ToolRun check = RunTool({"check"});
@@ -209,7 +209,7 @@ TEST(Repair, FilesWithoutACloseRecordAreSaidToBeSo) {
 
 TEST(Repair, MissingIndexesBesideTheTableAreBuiltFromIt) {
   TempDir dir;
-  MakeCatalogue({Record("1", "ONE").AsNew(), Record("2", "TWO").AsNew()});
+  CreateCatalogue("TAPLOG", {Record("1", "ONE").AsNew(), Record("2", "TWO").AsNew()});
   std::filesystem::remove("TAPLOG2.NDX");
   const ToolRun run = RunTool({"loans"});
   EXPECT_EQ(run.status, 0) << run.err;
@@ -219,7 +219,7 @@ TEST(Repair, MissingIndexesBesideTheTableAreBuiltFromIt) {
 
 TEST(Output, AFailingWriteIsExitStatusTwoAndTheCatalogueIsClosedCleanly) {
   TempDir dir;
-  MakeCatalogue({Record("1", "ONE").AsNew()});
+  CreateCatalogue("TAPLOG", {Record("1", "ONE").AsNew()});
   FILE* full = std::fopen("/dev/full", "w");
   if (full == nullptr) GTEST_SKIP() << "no /dev/full";
   char* errText = nullptr;
@@ -246,7 +246,7 @@ TEST(Output, AClosedPipeEndsQuietlyAndTheCatalogueIsClosedCleanly) {
     records.push_back(Record(std::to_string(i), "TITLE " + std::to_string(i)).AsNew());
     records.back().Set(LOANTO, "PAT");
   }
-  MakeCatalogue(records);
+  CreateCatalogue("TAPLOG", records);
   void (*previous)(int) = std::signal(SIGPIPE, SIG_IGN);  // as main does
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"export"}, {"export", "--format", "json"}, {"loans"}, {"tapes"},
@@ -276,7 +276,7 @@ TEST(Program, ExportIntoHeadPrintsTheHeaderAndEndsQuietly) {
   TempDir dir;
   std::vector<TapeRecord> records;  // far more than a pipe holds
   for (int i = 0; i < 2000; ++i) records.push_back(Record(std::to_string(i), "TITLE").AsNew());
-  MakeCatalogue(records);
+  CreateCatalogue("TAPLOG", records);
   const auto [status, output] =
       RunScript("\"$tool\" export | head -1; echo \"exit ${PIPESTATUS[0]}\"\n");
   EXPECT_EQ(status, 0);
@@ -291,7 +291,7 @@ TEST(Program, ExportIntoHeadPrintsTheHeaderAndEndsQuietly) {
 // a file it was to be appended to, nor one the shell writes more into.
 TEST(Program, AFailedExportLeavesNoEmptyFileOfItsOwnBehind) {
   TempDir dir;
-  MakeCatalogue({Record("1", "DEMO").AsNew()}, "SAMPLE");
+  CreateCatalogue("SAMPLE", {Record("1", "DEMO").AsNew()});
   WriteWholeFile("appended.csv", "");
   const auto [status, output] = RunScript(
       "\"$tool\" export > new.csv\n"

@@ -185,7 +185,7 @@ TEST(HtmlExport, TheDataBlockHoldsEveryValueOfTheRecordViewAndTheSortOrders) {
   // Control bytes as another program may store them in the description.
   records[0].Set(DESC1, "Line one, with a comma\nand a second line");
   records[0].Set(DESC3, "Tabs\there and a CR\r\nLF pair");
-  MakeCatalogue(records);
+  CreateCatalogue("TAPLOG", records);
   const nlohmann::json data = DataBlock(ExportPage());
   ASSERT_EQ(data["labels"].size(), size_t(page::ValueCount));
   EXPECT_EQ(data["labels"][page::Description], "Description");
@@ -217,7 +217,7 @@ TEST(HtmlExport, TheDataBlockHoldsEveryValueOfTheRecordViewAndTheSortOrders) {
 
 TEST(HtmlExport, NothingFromTheCatalogueBecomesMarkupOrScript) {
   TempDir dir;
-  MakeCatalogue({HostileRecord(), Record("X2", "Plain").AsNew()});
+  CreateCatalogue("TAPLOG", {HostileRecord(), Record("X2", "Plain").AsNew()});
   Settings settings;
   CodeTables codes;
   LoadBuiltInCodeTables(codes);
@@ -251,7 +251,7 @@ TEST(HtmlExport, ThePageIsOneUtf8DocumentThatFetchesNothing) {
   TapeRecord controls = Record("C1", std::string("NUL\0IN \x01\x1B[31m \x7F", 15)).AsNew();
   records.push_back(controls);
   records.push_back(HostileRecord());
-  MakeCatalogue(records);
+  CreateCatalogue("TAPLOG", records);
   const std::string page = ExportPage();
   EXPECT_EQ(page.rfind("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">", 0), 0u);
   EXPECT_EQ(page.substr(page.size() - 16), "</body>\n</html>\n");
@@ -316,7 +316,7 @@ TEST(HtmlExport, TheChartsShowTheNumbersOfTheStatisticsScreen) {
       r.Set(COST, kind.cost);
       records.push_back(r);
     }
-  MakeCatalogue(records);
+  CreateCatalogue("TAPLOG", records);
   const std::string page = ExportPage();
   CodeTables codes;
   LoadBuiltInCodeTables(codes);
@@ -351,7 +351,7 @@ TEST(HtmlExport, NamesComeFromTheCatalogueSettings) {
   TapeRecord western = Record("1", "HIGH NOON").AsNew();
   western.Set(CATEGORY, "W");
   western.Set(ORIGIN, "G");
-  MakeCatalogue({western});
+  CreateCatalogue("TAPLOG", {western});
   Settings settings;
   CodeTables codes;
   LoadBuiltInCodeTables(codes);
@@ -367,7 +367,7 @@ TEST(HtmlExport, NamesComeFromTheCatalogueSettings) {
 
 TEST(HtmlExport, AnEmptyCatalogueGivesAnEmptyTableAndAMissingOneAMessage) {
   TempDir dir;
-  MakeCatalogue({}, "EMPTY");
+  CreateCatalogue("EMPTY", {});
   const std::string page = ExportPage("EMPTY");
   EXPECT_TRUE(TableRows(page).empty());
   EXPECT_NE(page.find("0 of 0 recordings"), std::string::npos);
@@ -409,7 +409,7 @@ TEST(HtmlExport, ColumnsWithoutAnIndexSortByWhatTheirTextsMean) {
 
 TEST(HtmlExport, AFailingWriteIsExitStatusTwo) {
   TempDir dir;
-  MakeCatalogue({Record("1", "ONE").AsNew()});
+  CreateCatalogue("TAPLOG", {Record("1", "ONE").AsNew()});
   FILE* full = std::fopen("/dev/full", "w");
   if (full == nullptr) GTEST_SKIP() << "no /dev/full";
   char* errText = nullptr;
@@ -434,7 +434,7 @@ TEST(HtmlExport, HtmlTidyFindsNothingToWarnOf) {
   TempDir dir;
   std::vector<TapeRecord> records = AwkwardRecords();
   records.push_back(HostileRecord());
-  MakeCatalogue(records);
+  CreateCatalogue("TAPLOG", records);
   std::vector<std::string> bases = {"TAPLOG"};
   const std::string built = std::string(TAPLOG_BINARY_DIR) + "/run-files/";
   if (std::filesystem::exists(built + "SAMPLE.DBF")) {

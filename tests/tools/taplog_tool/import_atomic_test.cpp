@@ -30,6 +30,7 @@
 #include "catalogue/import_guard.h"
 #include "console/text.h"
 #include "import_apply.h"
+#include "support/child_process.h"
 #include "tool_catalogue.h"
 #include "tool_fixture.h"
 
@@ -41,7 +42,6 @@ using taplog::testing::CheckerAvailable;
 using taplog::testing::ExpectCheckerAccepts;
 using taplog::testing::KillAtRandom;
 using taplog::testing::Program;
-using taplog::testing::RowTrimmed;
 
 const char* const kGuard = "TAPLOG.IMP";
 
@@ -159,7 +159,7 @@ TEST(ImportUndo, AnImportCutShortIsTakenOutFirstByTheNextOpeningOfEitherProgram)
   for (const Case c : {Case{0, true}, Case{0, false}, Case{30, true}, Case{30, false}}) {
     SCOPED_TRACE(std::to_string(c.before) + (c.taplog ? " records, taplog" : " records, taplog-tool"));
     TempDir dir;
-    MakeCatalogue(RecordsBefore(c.before));
+    CreateCatalogue("TAPLOG", RecordsBefore(c.before));
     const std::vector<std::string> before = Images(OpenAsTaplog().table);
     const auto cutShort = FilesOfAnImportCutShort(25);
     ASSERT_EQ(cutShort.count(kGuard), 1u);
@@ -189,7 +189,7 @@ TEST(ImportUndo, ARecordNotWholeOrALinkInItsPlaceCutsNothingAndIsRemoved) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     WriteWholeFile("../elsewhere", "TAPLOG import under way\nrecords 1\nend\n");
-    MakeCatalogue(RecordsBefore(3));
+    CreateCatalogue("TAPLOG", RecordsBefore(3));
     c.make();
     const Opened opened = OpenAsTaplog();
     EXPECT_EQ(opened.firstLine, "");
@@ -202,7 +202,7 @@ TEST(ImportUndo, ARecordNotWholeOrALinkInItsPlaceCutsNothingAndIsRemoved) {
 
 TEST(ImportUndo, CheckNotesAnImportCutShort) {
   TempDir dir;
-  MakeCatalogue(RecordsBefore(3));
+  CreateCatalogue("TAPLOG", RecordsBefore(3));
   PutBack(FilesOfAnImportCutShort(4));
   const ToolRun check = RunTool({"check"});
   EXPECT_NE(check.out.find("note  TAPLOG.IMP: an import was cut short; the next start of taplog "
@@ -230,7 +230,7 @@ TEST(ImportUndo, AStopAFailureOrAChangedFileTakesEveryRecordOutAtOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    MakeCatalogue(RecordsBefore(10));
+    CreateCatalogue("TAPLOG", RecordsBefore(10));
     const std::vector<std::string> before = Images(OpenAsTaplog().table);
     {
       StopSignals stop;
@@ -332,7 +332,7 @@ void KillTheImporterAtRandom(int before) {
   auto reset = [before] {
     for (const auto& entry : std::filesystem::directory_iterator("."))
       std::filesystem::remove(entry.path());
-    MakeCatalogue(RecordsBefore(before));
+    CreateCatalogue("TAPLOG", RecordsBefore(before));
   };
   reset();
   const std::vector<std::string> pristine = Images(OpenAsTaplog().table);
@@ -453,7 +453,7 @@ TEST(ImportStop, AStopSignalWhileWaitingForInputEndsWithItsStatus) {
 
 TEST(ImportFull, AFileSizeLimitReachedWhileRowsGoInUndoesTheImportAndSaysSo) {
   TempDir dir;
-  MakeCatalogue(RecordsBefore(20));
+  CreateCatalogue("TAPLOG", RecordsBefore(20));
   const std::vector<std::string> before = Images(OpenAsTaplog().table);
   WriteWholeFile("rows.csv", ImportRows(1, 1000));
   const off_t tableSize = off_t(std::filesystem::file_size("TAPLOG.DBF"));

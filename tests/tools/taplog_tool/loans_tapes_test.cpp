@@ -55,12 +55,13 @@ TEST(LoanDate, ReadsTheFormsADateIsTypedIn) {
 
 TEST(Loans, GroupedByBorrowerOldestFirstUnreadableDatesListedAsSuch) {
   TempDir dir;
-  MakeCatalogue({Record("1", "ONE").AsNew().Lent("Pat", "05/01/25"),
-                 Record("2", "TWO").AsNew().Lent("Sam", "01/01/25"),
-                 Record("3", "THREE").AsNew().Lent("PAT", "05/21/25"),
-                 Record("4", "FOUR").AsNew().Lent("Pat", "soon"),
-                 Record("5", "FIVE").AsNew().Lent("Jo", ""), Record("6", "AT HOME").AsNew(),
-                 Record("7", "SEVEN").AsNew().Lent("Sam", "12/25/24")});
+  CreateCatalogue("TAPLOG", {Record("1", "ONE").AsNew().Lent("Pat", "05/01/25"),
+                             Record("2", "TWO").AsNew().Lent("Sam", "01/01/25"),
+                             Record("3", "THREE").AsNew().Lent("PAT", "05/21/25"),
+                             Record("4", "FOUR").AsNew().Lent("Pat", "soon"),
+                             Record("5", "FIVE").AsNew().Lent("Jo", ""),
+                             Record("6", "AT HOME").AsNew(),
+                             Record("7", "SEVEN").AsNew().Lent("Sam", "12/25/24")});
   const ToolRun run = RunTool({"loans"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
@@ -95,13 +96,13 @@ TEST(Loans, GroupedByBorrowerOldestFirstUnreadableDatesListedAsSuch) {
 
 TEST(Loans, NoLoansSaysSo) {
   TempDir dir;
-  MakeCatalogue({Record("1", "AT HOME").AsNew()});
+  CreateCatalogue("TAPLOG", {Record("1", "AT HOME").AsNew()});
   EXPECT_EQ(RunTool({"loans"}).out, "0 recordings on loan to 0 borrowers\n");
 }
 
 TEST(Listings, CountsOfOneAreSingular) {
   TempDir dir;
-  MakeCatalogue({Record("1", "ONE").AsNew().Lent("PAT", "01/01/25")});
+  CreateCatalogue("TAPLOG", {Record("1", "ONE").AsNew().Lent("PAT", "01/01/25")});
   const ToolRun loans = RunTool({"loans", "--overdue", "1"});
   EXPECT_TRUE(loans.out.find("\n1 recording on loan to 1 borrower, out longer than 1 day or "
                              "undated\n") != std::string::npos)
@@ -132,7 +133,7 @@ TEST(TapeTimes, ReadsRunningTimesTapeLengthsAndSpeeds) {
 }
 
 void MakeTapes() {
-  MakeCatalogue({
+  CreateCatalogue("TAPLOG", {
       Record("1", "SECOND").AsNew().OnTape("1500", "3000", "01:00", "L"),
       Record("1", "FIRST").AsNew().OnTape("0000", "1500", "01:00", "L"),
       Record("1", "OVERLAPPING").AsNew().OnTape("2900", "3500", "00:30", "L"),
@@ -193,7 +194,7 @@ TEST(Listings, ControlBytesInFieldsShowAsTheirGlyphs) {
       Record("1", std::string("NUL\0HERE", 8)).AsNew().OnTape("1000", "2000", "01:00", " ");
   TapeRecord accented =
       Record("2", "ACCENTED SPEED").AsNew().OnTape("0000", "1000", "01:00", "\x82");
-  MakeCatalogue({r, nul, accented});
+  CreateCatalogue("TAPLOG", {r, nul, accented});
   const ToolRun loans = RunTool({"loans"});
   const ToolRun tapes = RunTool({"tapes"});
   ASSERT_EQ(loans.status, 0) << loans.err;

@@ -1,7 +1,7 @@
 // Helpers for taplog-tool's tests: the tool run in this process on string
-// streams, catalogues made through the catalogue layer (as the program
-// stores records), and the record of awkward values the round trip must
-// carry.
+// streams, and the records of awkward values the round trip must carry.
+// Catalogues are made as the program stores records (CreateCatalogue of
+// support/catalogue_fixture.h).
 #pragma once
 
 #include <stdio.h>
@@ -13,12 +13,13 @@
 #include <gtest/gtest.h>
 
 #include "calendar.h"
-#include "catalogue/catalogue_fixture.h"
+#include "support/catalogue_fixture.h"
 #include "support/record_builder.h"
 #include "tool_cli.h"
 
 namespace taplog::tool::testing {
 
+using taplog::testing::CreateCatalogue;
 using taplog::testing::ReadWholeFile;
 using taplog::testing::Record;
 using taplog::testing::TempDir;
@@ -61,18 +62,6 @@ inline ToolRun RunTool(const std::vector<std::string>& args, const std::string& 
   std::free(outText);
   std::free(errText);
   return run;
-}
-
-// A new catalogue "TAPLOG" in the current folder holding records, stored by
-// AddRecord as the program stores them; the files are closed again.
-inline void MakeCatalogue(const std::vector<TapeRecord>& records,
-                          const std::string& base = "TAPLOG") {
-  taplog::testing::Program p;
-  NameCatalogueFiles(p.files, base);
-  p.files.createWithoutAsking = true;
-  ASSERT_EQ(taplog::testing::Start(p), -1);
-  for (const TapeRecord& record : records) taplog::testing::Add(p, record);
-  taplog::testing::Quit(p);
 }
 
 // Records with every awkward value the record form can store: commas and

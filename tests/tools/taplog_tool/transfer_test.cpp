@@ -65,7 +65,7 @@ TEST(RoundTrip, ExportImportIntoAnEmptyCatalogueAndExportAgainGiveTheSameBytes) 
     std::filesystem::create_directories("a");
     std::filesystem::create_directories("b");
     std::filesystem::current_path("a");
-    MakeCatalogue(AwkwardRecords());
+    CreateCatalogue("TAPLOG", AwkwardRecords());
     const ToolRun first = RunTool({"export", "--format", format});
     ASSERT_EQ(first.status, 0) << first.err;
     WriteWholeFile("../export." + format, first.out);
@@ -85,7 +85,7 @@ TEST(RoundTrip, ExportImportIntoAnEmptyCatalogueAndExportAgainGiveTheSameBytes) 
 
 TEST(Export, ColumnsInTableOrderThenTheNamesRecordsInTapeOrderTrailingBlanksGone) {
   TempDir dir;
-  MakeCatalogue(AwkwardRecords());
+  CreateCatalogue("TAPLOG", AwkwardRecords());
   const ToolRun run = RunTool({"export"});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string header =
@@ -105,7 +105,7 @@ TEST(Export, ColumnsInTableOrderThenTheNamesRecordsInTapeOrderTrailingBlanksGone
 
 TEST(Export, JsonIsAnArrayOfObjectsOneALine) {
   TempDir dir;
-  MakeCatalogue({Record("1", "ONE").AsNew(), Record("2", "TWO").AsNew()});
+  CreateCatalogue("TAPLOG", {Record("1", "ONE").AsNew(), Record("2", "TWO").AsNew()});
   const ToolRun run = RunTool({"export", "--format", "json"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out.substr(0, 41), "[\n{\"TAPENO\":\"         1\",\"TITLE\":\"ONE\",\"S");
@@ -117,7 +117,7 @@ TEST(Export, CsvGuardsWhatASpreadsheetWouldRunAsAFormulaJsonDoesNot) {
   TempDir dir;
   TapeRecord r = Record("1", "=HYPERLINK(\"x\")").AsNew();
   r.Set(DESC1, "-5 degrees");
-  MakeCatalogue({r});
+  CreateCatalogue("TAPLOG", {r});
   const std::string csv = RunTool({"export"}).out;
   EXPECT_TRUE(Has(csv, ",\"'=HYPERLINK(\"\"x\"\")\",") && Has(csv, ",'-5 degrees,")) << csv;
   const std::string json = RunTool({"export", "--format", "json"}).out;
@@ -126,7 +126,7 @@ TEST(Export, CsvGuardsWhatASpreadsheetWouldRunAsAFormulaJsonDoesNot) {
 
 TEST(Export, AnEmptyCatalogueGivesTheHeaderOrAnEmptyArray) {
   TempDir dir;
-  MakeCatalogue({});
+  CreateCatalogue("TAPLOG", {});
   const std::string csv = RunTool({"export"}).out;
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1);
   EXPECT_EQ(RunTool({"export", "--format", "json"}).out, "[\n]\n");
@@ -163,7 +163,7 @@ TEST(Export, ControlBytesAnotherProgramStoredLeaveAsTheirGlyphs) {
   TapeRecord r = Record("1", "CLEAR\x1B[2J\x07").AsNew();
   r.Set(DESC1, std::string("NUL\0HERE\tTAB\x7F", 13));
   r.Set(DESC2, "two\r\nlines");
-  MakeCatalogue({r});
+  CreateCatalogue("TAPLOG", {r});
   Settings settings;
   CodeTables codes;
   LoadBuiltInCodeTables(codes);
@@ -249,7 +249,8 @@ TEST(Import, ARowWithoutATapeNumberTakesTheNextOneCountingOnFromTheRowBefore) {
   // Standard input is read once, before the catalogue is open, and spooled.
   for (const std::string format : {"csv", "json", "standard input"}) {
     TempDir dir;
-    MakeCatalogue({Record("12", "TWELVE").AsNew(), Record("A0099", "HIGHEST").AsNew()});
+    CreateCatalogue("TAPLOG",
+                    {Record("12", "TWELVE").AsNew(), Record("A0099", "HIGHEST").AsNew()});
     const std::string csv = "TAPENO,TITLE\n,one\n  ,two\nb7,three\n,four\n";
     WriteWholeFile("in." + format,
                    format != "json" ? csv
@@ -421,7 +422,7 @@ TEST(Import, RefusesEachKindOfBadRowWithItsLineAndAddsNothing) {
   for (const bool existing : {false, true}) {
     for (const Refusal& c : Refusals()) {
       TempDir dir;
-      if (existing) MakeCatalogue({Record("1", "THERE BEFORE").AsNew()});
+      if (existing) CreateCatalogue("TAPLOG", {Record("1", "THERE BEFORE").AsNew()});
       const std::string name = "in." + c.file;
       WriteWholeFile(name, c.text);
       const auto before = FolderSnapshot();
@@ -449,7 +450,7 @@ TEST(Import, IntoAFullCatalogueAgreesWithTheImportIntoAnEmptyOne) {
   std::vector<TapeRecord> records = AwkwardRecords();
   for (int i = 0; i < 40; ++i)
     records.push_back(Record(std::to_string(i % 7), "T" + std::to_string(i % 5)).AsNew());
-  MakeCatalogue(records);
+  CreateCatalogue("TAPLOG", records);
   const std::string all = RunTool({"export"}).out;
   WriteWholeFile("all.csv", all);
   // The first record alone, then the rest imported on top of it.

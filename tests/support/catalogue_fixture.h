@@ -1,22 +1,18 @@
-// Test helpers for the catalogue layer: a console with a key script, one
-// "program" (console, engine, open-file state, the two records), index walks
-// compared with the table, file snapshots and the independent checker.
+// Test catalogues on disk, made, read and damaged through the program's own
+// catalogue layer, in the current folder (a TempDir): one "program"
+// (console with a key script, engine, open-file state, the two records) that
+// starts, adds and quits as the start-up and the record form do; whole
+// catalogues of given records; the table and index walks compared with each
+// other; file snapshots, cuts and flipped bits; the independent checker.
 #pragma once
 
-#include <signal.h>
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <random>
-#include <stdexcept>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -31,6 +27,8 @@
 #include "console/program_end.h"
 #include "support/outside_files.h"
 #include "support/record_builder.h"
+#include "support/run_command.h"
+#include "support/screen_asserts.h"
 #include "support/temp_dir.h"
 
 namespace taplog::testing {
@@ -90,19 +88,6 @@ inline int ExitCodeOf(const std::function<void()>& step) {
     return end.exitCode;
   }
   return -1;
-}
-
-inline std::string RowTrimmed(const Console& con, int row) {
-  std::string text = RowText(con, row);
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
-
-// The screen's rows 1..count, trailing blanks dropped.
-inline std::vector<std::string> ScreenRows(const Console& con, int count) {
-  std::vector<std::string> rows;
-  for (int row = 1; row <= count; ++row) rows.push_back(RowTrimmed(con, row));
-  return rows;
 }
 
 // Starts the program on the catalogue as the start-up does; -1 when open.
@@ -180,22 +165,6 @@ inline void ExpectIndexesMatchTable(Program& p) {
     EXPECT_EQ(WalkIndex(p, index), ExpectedIndex(table, index)) << "index " << index + 1;
 }
 
-// Sends the child a signal (SIGKILL unless told) after a random pause of
-// up to maxMicroseconds. The pause only spreads the moments of death;
-// nothing waits on it.
-inline void KillAtRandom(pid_t child, std::mt19937& random, int maxMicroseconds,
-                         int signalNumber = SIGKILL) {
-  std::this_thread::sleep_for(std::chrono::microseconds(random() % unsigned(maxMicroseconds)));
-  kill(child, signalNumber);
-}
-
-inline bool SameCells(const std::vector<Cell>& a, const std::vector<Cell>& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i].ch != b[i].ch || a[i].attr != b[i].attr) return false;
-  return true;
-}
-
 // The bytes of every file in the current folder.
 inline std::map<std::string, std::string> FolderSnapshot() {
   std::map<std::string, std::string> files;
@@ -209,23 +178,41 @@ inline std::map<std::string, std::string> FolderSnapshot() {
 // checks leave it out when it cannot.
 inline bool CheckerAvailable() { return SharedToolMissing("check-catalogue").empty(); }
 
-// Runs a shell command; gives its exit status and its output.
-inline std::pair<int, std::string> RunCommand(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return {-1, ""};
-  char buffer[4096];
-  std::size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
-
 // The independent checker on the catalogue in folder.
 inline void ExpectCheckerAccepts(const std::string& folder, const std::string& base = "TAPLOG") {
   auto [status, output] = RunCommand(SharedToolPath("check-catalogue") + " " + folder + " " + base);
   EXPECT_EQ(status, 0) << output;
   EXPECT_NE(output.find("catalogue ok"), std::string::npos) << output;
 }
+
+// The four catalogue files of base holding records, added in order (record
+// numbers 1, 2, ...) and closed again. Leaves no run marker behind.
+void CreateCatalogue(const std::string& base, const std::vector<TapeRecord>& records);
+
+// n records titled "Title 01" ... with tape numbers 1 ... n, filled in
+// cabinet CAB on shelf S1.
+std::vector<TapeRecord> NumberedRecords(int n);
+
+// Erases the records with these numbers through the storage layer (flag
+// and keys), as the erase screen does.
+void EraseCatalogueRecords(const std::string& base, const std::vector<uint32_t>& numbers);
+
+// The records of <base>.DBF as its bytes stand (erased ones included), read
+// straight from the file, so a running program's writes can be checked.
+std::vector<TapeRecord> TableFileRecords(const std::string& base);
+
+// Cuts <base>.DBF after its first `records` records, as a failing disk or
+// another program may leave it while the catalogue is open: the records
+// after them can no longer be read.
+void CutTableFile(const std::string& base, uint32_t records);
+
+// File offsets of the record numbers of an index file's leaf entries, in
+// index order (file holds the whole index).
+std::vector<size_t> RecordNumberOffsets(const std::string& file);
+
+// Points entry `entry` (from 0, in index order) of index `order` (1-3) of
+// base 65536 records further, past the table's end, as one bit flipped on
+// the disk would; the file keeps its time, as damage from below does.
+void DamageIndexEntry(const std::string& base, int order, size_t entry);
 
 }  // namespace taplog::testing

@@ -1,4 +1,4 @@
-#include "catalogue_fixture.h"
+#include "support/catalogue_fixture.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -10,59 +10,27 @@
 #include "catalogue/record_storage.h"
 #include "catalogue/engine/ndx_format.h"
 #include "catalogue/engine/table_engine.h"
-#include "config/configuration.h"
-#include "console/console.h"
-#include "console/memory_backend.h"
-#include "records/code_tables.h"
 #include "support/temp_dir.h"
 
 namespace taplog::testing {
 
-void WriteConfigurationFile(const std::string& base, bool colourOn) {
-  CodeTables tables;
-  LoadBuiltInCodeTables(tables);
-  WriteConfigurationFile(base, colourOn, tables);
-}
-
-void WriteConfigurationFile(const std::string& base, bool colourOn, const CodeTables& tables) {
-  Settings settings;
-  settings.ColourOn = colourOn;
-  WriteWholeFile(ConfigurationFileName(base), "");
-  SaveConfiguration(base, settings, tables);
-}
-
 void CreateCatalogue(const std::string& base, const std::vector<TapeRecord>& records) {
-  MemoryBackend backend;
-  Console con;
-  AttachBackend(con, backend);
-  backend.Type("y");  // the first-run question
-  TableEngine engine;
-  CatalogueFiles files;
-  NameCatalogueFiles(files, base);
-  CheckDatabaseFiles(con, engine, files);
-  OpenDatabaseFiles(con, engine, files);
-  for (TapeRecord record : records) AddRecord(con, engine, files, record);
-  CloseDatabaseFiles(con, engine, files);
+  Program p;
+  NameCatalogueFiles(p.files, base);
+  CreateCatalogue(p);
+  for (const TapeRecord& record : records) Add(p, record);
+  Quit(p);
 }
 
 void EraseCatalogueRecords(const std::string& base, const std::vector<uint32_t>& numbers) {
-  MemoryBackend backend;
-  Console con;
-  AttachBackend(con, backend);
-  TableEngine engine;
-  CatalogueFiles files;
-  NameCatalogueFiles(files, base);
-  CheckDatabaseFiles(con, engine, files);
-  OpenDatabaseFiles(con, engine, files);
+  Program p;
+  NameCatalogueFiles(p.files, base);
+  ASSERT_EQ(Start(p), -1);
   for (uint32_t n : numbers) {
-    std::string image(kRecordLength, ' ');
-    int status = 0;
-    ReadRecord(engine, files.tableHandle, status, n, image);
-    TapeRecord record;
-    record.SetImage(image);
-    EraseRecord(con, engine, files, record, n);
+    p.current = Read(p, n);
+    EXPECT_EQ(ExitCodeOf([&] { EraseRecord(p.con, p.engine, p.files, p.current, n); }), -1);
   }
-  CloseDatabaseFiles(con, engine, files);
+  Quit(p);
 }
 
 std::vector<TapeRecord> TableFileRecords(const std::string& base) {
