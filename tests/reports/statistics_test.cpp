@@ -7,13 +7,14 @@
 #include "console/console.h"
 #include "console/keys.h"
 #include "records/cost.h"
+#include "report_fixtures.h"
 #include "support/program_driver.h"
-#include "support/record_builder.h"
 #include "support/screen_asserts.h"
 
 namespace taplog {
 namespace {
 
+using testing::BuiltInCodes;
 using testing::Record;
 
 const char kLine = '\xC4';
@@ -33,12 +34,6 @@ void Count(StatisticTotals& totals, std::initializer_list<Counted> rows) {
                              .Set(COST, c.cost);
     for (int i = 0; i < c.times; ++i) CountRecord(totals, r);
   }
-}
-
-CodeTables BuiltIn() {
-  CodeTables codes;
-  LoadBuiltInCodeTables(codes);
-  return codes;
 }
 
 TEST(StatisticsCounting, CodesCompareExactly) {
@@ -72,7 +67,7 @@ TEST(StatisticsCounting, ACostCountsWhatTheFormShows) {
 }
 
 TEST(StatisticsRows, CountsAndTotalsShowInTheirFields) {
-  const CodeTables codes = BuiltIn();
+  const CodeTables codes = BuiltInCodes();
   StatisticTotals totals = EmptyTotals(Statistic::Category);
   Count(totals, {{'C', 'G', 'P', "   0.00", 1234}, {'S', 'G', 'P', "12345.5", 1},
                  {' ', 'G', 'P', "  x", 1}, {'s', 'G', 'P', "   1.00", 1}});
@@ -87,7 +82,7 @@ TEST(StatisticsRows, CountsAndTotalsShowInTheirFields) {
 }
 
 TEST(StatisticsRows, RatingAndOriginTables) {
-  const CodeTables codes = BuiltIn();
+  const CodeTables codes = BuiltInCodes();
   StatisticTotals rating = EmptyTotals(Statistic::Rating);
   Count(rating, {{'C', 'g', 'P', "   2.00", 1}, {'C', 'P', 'P', "   3.00", 1}});
   const ResultTable table = BuildResultTable(rating, codes);
@@ -107,7 +102,7 @@ TEST(StatisticsRows, RatingAndOriginTables) {
 // first digits. Both fields grow by what they need, keeping one blank in
 // front.
 TEST(StatisticsRows, LargeCountsAndTotalsKeepEveryDigit) {
-  const CodeTables codes = BuiltIn();
+  const CodeTables codes = BuiltInCodes();
   StatisticTotals totals = EmptyTotals(Statistic::Category);
   Count(totals, {{'D', 'G', 'P', "  30.00", 40000}, {'H', 'G', 'P', "   0.01", 1}});
   const ResultTable table = BuildResultTable(totals, codes);
@@ -126,7 +121,7 @@ TEST(StatisticsRows, TheLargestTotalsFitTheScreen) {
   totals.cents[1] = int64_t(4294967295u) * CostInCents("9999999");
   totals.counts[2] = 4294967295u;
   totals.cents[2] = int64_t(4294967295u) * CostInCents("-999999");
-  const ResultTable table = BuildResultTable(totals, BuiltIn());
+  const ResultTable table = BuildResultTable(totals, BuiltInCodes());
   EXPECT_EQ(table.rows[1].substr(15), " 4,294,967,295 42,949,668,655,032,705.00");
   EXPECT_EQ(table.rows[2].substr(15), " 4,294,967,295 -4,294,963,000,032,705.00");
   EXPECT_LE(int(table.heading.size()) + 25, kScreenColumns);

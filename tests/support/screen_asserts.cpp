@@ -128,6 +128,18 @@ void ExpectCell(const Console& con, int row, int column, int ch, int attr, const
   Fail(file, line, message.str());
 }
 
+void ExpectTexts(const Console& con, const std::vector<ExpectedText>& texts, const char* file,
+                 int line) {
+  for (const ExpectedText& t : texts)
+    ExpectText(con, t.row, t.column, t.text, t.attr, file, line);
+}
+
+void ExpectCells(const Console& con, const std::vector<ExpectedCell>& cells, const char* file,
+                 int line) {
+  for (const ExpectedCell& c : cells)
+    ExpectCell(con, c.row, c.column, c.ch, c.attr, file, line);
+}
+
 void ExpectRow(const Console& con, int row, const std::string& text, const char* file,
                int line) {
   std::string padded = text;

@@ -4,6 +4,7 @@
 //   ExpectAttr(con, 1, 3, Attr(0, 7), 6);        // six cells from (1, 3)
 //   ExpectCell(con, 5, 10, 201, Attr(15, 1));    // one character by its code
 //   ExpectRow(con, 2, " Title ...");              // the whole row, padded with blanks
+//   ExpectTexts(con, {{3, 5, "Tape#:", label}, {3, 11, "        42", value}});
 //
 // Rows and columns count from 1, texts are CP437 bytes ("\xC9" for 201).
 // A failure names the caller's file and line, shows expected and found text
@@ -35,6 +36,21 @@ void ExpectAttr(const Console& con, int row, int column, int attr, int count = 1
 // One cell: character code ch (0-255) and, unless kAnyAttr, its attribute.
 void ExpectCell(const Console& con, int row, int column, int ch, int attr = kAnyAttr,
                 const char* file = __builtin_FILE(), int line = __builtin_LINE());
+
+// Tables of the same checks, one row a place on the screen; a failure
+// names the caller's line and the place.
+struct ExpectedText {
+  int row, column;
+  std::string text;
+  int attr;
+};
+struct ExpectedCell {
+  int row, column, ch, attr;
+};
+void ExpectTexts(const Console& con, const std::vector<ExpectedText>& texts,
+                 const char* file = __builtin_FILE(), int line = __builtin_LINE());
+void ExpectCells(const Console& con, const std::vector<ExpectedCell>& cells,
+                 const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
 // The whole row: text padded with blanks to 80 columns.
 void ExpectRow(const Console& con, int row, const std::string& text,
