@@ -10,7 +10,7 @@
 #include <random>
 
 #include "console/cp437.h"
-#include "vt_model.h"
+#include "support/vt_model.h"
 
 namespace taplog {
 namespace {
