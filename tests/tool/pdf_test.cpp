@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -333,6 +334,35 @@ TEST(PdfCommand, APdfIsNotWrittenToATerminal) {
   std::free(errText);
   std::fclose(screen);
   close(terminal);
+}
+
+// On standard output the PDF goes as the other commands' results do: a
+// reader that closes the pipe early has all it wanted, and a PDF that is
+// not made takes back the empty file the shell opened for it.
+TEST(PdfCommand, AClosedPipeEndsQuietlyAndNoEmptyFileIsLeftBehind) {
+  if (!kBuiltWithPdf) GTEST_SKIP() << "taplog-tool built without pdf (cairo missing)";
+  TempDir dir;
+  WriteWholeFile("LPT1", "TEXT\r\n\f");
+  void (*previous)(int) = std::signal(SIGPIPE, SIG_IGN);  // as main does
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  close(ends[0]);
+  std::FILE* pipeOut = fdopen(ends[1], "w");
+  const ToolRun piped = RunTool({"pdf", "LPT1"}, "", kToday, pipeOut);
+  std::fclose(pipeOut);
+  std::signal(SIGPIPE, previous);
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.err, "");
+  WriteWholeFile("EMPTY", "");
+  for (const char* printFile : {"LPT2", "EMPTY"}) {
+    std::FILE* out = std::fopen("catalogue.pdf", "w");
+    ASSERT_NE(out, nullptr);
+    const ToolRun failed = RunTool({"pdf", printFile}, "", kToday, out);
+    std::fclose(out);
+    EXPECT_EQ(failed.status, 2) << printFile;
+    EXPECT_FALSE(std::filesystem::exists("catalogue.pdf")) << printFile;
+    std::filesystem::remove("catalogue.pdf");
+  }
 }
 
 TEST(PdfCommand, StandardInputAndOutputOnA4) {
