@@ -301,13 +301,16 @@ TEST(PdfCommand, NoPrintoutIsOneLineAndExitStatusTwoAndWritesNoPdf) {
   }
 }
 
+// Only a build without cairo has this message to show; a build with cairo
+// leaves the test out, so make test names no skipped test for it.
+#ifndef TAPLOG_TOOL_PDF
 TEST(PdfCommand, WithoutCairoTheCommandSaysWhyItIsMissing) {
-  if (kBuiltWithPdf) GTEST_SKIP() << "taplog-tool is built with pdf";
   const ToolRun run = RunTool({"pdf", "LPT1"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
             "taplog-tool: this taplog-tool is built without pdf: it needs cairo (libcairo2-dev)");
 }
+#endif
 
 // A terminal would show the PDF's bytes as noise.
 TEST(PdfCommand, APdfIsNotWrittenToATerminal) {
