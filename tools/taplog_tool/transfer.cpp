@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "console/program_end.h"
 #include "console/text.h"
 #include "csv_io.h"
 #include "import_apply.h"
@@ -393,15 +392,7 @@ FileFormat FormatOfName(const std::string& path) {
 
 int RunExport(const std::string& baseName, FileFormat format, std::FILE* out, std::FILE* err) {
   ToolCatalogue catalogue(err);
-  try {
-    if (!OpenToolCatalogue(catalogue, baseName, false)) {
-      RemoveEmptyOutputFile(out);
-      return 2;
-    }
-  } catch (const ProgramEnd&) {  // refused by the catalogue layer, which has said why
-    RemoveEmptyOutputFile(out);
-    throw;
-  }
+  if (!OpenToolCatalogueForOutput(catalogue, baseName, out)) return 2;
   OutputStream output(out);
   const std::vector<std::string>& columns = ExportColumns();
   std::vector<std::string> values;
