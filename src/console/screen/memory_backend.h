@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "console/backend.h"
+#include "console/screen/backend.h"
 
 namespace taplog {
 

@@ -2,7 +2,7 @@
 // neighbours, each none, single or double, and back.
 #include <array>
 
-#include "console/console.h"
+#include "console/screen/console.h"
 
 namespace taplog {
 namespace {

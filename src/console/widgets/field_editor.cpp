@@ -1,7 +1,7 @@
-#include "console/field_editor.h"
+#include "console/widgets/field_editor.h"
 
-#include "console/console.h"
-#include "console/keys.h"
+#include "console/screen/console.h"
+#include "console/screen/keys.h"
 
 namespace taplog {
 

@@ -1,11 +1,11 @@
-#include "console/console.h"
+#include "console/screen/console.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "console/backend.h"
-#include "console/keys.h"
-#include "console/speaker.h"
+#include "console/screen/backend.h"
+#include "console/screen/keys.h"
+#include "console/screen/speaker.h"
 
 namespace taplog {
 namespace {

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <deque>
 
-#include "console/console.h"
+#include "console/screen/console.h"
 
 namespace taplog {
 

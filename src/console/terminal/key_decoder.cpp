@@ -1,9 +1,9 @@
-#include "console/key_decoder.h"
+#include "console/terminal/key_decoder.h"
 
 #include <algorithm>
 
-#include "console/cp437.h"
-#include "console/keys.h"
+#include "console/base/cp437.h"
+#include "console/screen/keys.h"
 
 namespace taplog {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/terminal_backend.h"
+#include "console/terminal/terminal_backend.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -10,9 +10,9 @@
 #include <exception>
 #include <thread>
 
-#include "console/cp437.h"
-#include "console/keys.h"
-#include "console/program_end.h"
+#include "console/base/cp437.h"
+#include "console/base/program_end.h"
+#include "console/screen/keys.h"
 
 namespace taplog {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/memory_backend.h"
+#include "console/screen/memory_backend.h"
 
 #include <algorithm>
 

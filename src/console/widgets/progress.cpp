@@ -1,8 +1,8 @@
-#include "console/progress.h"
+#include "console/widgets/progress.h"
 
-#include "console/backend.h"
-#include "console/console.h"
-#include "console/text.h"
+#include "console/base/text.h"
+#include "console/screen/backend.h"
+#include "console/screen/console.h"
 
 namespace taplog {
 

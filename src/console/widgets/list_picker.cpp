@@ -1,9 +1,9 @@
-#include "console/list_picker.h"
+#include "console/widgets/list_picker.h"
 
 #include <algorithm>
 
-#include "console/console.h"
-#include "console/keys.h"
+#include "console/screen/console.h"
+#include "console/screen/keys.h"
 
 namespace taplog {
 

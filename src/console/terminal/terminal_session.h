@@ -21,7 +21,7 @@
 
 #include <string>
 
-#include "console/renderer.h"
+#include "console/terminal/renderer.h"
 
 namespace taplog {
 

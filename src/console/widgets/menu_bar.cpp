@@ -1,9 +1,9 @@
-#include "console/menu_bar.h"
+#include "console/widgets/menu_bar.h"
 
 #include <algorithm>
 
-#include "console/console.h"
-#include "console/keys.h"
+#include "console/screen/console.h"
+#include "console/screen/keys.h"
 
 namespace taplog {
 namespace {

@@ -1,12 +1,12 @@
-#include "console/text_window.h"
+#include "console/widgets/text_window.h"
 
 #include <algorithm>
 
-#include "console/console.h"
-#include "console/keys.h"
-#include "console/speaker.h"
-#include "console/text.h"
-#include "console/text_wrap.h"
+#include "console/base/text.h"
+#include "console/screen/console.h"
+#include "console/screen/keys.h"
+#include "console/screen/speaker.h"
+#include "console/widgets/text_wrap.h"
 
 namespace taplog {
 

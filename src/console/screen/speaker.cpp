@@ -1,4 +1,4 @@
-#include "console/speaker.h"
+#include "console/screen/speaker.h"
 
 #include <array>
 

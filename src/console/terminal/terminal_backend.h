@@ -28,10 +28,10 @@
 #include <string>
 #include <vector>
 
-#include "console/backend.h"
-#include "console/key_decoder.h"
-#include "console/renderer.h"
-#include "console/terminal_session.h"
+#include "console/screen/backend.h"
+#include "console/terminal/key_decoder.h"
+#include "console/terminal/renderer.h"
+#include "console/terminal/terminal_session.h"
 
 namespace taplog {
 

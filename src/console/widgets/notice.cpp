@@ -1,9 +1,9 @@
-#include "console/notice.h"
+#include "console/widgets/notice.h"
 
 #include <algorithm>
 
-#include "console/console.h"
-#include "console/speaker.h"
+#include "console/screen/console.h"
+#include "console/screen/speaker.h"
 
 namespace taplog {
 

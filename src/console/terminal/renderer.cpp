@@ -1,9 +1,9 @@
-#include "console/renderer.h"
+#include "console/terminal/renderer.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "console/cp437.h"
+#include "console/base/cp437.h"
 
 namespace taplog {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/printer.h"
+#include "console/base/printer.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "console/files.h"
+#include "console/base/files.h"
 
 namespace taplog {
 namespace {

@@ -1,8 +1,8 @@
-#include "console/text_wrap.h"
+#include "console/widgets/text_wrap.h"
 
 #include <algorithm>
 
-#include "console/text.h"
+#include "console/base/text.h"
 
 namespace taplog {
 
