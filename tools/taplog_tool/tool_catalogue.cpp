@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "config/configuration.h"
-#include "console/files.h"
-#include "console/program_end.h"
+#include "console/base/files.h"
+#include "console/base/program_end.h"
 #include "output_stream.h"
 
 namespace taplog::tool {

@@ -17,7 +17,7 @@
 #include "catalogue/engine/table_engine.h"
 #include "catalogue/tape_record.h"
 #include "config/configuration.h"
-#include "console/console.h"
+#include "console/screen/console.h"
 #include "records/code_tables.h"
 
 namespace taplog::tool {
