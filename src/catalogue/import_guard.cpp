@@ -8,7 +8,7 @@
 #include <cerrno>
 
 #include "catalogue/index_rebuild.h"
-#include "console/console.h"
+#include "console/screen/console.h"
 
 namespace taplog {
 

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "catalogue/record_storage.h"
-#include "console/keys.h"
-#include "console/memory_backend.h"
+#include "console/screen/keys.h"
+#include "console/screen/memory_backend.h"
 #include "reports/statistics.h"
 #include "screen_helpers.h"
 #include "shell/app.h"

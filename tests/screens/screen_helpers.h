@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "config/configuration.h"
-#include "console/console.h"
-#include "console/keys.h"
+#include "console/screen/console.h"
+#include "console/screen/keys.h"
 #include "records/code_tables.h"
 #include "shell/program.h"
 #include "support/catalogue_fixture.h"
