@@ -45,9 +45,9 @@
 #include "catalogue/engine/table_engine.h"
 #include "catalogue/tape_record.h"
 #include "catalogue_generator.h"
-#include "console/console.h"
-#include "console/memory_backend.h"
-#include "console/program_end.h"
+#include "console/screen/console.h"
+#include "console/screen/memory_backend.h"
+#include "console/base/program_end.h"
 
 namespace taplog::bench {
 namespace {

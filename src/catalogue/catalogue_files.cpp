@@ -7,8 +7,8 @@
 #include "catalogue/import_guard.h"
 #include "catalogue/index_rebuild.h"
 #include "catalogue/tape_record.h"
-#include "console/console.h"
-#include "console/program_end.h"
+#include "console/base/program_end.h"
+#include "console/screen/console.h"
 
 namespace taplog {
 

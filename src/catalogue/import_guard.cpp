@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "catalogue/index_rebuild.h"
-#include "console/console.h"
+#include "console/screen/console.h"
 
 namespace taplog {
 

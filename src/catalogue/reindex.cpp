@@ -5,9 +5,9 @@
 #include <string>
 
 #include "catalogue/index_rebuild.h"
-#include "console/console.h"
-#include "console/files.h"
-#include "console/text.h"
+#include "console/base/files.h"
+#include "console/base/text.h"
+#include "console/screen/console.h"
 
 namespace taplog {
 

@@ -1,6 +1,6 @@
 #include "shell/startup.h"
 
-#include "console/progress.h"
+#include "console/widgets/progress.h"
 #include "shell/app.h"
 
 namespace taplog {

@@ -26,9 +26,9 @@
 #include "catalogue/record_storage.h"
 #include "catalogue/engine/table_engine.h"
 #include "catalogue/tape_record.h"
-#include "console/backend.h"
-#include "console/console.h"
-#include "console/program_end.h"
+#include "console/screen/backend.h"
+#include "console/screen/console.h"
+#include "console/base/program_end.h"
 #include "support/outside_files.h"
 #include "support/temp_dir.h"
 

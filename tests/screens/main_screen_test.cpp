@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 
 #include "catalogue/close_record.h"
-#include "console/memory_backend.h"
-#include "console/program_end.h"
+#include "console/base/program_end.h"
+#include "console/screen/memory_backend.h"
 #include "screen_helpers.h"
 
 namespace taplog::testing {

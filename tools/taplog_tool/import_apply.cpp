@@ -9,7 +9,7 @@
 #include "catalogue/import_guard.h"
 #include "catalogue/index_rebuild.h"
 #include "catalogue/record_storage.h"
-#include "console/program_end.h"
+#include "console/base/program_end.h"
 #include "tool_catalogue.h"
 
 namespace taplog::tool {

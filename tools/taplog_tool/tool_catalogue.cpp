@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "config/configuration.h"
-#include "console/files.h"
+#include "console/base/files.h"
+#include "console/base/program_end.h"
+#include "output_stream.h"
 
 namespace taplog::tool {
 
@@ -49,6 +51,18 @@ bool OpenToolCatalogue(ToolCatalogue& catalogue, const std::string& baseName,
   CheckDatabaseFiles(catalogue.con, catalogue.engine, catalogue.files);
   OpenDatabaseFiles(catalogue.con, catalogue.engine, catalogue.files);
   return true;
+}
+
+bool OpenToolCatalogueForOutput(ToolCatalogue& catalogue, const std::string& baseName,
+                                std::FILE* out) {
+  try {
+    if (OpenToolCatalogue(catalogue, baseName, false)) return true;
+  } catch (const ProgramEnd&) {  // refused by the catalogue layer, which has said why
+    RemoveEmptyOutputFile(out);
+    throw;
+  }
+  RemoveEmptyOutputFile(out);
+  return false;
 }
 
 void CloseToolCatalogue(ToolCatalogue& catalogue) {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "catalogue_check.h"
-#include "console/program_end.h"
+#include "console/base/program_end.h"
 #include "html_export.h"
 #include "loans.h"
 #ifdef TAPLOG_TOOL_PDF

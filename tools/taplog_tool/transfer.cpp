@@ -11,15 +11,14 @@
 #include <utility>
 #include <vector>
 
-#include "console/program_end.h"
-#include "console/text.h"
+#include "console/base/text.h"
 #include "csv_io.h"
 #include "import_apply.h"
 #include "import_input.h"
 #include "json_io.h"
 #include "output_stream.h"
 #include "record_columns.h"
-#include "records/record_form.h"
+#include "records/form_values.h"
 #include "text_codec.h"
 #include "tool_catalogue.h"
 
@@ -414,15 +413,7 @@ FileFormat FormatOfName(const std::string& path) {
 
 int RunExport(const std::string& baseName, FileFormat format, std::FILE* out, std::FILE* err) {
   ToolCatalogue catalogue(err);
-  try {
-    if (!OpenToolCatalogue(catalogue, baseName, false)) {
-      RemoveEmptyOutputFile(out);
-      return 2;
-    }
-  } catch (const ProgramEnd&) {  // refused by the catalogue layer, which has said why
-    RemoveEmptyOutputFile(out);
-    throw;
-  }
+  if (!OpenToolCatalogueForOutput(catalogue, baseName, out)) return 2;
   OutputStream output(out);
   const std::vector<std::string>& columns = ExportColumns();
   std::vector<std::string> values;
