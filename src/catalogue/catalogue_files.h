@@ -31,7 +31,8 @@
 //     over the real name is the commit) and are removed at the next start;
 //   - a catalogue file that is a symbolic link stays one: what is made anew
 //     for it is made beside the file it leads to ("<that file>.TMP") and
-//     renamed over that file;
+//     renamed over that file, when that file is a catalogue file of the same
+//     kind; a link to any other file is replaced itself, never followed;
 //   - a folder that takes no new files (even when the files in it can be
 //     written) is said so before the first change, which would need the
 //     journal, and before a repair or a re-index, which need temporary

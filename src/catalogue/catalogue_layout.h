@@ -47,4 +47,9 @@ uint32_t HeaderRecordCount(const std::string& header);
 int CheckIndexLayout(int index, int uniqueFlag, const std::string& keyExpression,
                      int keyLength, int keyType);
 
+// True when firstPage (the first bytes of a file, up to 512) is the header
+// page of index (0, 1, 2): the catalogue's key expression at byte 24. Says
+// nothing of the rest of the file.
+bool IsIndexHeaderOf(int index, const std::string& firstPage);
+
 }  // namespace taplog

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 
 #include "catalogue/index_rebuild.h"
 #include "console/screen/console.h"
@@ -87,6 +88,34 @@ bool RemoveGuard(const std::string& name) {
   return SyncCurrentFolder();
 }
 
+// A machine that stops in the middle of an import may come back with the
+// table's header counting new records that never reached the disk: a table
+// shorter than its count, which no opening takes. Its count is set back to
+// the whole records the file holds (never below the import's start, which
+// was on the disk before it began), so that it opens to be cut back.
+void CountOnlyWholeRecords(const std::string& tableName, uint32_t startCount) {
+  const int fd = open(tableName.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return;
+  std::string header(kTableHeaderLength, '\0');
+  struct stat info {};
+  const bool ours = fstat(fd, &info) == 0 &&
+                    pread(fd, &header[0], header.size(), 0) == ssize_t(header.size()) &&
+                    CheckTableLayout(header, UINT64_MAX) == kStatusOk;
+  const uint64_t whole =
+      ours ? (uint64_t(info.st_size) - kTableHeaderLength) / kRecordLength : 0;
+  if (ours && HeaderRecordCount(header) > whole && whole >= startCount) {
+    const uint32_t count = static_cast<uint32_t>(whole);
+    const unsigned char countBytes[4] = {uint8_t(count), uint8_t(count >> 8), uint8_t(count >> 16),
+                                         uint8_t(count >> 24)};
+    const off_t end = off_t(kTableHeaderLength) + off_t(count) * kRecordLength;
+    const char endOfFile = 0x1A;
+    if (pwrite(fd, countBytes, 4, 4) == 4 && ftruncate(fd, end) == 0 &&
+        pwrite(fd, &endOfFile, 1, end) == 1)
+      fsync(fd);
+  }
+  close(fd);
+}
+
 }  // namespace
 
 std::string ImportGuardName(const CatalogueFiles& files) { return files.baseName + ".IMP"; }
@@ -119,6 +148,7 @@ bool EndImport(const CatalogueFiles& files) {
 
 uint32_t TakeImportBack(Console& con, TableEngine& engine, CatalogueFiles& files,
                         uint32_t startCount) {
+  CountOnlyWholeRecords(files.tableName, startCount);
   OpenTableFile(con, engine, files);
   MarkCatalogueChanging(con, files);
   const uint32_t count = RecordCount(engine, files.tableHandle);

@@ -13,7 +13,10 @@
 // the recorded count, the indexes are rebuilt from what is left, and one
 // line says so ("an import into SAMPLE was cut short: its N rows were taken
 // out again"). A record that is not whole was never synced, so no new record
-// was written after it: it is removed and nothing is cut.
+// was written after it: it is removed and nothing is cut. A table a machine
+// that stopped left shorter than its header counts (the header on the disk,
+// some of the new records not) has its count set back to the whole records
+// it holds first, so that it can be opened to be cut back.
 //
 // The file is created new (O_EXCL) and never followed as a link.
 #pragma once

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 #include "catalogue/record_storage.h"
 
@@ -118,15 +119,43 @@ std::string TemporaryNameFor(const std::string& target, const std::string& name,
   return target == name ? usualTemp : target + ".TMP";
 }
 
+// The file that what is made anew for name replaces: the file a link leads
+// to when that already holds a file of the same kind (isOurs, given its
+// first bytes and its size), otherwise the name itself. A folder unpacked
+// from someone else's archive may hold links to any file of the user's;
+// such a link is replaced, never followed, and nothing beside the file it
+// leads to is touched.
+std::string ReplacedFile(const std::string& name, size_t firstBytes,
+                         const std::function<bool(const std::string&, uint64_t)>& isOurs) {
+  const std::string target = FileBehindName(name);
+  if (target == name) return name;
+  FileState fs;
+  int handle = -1;
+  OpenFileForReading(fs, target, handle);
+  if (handle < 0) return name;
+  std::string start(firstBytes, '\0');
+  const int64_t size = FileSize(fs, handle);
+  ReadBlock(fs, handle, start);
+  CloseFile(fs, handle);
+  if (size >= 0 && static_cast<uint64_t>(size) < start.size()) start.resize(size_t(size));
+  return size >= 0 && isOurs(start, static_cast<uint64_t>(size)) ? target : name;
+}
+
 }  // namespace
 
 void PlaceTemporaryFiles(CatalogueFiles& files) {
-  files.tableTarget = FileBehindName(files.tableName);
+  files.tableTarget =
+      ReplacedFile(files.tableName, kTableHeaderLength, [](const std::string& start, uint64_t size) {
+        return CheckTableLayout(start, size) == kStatusOk;
+      });
   files.tableTempName =
       TemporaryNameFor(files.tableTarget, files.tableName, UsualTemporaryName(files, -1));
   for (int index = 0; index < kIndexCount; ++index) {
     const std::string& name = files.indexNames[index];
-    files.indexTargets[index] = FileBehindName(name);
+    files.indexTargets[index] =
+        ReplacedFile(name, 512, [index](const std::string& start, uint64_t) {
+          return IsIndexHeaderOf(index, start);
+        });
     files.indexTempNames[index] =
         TemporaryNameFor(files.indexTargets[index], name, UsualTemporaryName(files, index));
   }

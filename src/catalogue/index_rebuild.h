@@ -59,9 +59,10 @@ bool SyncFile(const std::string& name);
 void SyncFolderHolding(const std::string& name);
 
 // Sets the targets and temporary names of the table and the indexes for the
-// names as they stand now: a name that is a symbolic link has the file it
-// leads to as its target, and that file's name + ".TMP" as its temporary
-// file; any other name itself and "<base>.TMP", "<base>1.TMP" ...
+// names as they stand now: a name that is a symbolic link to a file of its
+// kind (a table of the catalogue's layout, an index with its key expression)
+// has that file as its target, and that file's name + ".TMP" as its
+// temporary file; any other name itself and "<base>.TMP", "<base>1.TMP" ...
 void PlaceTemporaryFiles(CatalogueFiles& files);
 
 // The same, then ends the program saying so when a folder that is to hold

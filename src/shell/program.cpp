@@ -11,9 +11,10 @@ namespace taplog {
 
 namespace {
 
+// All four files open, as they are between the program's changes.
 bool CatalogueOpen(const CatalogueFiles& files) {
   for (int handle : files.indexHandles)
-    if (handle != 0) return true;
+    if (handle == 0) return false;
   return files.tableHandle != 0;
 }
 
@@ -21,7 +22,11 @@ bool CatalogueOpen(const CatalogueFiles& files) {
 // has closed the catalogue already. One from outside (q, Esc or Ctrl+C at
 // the request for a larger window, a signal) comes at a look at the
 // keyboard, between the program's changes, and finds it open: it is closed
-// as Quit closes it, so the next start finds it closed cleanly.
+// as Quit closes it, so the next start finds it closed cleanly. A catalogue
+// only partly open was left so by an end inside an operation (a fatal screen
+// over a repair that had only the table open): its files go with the
+// process, the armed run marker has the next start repair them, and closing
+// the rest would put a false fatal screen over the one that says why.
 int CloseAfterEnd(App& app, int exitCode) {
   if (!CatalogueOpen(app.files)) return exitCode;
   try {

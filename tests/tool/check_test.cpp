@@ -134,6 +134,8 @@ std::vector<Damage> Damages() {
        "FAULT TAPLOG.DBF: version byte is 0x83, not 0x03 (dBASE III)", true},
       {"a field's width", [] { Change("TAPLOG.DBF", [](std::string& b) { b[64 + 16] = 36; }); },
        "FAULT TAPLOG.DBF: field descriptors not the catalogue's: 1 (field 2 \"TITLE\" C 36.0, not TITLE C 35.0)", true},
+      {"a field's type a control byte", [] { Change("TAPLOG.DBF", [](std::string& b) { b[64 + 11] = '\x1B'; }); },
+       "FAULT TAPLOG.DBF: field descriptors not the catalogue's: 1 (field 2 \"TITLE\" 0x1B 35.0, not TITLE C 35.0)", true},
       {"field list terminator", [] { Change("TAPLOG.DBF", [](std::string& b) { b[896] = ' '; }); },
        "FAULT TAPLOG.DBF: the field list does not end with 0x0D at byte 896 (found 0x20)", true},
       {"deletion flag", [] { Change("TAPLOG.DBF", [](std::string& b) { b[RecordAt(3)] = 'X'; }); },

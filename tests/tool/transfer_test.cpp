@@ -359,6 +359,8 @@ std::vector<Refusal> Refusals() {
   return {
       {"unknown column", "csv", "TAPENO,TITLE,COLOUR\n1,A,red\n",
        {"line 1: unknown column \"COLOUR\""}},
+      {"unknown column holding control characters", "csv", "TAPENO,\x1b[2JX\x07\n1,A\n",
+       {"line 1: unknown column \"\xE2\x86\x90[2JX\xE2\x80\xA2\""}},
       {"column twice", "csv", "TAPENO,TITLE,title\n1,A,B\n",
        {"line 1: column \"title\" is given twice"}},
       {"too long", "csv", head + "1," + std::string(36, 'T') + ",U\n",
