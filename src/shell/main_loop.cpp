@@ -5,7 +5,6 @@
 
 #include "console/keys.h"
 #include "catalogue/record_storage.h"
-#include "catalogue/reindex.h"
 #include "config/configuration.h"
 #include "console/notice.h"
 #include "console/program_end.h"
@@ -15,6 +14,7 @@
 #include "reports/print_commands.h"
 #include "reports/statistics.h"
 #include "shell/app.h"
+#include "shell/reindex_dialog.h"
 #include "shell/search.h"
 
 namespace taplog {
@@ -108,7 +108,7 @@ void AddCommand(App& app) {
   PrepareNewRecord(app.engine, app.files, app.currentRecord);
   FormContext form = RecordFormOf(app);
   if (RecordForm(form, app.currentRecord) == kKeyF10) {
-    const uint32_t added = AddRecord(app.con, app.engine, app.files, app.currentRecord);
+    const uint32_t added = AddRecord(app.engine, app.files, app.currentRecord);
     RefillAfterChange(app, added);
   }
   DrawMenuBar(app.con, app.menuBar);
@@ -125,7 +125,7 @@ void ChangeCommand(App& app) {
   FormContext form = RecordFormOf(app);
   form.recordNumber = recordNumber;
   if (RecordForm(form, app.currentRecord) == kKeyF10) {
-    RewriteRecord(app.con, app.engine, app.files, app.currentRecord, app.previousRecord,
+    RewriteRecord(app.engine, app.files, app.currentRecord, app.previousRecord,
                   recordNumber);
     RefillAfterChange(app, recordNumber);
   }
@@ -269,7 +269,7 @@ void ViewCommand(App& app) {
 }
 
 void Quit(App& app) {
-  CloseDatabaseFiles(app.con, app.engine, app.files);
+  CloseDatabaseFiles(app.engine, app.files);
   ClearScreen(app.con);
   EndProgram(0);
 }

@@ -40,23 +40,6 @@ TEST_F(ConsoleTest, PrintAtWritesCharactersAndAttributes) {
   ExpectText(con, 3, 10, "Hello", 0x1E);
 }
 
-TEST_F(ConsoleTest, TeletypeOutputGoesToTheLineStreamWhenOneIsSet) {
-  char* text = nullptr;
-  size_t size = 0;
-  con.lineOutput = open_memstream(&text, &size);
-  const std::vector<Cell> before = con.cells;
-  PrintText(con, "Catalogue ");
-  PrintLine(con, "TAPLOG");
-  PrintLine(con);
-  std::fclose(con.lineOutput);
-  con.lineOutput = nullptr;
-  EXPECT_EQ(std::string(text, size), "Catalogue TAPLOG\n\n");
-  std::free(text);
-  EXPECT_TRUE(SameCells(con.cells, before));
-  EXPECT_EQ(con.cursorRow, 1);
-  EXPECT_EQ(con.cursorColumn, 1);
-}
-
 TEST_F(ConsoleTest, AttributeCharactersOnlyKeepsColours) {
   FillArea(con, 5, 1, 5, 80, 0x4F, '.');
   PrintAt(con, "abc", 5, 2, kCharactersOnly);

@@ -117,7 +117,7 @@ TEST(Lock, EveryCommandStaysOffACatalogueTheProgramHasOpen) {
   MakeCatalogue({FormRecord("1", "ONE")});
   WriteWholeFile("in.csv", "TITLE\nTWO\n");
   Program program;
-  program.files.createWithoutAsking = true;
+  program.user.createWithoutAsking = true;
   ASSERT_EQ(taplog::testing::Start(program), -1);
   std::filesystem::remove("TAPLOG.RUN");  // taken for a stale lock: it holds all the same
   const auto before = FolderSnapshot();

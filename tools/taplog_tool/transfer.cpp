@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "console/program_end.h"
 #include "console/text.h"
 #include "csv_io.h"
 #include "import_apply.h"
@@ -398,7 +397,7 @@ int RunExport(const std::string& baseName, FileFormat format, std::FILE* out, st
       RemoveEmptyOutputFile(out);
       return 2;
     }
-  } catch (const ProgramEnd&) {  // refused by the catalogue layer, which has said why
+  } catch (const CatalogueFailure&) {  // refused by the catalogue layer: the caller says why
     RemoveEmptyOutputFile(out);
     throw;
   }
