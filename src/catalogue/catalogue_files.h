@@ -25,7 +25,7 @@
 //     otherwise, or finds no record (a catalogue made by another program or
 //     by an older TAPLOG), takes them as changed by another program and
 //     rebuilds the three indexes, exactly as after a dead run. A table whose
-//     layout is no longer the catalogue's still ends on the fatal screen,
+//     layout is no longer the catalogue's is still a fatal failure,
 //     with nothing rebuilt over it;
 //   - an import cut short by the end of its program is undone right after
 //     the claim, before any other repair (import_guard.h);

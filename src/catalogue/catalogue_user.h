@@ -50,7 +50,7 @@ struct CatalogueFailure {
     // open, a catalogue name holds no file); said below what is shown.
     kRefused,
     // The folder takes no new files, which the next step needs; nothing was
-    // changed. It may come in the middle of a run, so it has the screen.
+    // changed. It may come in the middle of a run, so it is said on its own.
     kReadOnlyFolder,
   };
   Kind kind = Kind::kTableEngine;

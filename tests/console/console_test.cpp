@@ -2,8 +2,8 @@
 // scrolling, save and restore, the keyboard rules, tunes and delays.
 #include "console/console.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -407,6 +407,34 @@ TEST_F(ConsoleTest, ReadKeyKeyReadyAndKeysWaiting) {
   EXPECT_EQ(KeysWaiting(con), 1);
   EXPECT_EQ(IdleReadKey(con), 'q');
   EXPECT_EQ(KeysWaiting(con), 0);
+}
+
+// The input ends for good (as the terminal's does at a signal or when it is
+// gone): from the next read on, every read ends at once, keys waiting
+// included, with kKeyInputEnded; the program's hook hears the exit code at
+// each, and without one the reads still wait for nothing.
+TEST_F(ConsoleTest, OnceTheInputHasEndedEveryReadEndsAtOnce) {
+  backend.TypeAhead({'a', 'b'});
+  EXPECT_EQ(ReadKey(con), 'a');
+  std::vector<int> heard;
+  con.onInputEnd = [&heard](int exitCode) { heard.push_back(exitCode); };
+  backend.keyboard.endCode = 130;
+  const struct {
+    const char* name;
+    std::function<int()> read;
+  } reads[] = {
+      {"WaitKey", [&] { return WaitKey(con); }},
+      {"NextKey", [&] { return NextKey(con); }},
+      {"ReadKey", [&] { return ReadKey(con); }},
+      {"IdleReadKey", [&] { return IdleReadKey(con); }},
+      {"KeyReady", [&] { return KeyReady(con); }},
+      {"KeysWaiting", [&] { return KeysWaiting(con) == 0 ? kKeyInputEnded : kNoKey; }},
+      {"DiscardTypeAhead", [&] { DiscardTypeAhead(con); return kKeyInputEnded; }},
+  };
+  for (const auto& r : reads) EXPECT_EQ(r.read(), kKeyInputEnded) << r.name;
+  EXPECT_EQ(heard, std::vector<int>(7, 130));
+  con.onInputEnd = nullptr;
+  EXPECT_EQ(WaitKey(con), kKeyInputEnded);  // the script is used up: it would throw
 }
 
 TEST_F(ConsoleTest, AfterAKeyThatCameWithAltIdleReadKeyOnlyLooks) {

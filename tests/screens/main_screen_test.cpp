@@ -4,7 +4,6 @@
 
 #include "catalogue/close_record.h"
 #include "console/memory_backend.h"
-#include "console/program_end.h"
 #include "screen_helpers.h"
 
 namespace taplog::testing {
@@ -310,7 +309,8 @@ TEST_F(MainScreen, AnEndFromOutsideClosesTheCatalogueAsQuitDoes) {
   backend.Press(kKeyTab);
   backend.Type("ADDED");
   backend.Press(kKeyF10);
-  backend.whenScriptUsedUp = [] { throw ProgramEnd{130}; };  // as the terminal ends it
+  // The terminal ends the input at a signal; the program ends at that read.
+  backend.whenScriptUsedUp = [&backend] { backend.keyboard.endCode = 130; };
   EXPECT_EQ(RunTaplog(con), 130);
   CatalogueFiles files;
   NameCatalogueFiles(files, "SAMPLE");
