@@ -152,8 +152,10 @@ std::string CardLoan(const TapeRecord& r) {
   return "On loan to " + to + Tagged(" since ", FieldText(r, LOANDATE));
 }
 
+// The awards window wraps its words, so its second line goes on from the
+// first: the two are one text, as the description's three lines are.
 std::string Awards(const TapeRecord& r) {
-  return Tagged("Awards: ", Join({FieldText(r, AWARDS1), FieldText(r, AWARDS2)}, "; "));
+  return Tagged("Awards: ", Join({FieldText(r, AWARDS1), FieldText(r, AWARDS2)}, " "));
 }
 
 std::string Description(const TapeRecord& r) {

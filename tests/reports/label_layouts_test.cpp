@@ -92,7 +92,7 @@ TEST(Card3x5, HoldsTheWholeRecordingAndLeavesTheNotchFree) {
                    "Hurt, Ian Holm",
                    "Director: Ridley Scott",
                    "Studio: 20th Century Fox",
-                   "Awards: Academy Award: Best Visual Effects;",
+                   "Awards: Academy Award: Best Visual Effects",
                    "Saturn Award: Best Science Fiction Film",
                    "The crew of a towing ship answers a signal from",
                    "a dead world and brings something back on board.",
@@ -110,6 +110,36 @@ TEST(Card4x6, AddsLanguageAndCost) {
   EXPECT_EQ(lines[4], "Language English  Subtitles  Cost 19.95");
   EXPECT_EQ(lines[6], "On loan to Ripley since 01/02/86");
   EXPECT_EQ(lines[15], "The crew of a towing ship answers a signal from a dead");
+}
+
+// The awards window wraps its words, so its second line goes on with the
+// first: on a card the two are one text, as the description's lines are.
+TEST(Card4x6, TheSecondAwardsLineGoesOnFromTheFirst) {
+  const CodeTables codes = BuiltInCodes();
+  const struct {
+    const char* first;
+    const char* second;
+    Lines printed;  // the card's two awards lines
+  } cases[] = {
+      {"Academy Awards: 7 including Best Picture,", "Best Director",
+       {"Awards: Academy Awards: 7 including Best Picture, Best Director", ""}},
+      {"Academy Awards: Best Supporting", "Actor (Gene Hackman)",
+       {"Awards: Academy Awards: Best Supporting Actor (Gene Hackman)", ""}},
+      {"Academy Awards: Film Editing, Sound Effects Editing, Visual",
+       "Effects; Special Achievement Award (Richard Williams)",
+       {"Awards: Academy Awards: Film Editing, Sound Effects Editing, Visual Effects; Special "
+        "Achievement",
+        "Award (Richard Williams)"}},
+      {"", "Golden Bear", {"Awards: Golden Bear", ""}},
+      {"", "", {"", ""}},
+  };
+  for (const auto& c : cases) {
+    TapeRecord r = FullRecord("     A0042", "ALIEN");
+    r.Set(AWARDS1, c.first);
+    r.Set(AWARDS2, c.second);
+    const Lines lines = LabelLines(LabelKind::Card4x6, {r}, codes, LabelFormatKind::Compressed);
+    EXPECT_EQ(Lines(lines.begin() + 12, lines.begin() + 14), c.printed) << c.first;
+  }
 }
 
 TEST(Labels, ControlCharactersInATitlePrintAsBlanks) {

@@ -105,10 +105,18 @@ TEST(CommandLine, AFolderWithOnlyTheDemonstrationCatalogueSaysHowToReachIt) {
               "taplog-tool: no catalogue TAPLOG here; the demonstration catalogue is --base SAMPLE\n");
   }
   // The file made for the export's output is not left behind empty.
-  FILE* out = std::fopen("catalogue.csv", "w");
-  ASSERT_NE(out, nullptr);
-  EXPECT_EQ(RunTool({"export"}, "", kToday, out).status, 2);
-  std::fclose(out);
+  for (const char* format : {"csv", "json", "html"}) {
+    FILE* out = std::fopen("catalogue.out", "w");
+    ASSERT_NE(out, nullptr);
+    const ToolRun run = RunTool({"export", "--format", format}, "", kToday, out);
+    std::fclose(out);
+    EXPECT_EQ(run.status, 2) << format;
+    EXPECT_EQ(run.err,
+              "taplog-tool: no catalogue TAPLOG here; the demonstration catalogue is --base SAMPLE\n")
+        << format;
+    EXPECT_FALSE(std::filesystem::exists("catalogue.out")) << format;
+    std::filesystem::remove("catalogue.out");
+  }
   EXPECT_EQ(FolderSnapshot(), before);
 }
 
@@ -266,8 +274,8 @@ TEST(Output, AClosedPipeEndsQuietlyAndTheCatalogueIsClosedCleanly) {
   MakeCatalogue(records);
   void (*previous)(int) = std::signal(SIGPIPE, SIG_IGN);  // as main does
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"export"}, {"export", "--format", "json"}, {"loans"}, {"tapes"},
-        {"check"}}) {
+       {std::vector<std::string>{"export"}, {"export", "--format", "json"},
+        {"export", "--format", "html"}, {"loans"}, {"tapes"}, {"check"}}) {
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     close(ends[0]);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -300,13 +301,16 @@ TEST(PdfCommand, NoPrintoutIsOneLineAndExitStatusTwoAndWritesNoPdf) {
   }
 }
 
+// Only a build without cairo has this message to show; a build with cairo
+// leaves the test out, so make test names no skipped test for it.
+#ifndef TAPLOG_TOOL_PDF
 TEST(PdfCommand, WithoutCairoTheCommandSaysWhyItIsMissing) {
-  if (kBuiltWithPdf) GTEST_SKIP() << "taplog-tool is built with pdf";
   const ToolRun run = RunTool({"pdf", "LPT1"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
             "taplog-tool: this taplog-tool is built without pdf: it needs cairo (libcairo2-dev)");
 }
+#endif
 
 // A terminal would show the PDF's bytes as noise.
 TEST(PdfCommand, APdfIsNotWrittenToATerminal) {
@@ -333,6 +337,35 @@ TEST(PdfCommand, APdfIsNotWrittenToATerminal) {
   std::free(errText);
   std::fclose(screen);
   close(terminal);
+}
+
+// On standard output the PDF goes as the other commands' results do: a
+// reader that closes the pipe early has all it wanted, and a PDF that is
+// not made takes back the empty file the shell opened for it.
+TEST(PdfCommand, AClosedPipeEndsQuietlyAndNoEmptyFileIsLeftBehind) {
+  if (!kBuiltWithPdf) GTEST_SKIP() << "taplog-tool built without pdf (cairo missing)";
+  TempDir dir;
+  WriteWholeFile("LPT1", "TEXT\r\n\f");
+  void (*previous)(int) = std::signal(SIGPIPE, SIG_IGN);  // as main does
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  close(ends[0]);
+  std::FILE* pipeOut = fdopen(ends[1], "w");
+  const ToolRun piped = RunTool({"pdf", "LPT1"}, "", kToday, pipeOut);
+  std::fclose(pipeOut);
+  std::signal(SIGPIPE, previous);
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.err, "");
+  WriteWholeFile("EMPTY", "");
+  for (const char* printFile : {"LPT2", "EMPTY"}) {
+    std::FILE* out = std::fopen("catalogue.pdf", "w");
+    ASSERT_NE(out, nullptr);
+    const ToolRun failed = RunTool({"pdf", printFile}, "", kToday, out);
+    std::fclose(out);
+    EXPECT_EQ(failed.status, 2) << printFile;
+    EXPECT_FALSE(std::filesystem::exists("catalogue.pdf")) << printFile;
+    std::filesystem::remove("catalogue.pdf");
+  }
 }
 
 TEST(PdfCommand, StandardInputAndOutputOnA4) {

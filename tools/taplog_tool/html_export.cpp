@@ -1,7 +1,5 @@
 #include "html_export.h"
 
-#include <cerrno>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -38,7 +36,7 @@ std::vector<uint32_t> RowsInOrder(ToolCatalogue& catalogue, int order,
 
 int RunHtmlExport(const std::string& baseName, std::FILE* out, std::FILE* err) {
   ToolCatalogue catalogue(err);
-  if (!OpenToolCatalogue(catalogue, baseName, false)) return 2;
+  if (!OpenToolCatalogueForOutput(catalogue, baseName, out)) return 2;
   CataloguePage page;
   page.name = baseName;
   // Row of each record number, for the other two orders.
@@ -57,9 +55,7 @@ int RunHtmlExport(const std::string& baseName, std::FILE* out, std::FILE* err) {
 
   OutputStream output(out);
   WriteCataloguePage(page, catalogue.codes, output);
-  if (!output.Failed()) return 0;
-  std::fprintf(err, "taplog-tool: cannot write the export: %s\n", std::strerror(output.Error()));
-  return 2;
+  return FinishOutput(output, "export", err);
 }
 
 }  // namespace taplog::tool

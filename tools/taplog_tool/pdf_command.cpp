@@ -71,16 +71,10 @@ int WritePdf(const std::string& pdf, const std::string& output, std::FILE* out, 
   }
   OutputStream stream(out);
   stream.Write(pdf);
-  if (!stream.Flush())
-    return Fail(err, "cannot write the PDF: " + std::string(std::strerror(stream.Error())));
-  return 0;
+  return FinishOutput(stream, "PDF", err);
 }
 
-}  // namespace
-
-int RunPdf(const PdfRequest& request, std::FILE* in, std::FILE* out, std::FILE* err) {
-  if (request.output.empty() && isatty(fileno(out)))
-    return Fail(err, "a PDF is no text for the terminal: give --output FILE or send it to a file");
+int MakePdf(const PdfRequest& request, std::FILE* in, std::FILE* out, std::FILE* err) {
   const std::string name = request.printFile == "-" ? "standard input" : request.printFile;
   std::string bytes, error;
   if (!ReadPrintFile(request.printFile, in, bytes, error)) return Fail(err, error);
@@ -93,6 +87,16 @@ int RunPdf(const PdfRequest& request, std::FILE* in, std::FILE* out, std::FILE* 
   if (!DrawSheetsAsPdf(LayOutSheets(sections, paper), paper, name, pdf, error))
     return Fail(err, error);
   return WritePdf(pdf, request.output, out, err);
+}
+
+}  // namespace
+
+int RunPdf(const PdfRequest& request, std::FILE* in, std::FILE* out, std::FILE* err) {
+  if (request.output.empty() && isatty(fileno(out)))
+    return Fail(err, "a PDF is no text for the terminal: give --output FILE or send it to a file");
+  const int status = MakePdf(request, in, out, err);
+  if (status != 0 && request.output.empty()) RemoveEmptyOutputFile(out);
+  return status;
 }
 
 }  // namespace taplog::tool

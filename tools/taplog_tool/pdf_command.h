@@ -10,7 +10,9 @@
 // file, a folder, a file that holds nothing that would print, a missing
 // font, standard output on a terminal, or a PDF that cannot be written:
 // one line on err, exit status 2, and no PDF (nothing on out, the output
-// file untouched).
+// file untouched; the empty file the shell made for standard output is
+// removed, as export does). A reader that closes the pipe early ends the
+// command quietly (output_stream.h).
 #pragma once
 
 #include <cstdio>

@@ -5,6 +5,7 @@
 
 #include "config/configuration.h"
 #include "console/files.h"
+#include "output_stream.h"
 
 namespace taplog::tool {
 
@@ -56,6 +57,18 @@ bool OpenToolCatalogue(ToolCatalogue& catalogue, const std::string& baseName,
   if (!CheckDatabaseFiles(catalogue.user, catalogue.engine, catalogue.files)) return false;
   OpenDatabaseFiles(catalogue.user, catalogue.engine, catalogue.files);
   return true;
+}
+
+bool OpenToolCatalogueForOutput(ToolCatalogue& catalogue, const std::string& baseName,
+                                std::FILE* out) {
+  try {
+    if (OpenToolCatalogue(catalogue, baseName, false)) return true;
+  } catch (const CatalogueFailure&) {  // refused by the catalogue layer: the caller says why
+    RemoveEmptyOutputFile(out);
+    throw;
+  }
+  RemoveEmptyOutputFile(out);
+  return false;
 }
 
 void CloseToolCatalogue(ToolCatalogue& catalogue) {

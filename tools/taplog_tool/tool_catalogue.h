@@ -64,6 +64,13 @@ void SayNoCatalogue(const std::string& baseName, std::FILE* err);
 bool OpenToolCatalogue(ToolCatalogue& catalogue, const std::string& baseName,
                        bool createWhenMissing);
 
+// OpenToolCatalogue without creating, for a command whose results go to
+// out: when the catalogue cannot be opened (false, or the catalogue layer's
+// CatalogueFailure, passed on), the empty file the shell made for out is removed
+// (RemoveEmptyOutputFile), so a failed export leaves no empty file behind.
+bool OpenToolCatalogueForOutput(ToolCatalogue& catalogue, const std::string& baseName,
+                                std::FILE* out);
+
 // Closes the four files as Quit does, every change forced to the disk first
 // (the close is recorded in the run file, the lock is let go).
 void CloseToolCatalogue(ToolCatalogue& catalogue);

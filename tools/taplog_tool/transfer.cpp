@@ -392,15 +392,7 @@ FileFormat FormatOfName(const std::string& path) {
 
 int RunExport(const std::string& baseName, FileFormat format, std::FILE* out, std::FILE* err) {
   ToolCatalogue catalogue(err);
-  try {
-    if (!OpenToolCatalogue(catalogue, baseName, false)) {
-      RemoveEmptyOutputFile(out);
-      return 2;
-    }
-  } catch (const CatalogueFailure&) {  // refused by the catalogue layer: the caller says why
-    RemoveEmptyOutputFile(out);
-    throw;
-  }
+  if (!OpenToolCatalogueForOutput(catalogue, baseName, out)) return 2;
   OutputStream output(out);
   const std::vector<std::string>& columns = ExportColumns();
   std::vector<std::string> values;
