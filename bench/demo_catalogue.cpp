@@ -17,7 +17,7 @@
 #include "catalogue/tape_record.h"
 #include "catalogue_generator.h"
 #include "config/configuration.h"
-#include "console/program_end.h"
+#include "console/base/program_end.h"
 #include "records/code_tables.h"
 #include "shell/main_loop.h"
 #include "shell/startup.h"

@@ -11,8 +11,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "console/console.h"
-#include "console/memory_backend.h"
+#include "console/screen/console.h"
+#include "console/screen/memory_backend.h"
 #include "shell/app.h"
 
 namespace taplog::bench {

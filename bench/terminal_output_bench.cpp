@@ -47,7 +47,7 @@
 #include <string>
 #include <vector>
 
-#include "console/renderer.h"
+#include "console/terminal/renderer.h"
 #include "pty_program.h"
 #include "vt_model.h"
 

@@ -33,8 +33,8 @@
 #include <vector>
 
 #include "catalogue/engine/table_engine.h"
-#include "console/console.h"
-#include "console/memory_backend.h"
+#include "console/screen/console.h"
+#include "console/screen/memory_backend.h"
 #include "demo_catalogue.h"
 #include "reports/statistics.h"
 #include "shell/app.h"

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "console/text.h"
+#include "console/base/text.h"
 #include "sample/sample_builder.h"
 
 int main(int argc, char** argv) {

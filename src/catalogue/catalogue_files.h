@@ -53,7 +53,7 @@
 #include "catalogue/catalogue_user.h"
 #include "catalogue/run_guard.h"
 #include "catalogue/engine/table_engine.h"
-#include "console/files.h"
+#include "console/base/files.h"
 
 namespace taplog {
 

@@ -1,6 +1,6 @@
 #include "catalogue/record_storage.h"
 
-#include "console/text.h"
+#include "console/base/text.h"
 
 namespace taplog {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "catalogue/index_rebuild.h"
-#include "console/files.h"
+#include "console/base/files.h"
 
 namespace taplog {
 

@@ -2,9 +2,9 @@
 // creates the file when it is missing.
 #include "config/configuration.h"
 
-#include "console/console.h"
-#include "console/files.h"
-#include "console/program_end.h"
+#include "console/base/files.h"
+#include "console/base/program_end.h"
+#include "console/screen/console.h"
 
 namespace taplog {
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "config/configuration.h"
-#include "console/files.h"
-#include "console/text.h"
+#include "console/base/files.h"
+#include "console/base/text.h"
 
 namespace taplog {
 namespace {

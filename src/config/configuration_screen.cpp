@@ -1,11 +1,11 @@
 #include "config/configuration_screen.h"
 
 #include "config/code_list.h"
-#include "console/console.h"
-#include "console/field_editor.h"
-#include "console/files.h"
-#include "console/keys.h"
-#include "console/notice.h"
+#include "console/base/files.h"
+#include "console/screen/console.h"
+#include "console/screen/keys.h"
+#include "console/widgets/field_editor.h"
+#include "console/widgets/notice.h"
 
 namespace taplog {
 

@@ -22,7 +22,7 @@
 #include <string>
 
 #include "config/configuration.h"
-#include "console/colour_scheme.h"
+#include "console/screen/colour_scheme.h"
 
 namespace taplog {
 

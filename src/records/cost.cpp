@@ -1,6 +1,6 @@
 #include "records/cost.h"
 
-#include "console/text.h"
+#include "console/base/text.h"
 
 namespace taplog {
 

@@ -5,8 +5,8 @@
 #include "catalogue/catalogue_files.h"
 #include "catalogue/record_storage.h"
 #include "catalogue/tape_record.h"
-#include "console/console.h"
-#include "console/speaker.h"
+#include "console/screen/console.h"
+#include "console/screen/speaker.h"
 #include "records/record_layout.h"
 
 namespace taplog {

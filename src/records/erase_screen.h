@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "console/colour_scheme.h"
+#include "console/screen/colour_scheme.h"
 
 namespace taplog {
 

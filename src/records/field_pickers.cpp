@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "catalogue/tape_record.h"
-#include "console/console.h"
-#include "console/field_editor.h"
-#include "console/keys.h"
-#include "console/list_picker.h"
-#include "console/notice.h"
+#include "console/screen/console.h"
+#include "console/screen/keys.h"
+#include "console/widgets/field_editor.h"
+#include "console/widgets/list_picker.h"
+#include "console/widgets/notice.h"
 #include "records/code_tables.h"
 
 namespace taplog {

@@ -26,7 +26,7 @@
 #include <functional>
 #include <string>
 
-#include "console/colour_scheme.h"
+#include "console/screen/colour_scheme.h"
 
 namespace taplog {
 

@@ -1,18 +1,15 @@
 #include "records/record_form.h"
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
-#include "catalogue/catalogue_files.h"
-#include "catalogue/engine/table_engine.h"
 #include "catalogue/tape_record.h"
-#include "console/console.h"
-#include "console/field_editor.h"
-#include "console/keys.h"
-#include "console/menu_bar.h"
-#include "console/speaker.h"
-#include "console/text.h"
+#include "console/base/text.h"
+#include "console/screen/console.h"
+#include "console/screen/keys.h"
+#include "console/screen/speaker.h"
+#include "console/widgets/field_editor.h"
+#include "console/widgets/menu_bar.h"
 #include "records/code_tables.h"
 #include "records/cost.h"
 #include "records/record_layout.h"
@@ -303,66 +300,6 @@ struct Form {
 int RecordForm(FormContext& form, TapeRecord& record) {
   Form f{form, record, form.pickers.con, form.pickers.colours};
   return f.Run();
-}
-
-std::string SuggestTapeNumber(const std::string& highest) {
-  std::string next = highest;
-  IncrementCode(next);
-  // IncrementCode drops a carry off the left end; here it goes into the
-  // blank before the code, as a tape number written one place wider.
-  char leftmost = 0;
-  for (char ch : highest) {
-    if (std::isalnum(static_cast<unsigned char>(ch))) {
-      if (leftmost == 0) leftmost = ch;
-      if (ch != '9' && ch != 'Z' && ch != 'z') return next;  // no carry runs off
-    }
-  }
-  const int lead = LeadingBlanks(highest);
-  if (leftmost == 0 || lead == 0) return next;
-  next[lead - 1] = std::isdigit(static_cast<unsigned char>(leftmost)) ? '1'
-                   : leftmost == 'z'                                  ? 'a'
-                                                                      : 'A';
-  return next;
-}
-
-void SetNewRecordDefaults(TapeRecord& record) {
-  record.Blank();
-  record.Set(CATEGORY, "U");
-  record.Set(RATE, "N");
-  record.Set(ORIGIN, "T");
-  record.Set(BW, "N");
-  record.Set(COST, "   0.00");
-  record.Set(LANGUAGE, "English");
-  record.Set(SUBTITLES, "N");
-  record.Set(CABINET, "  Main");
-}
-
-void PrepareNewRecord(TableEngine& engine, const CatalogueFiles& files, TapeRecord& record) {
-  std::string suggestion(size_t(kFields[TAPENO].width), ' ');
-  std::string key;
-  uint32_t recordNumber = 0;
-  int status = 0;
-  PositionIndex(engine, files.indexHandles[0], status, key, recordNumber, LAST);
-  if (status == kStatusOk) {
-    std::string buffer(kRecordLength, ' ');
-    ReadRecord(engine, files.tableHandle, status, recordNumber, buffer);  // status not examined
-    TapeRecord highest;
-    highest.SetImage(buffer);
-    suggestion = highest.Get(TAPENO);
-  }
-  SetNewRecordDefaults(record);
-  record.Set(TAPENO, SuggestTapeNumber(suggestion));
-}
-
-bool PrepareRecordForChange(TableEngine& engine, int tableHandle, uint32_t recordNumber,
-                            TapeRecord& current, TapeRecord& previous) {
-  std::string buffer(kRecordLength, ' ');
-  int status = 0;
-  ReadRecord(engine, tableHandle, status, recordNumber, buffer);
-  if (status != kStatusOk) return false;
-  current.SetImage(buffer);
-  previous.SetImage(buffer);
-  return true;
 }
 
 }  // namespace taplog

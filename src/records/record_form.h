@@ -25,13 +25,11 @@
 #include <cstdint>
 #include <string>
 
-#include "console/text_window.h"
+#include "console/widgets/text_window.h"
 #include "records/field_pickers.h"
 
 namespace taplog {
 
-struct TableEngine;
-struct CatalogueFiles;
 struct TapeRecord;
 
 struct FormContext {
@@ -43,28 +41,5 @@ struct FormContext {
 
 // Opens the form on record; gives the closing key, -68 (F10) or 27 (Esc).
 int RecordForm(FormContext& form, TapeRecord& record);
-
-// The new-record defaults: a blank record (deletion flag, TAPENO, STARS and
-// every field not named here blank) with CATEGORY "U", RATE "N", ORIGIN
-// "T", BW "N", COST "   0.00", LANGUAGE "English", SUBTITLES "N" and
-// CABINET "  Main". Add starts from it, and so does every companion program
-// that makes a new record.
-void SetNewRecordDefaults(TapeRecord& record);
-
-// Add: the record gets the new-record defaults and, in TAPENO, the tape
-// number after the highest one in index 1 (blank for an empty catalogue).
-void PrepareNewRecord(TableEngine& engine, const CatalogueFiles& files, TapeRecord& record);
-
-// Change: reads record recordNumber into current and previous (through a
-// buffer of blanks). False, with both left as they were, when it cannot be
-// read.
-bool PrepareRecordForChange(TableEngine& engine, int tableHandle, uint32_t recordNumber,
-                            TapeRecord& current, TapeRecord& previous);
-
-// The suggested tape number after highest: counted up as IncrementCode
-// does, except that a carry running off the left end of the code into a
-// leading blank puts 1 there (A for a capital, a for a small letter), so
-// "       999" is followed by "      1000".
-std::string SuggestTapeNumber(const std::string& highest);
 
 }  // namespace taplog

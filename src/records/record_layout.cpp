@@ -1,8 +1,9 @@
 #include "records/record_layout.h"
 
 #include "catalogue/tape_record.h"
-#include "console/console.h"
-#include "console/text.h"
+#include "console/base/text.h"
+#include "console/screen/console.h"
+#include "records/code_display.h"
 #include "records/code_tables.h"
 
 namespace taplog {
@@ -10,7 +11,6 @@ namespace taplog {
 namespace {
 
 constexpr int kSeparatorRow = 22;
-constexpr int kListNameWidth = 12;
 constexpr int kRatingDisplayWidth = 22;
 
 struct Label {
@@ -73,37 +73,6 @@ void PaintRecordScreen(Console& con, const ColourTable& colours, int background,
   PrintAt(con, std::string(1, char(180)), kSeparatorRow, kScreenColumns, frame);
   PaintRecordLabels(con, Colour(colours, 14, background));
   PaintRecordValues(con, record, codes, Colour(colours, 0, 7));
-}
-
-std::string StarsDisplay(const CodeTables& codes, char code) {
-  return PadOrCut(StarsText(codes, code), kStarsWidth);
-}
-
-std::string ListName(const std::string& name) { return PadOrCut(Trim(name), kListNameWidth); }
-
-std::string CategoryDisplay(const CodeTables& codes, char code) {
-  return ListName(CategoryName(codes, code));
-}
-
-std::string OriginDisplay(const CodeTables& codes, char code) {
-  return ListName(OriginName(codes, code));
-}
-
-std::string SpeedDisplay(const CodeTables& codes, char code) {
-  return PadOrCut(SpeedName(codes, code), kSpeedWidth);
-}
-
-std::string BwDisplay(char code) { return code == 'Y' ? " B&W " : "Color"; }
-
-std::string RatingDisplay(char code) {
-  switch (code) {
-    case 'G': return "(G)eneral";
-    case 'P': return "(P)arental(G)uidance";
-    case '3': return "(PG13)";
-    case 'R': return "(R)estricted";
-    case 'X': return "(X)-rated";
-    default: return "NotRated";
-  }
 }
 
 }  // namespace taplog

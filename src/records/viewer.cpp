@@ -4,8 +4,8 @@
 
 #include "catalogue/engine/table_engine.h"
 #include "catalogue/tape_record.h"
-#include "console/console.h"
-#include "console/keys.h"
+#include "console/screen/console.h"
+#include "console/screen/keys.h"
 #include "records/code_tables.h"
 #include "records/record_layout.h"
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "console/text.h"
+#include "console/base/text.h"
 #include "reports/printer_codes.h"
 
 namespace taplog {

@@ -1,9 +1,9 @@
 #include "reports/document_printer.h"
 
-#include "console/keys.h"
-#include "console/printer.h"
-#include "console/speaker.h"
-#include "console/text.h"
+#include "console/base/printer.h"
+#include "console/base/text.h"
+#include "console/screen/keys.h"
+#include "console/screen/speaker.h"
 #include "reports/printer_codes.h"
 
 namespace taplog {

@@ -15,8 +15,8 @@
 #include <string>
 
 #include "config/configuration.h"
-#include "console/colour_scheme.h"
-#include "console/console.h"
+#include "console/screen/colour_scheme.h"
+#include "console/screen/console.h"
 #include "reports/document_viewer.h"
 #include "reports/printout.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/keys.h"
+#include "console/screen/keys.h"
 #include "reports/document_printer.h"
 
 namespace taplog {

@@ -23,9 +23,9 @@
 #include <string>
 
 #include "config/configuration.h"
-#include "console/colour_scheme.h"
-#include "console/console.h"
-#include "console/files.h"
+#include "console/base/files.h"
+#include "console/screen/colour_scheme.h"
+#include "console/screen/console.h"
 
 namespace taplog {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "console/text.h"
+#include "console/base/text.h"
 #include "records/cost.h"
 #include "reports/label_layouts.h"
 #include "reports/printer_codes.h"

@@ -1,6 +1,6 @@
 #include "reports/label_layouts.h"
 
-#include "console/text.h"
+#include "console/base/text.h"
 #include "reports/printer_codes.h"
 
 namespace taplog {

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "console/keys.h"
-#include "console/speaker.h"
-#include "console/text.h"
+#include "console/base/text.h"
+#include "console/screen/keys.h"
+#include "console/screen/speaker.h"
 #include "reports/catalogue_printout.h"
 #include "reports/insurance_report.h"
 #include "reports/record_sources.h"

@@ -7,8 +7,8 @@
 #include "catalogue/engine/table_engine.h"
 #include "catalogue/tape_record.h"
 #include "config/configuration.h"
-#include "console/colour_scheme.h"
-#include "console/console.h"
+#include "console/screen/colour_scheme.h"
+#include "console/screen/console.h"
 #include "records/code_tables.h"
 
 namespace taplog {

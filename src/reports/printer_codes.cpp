@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "console/text.h"
+#include "console/base/text.h"
 
 namespace taplog {
 

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "catalogue/tape_record.h"
-#include "console/printer.h"
+#include "console/base/printer.h"
 
 namespace taplog {
 

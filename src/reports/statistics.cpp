@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/text.h"
+#include "console/base/text.h"
 #include "records/cost.h"
 
 namespace taplog {

@@ -24,11 +24,11 @@
 
 #include "catalogue/catalogue_files.h"
 #include "catalogue/tape_record.h"
-#include "console/colour_scheme.h"
 #include "records/code_tables.h"
 
 namespace taplog {
 
+struct ColourTable;
 struct Console;
 
 enum class Statistic { Category, Rating, Origin };

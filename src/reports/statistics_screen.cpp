@@ -3,12 +3,13 @@
 #include <algorithm>
 
 #include "catalogue/index_position.h"
-#include "console/console.h"
-#include "console/keys.h"
-#include "console/list_picker.h"
-#include "console/progress.h"
-#include "console/speaker.h"
-#include "console/text.h"
+#include "console/base/text.h"
+#include "console/screen/colour_scheme.h"
+#include "console/screen/console.h"
+#include "console/screen/keys.h"
+#include "console/screen/speaker.h"
+#include "console/widgets/list_picker.h"
+#include "console/widgets/progress.h"
 #include "reports/statistics.h"
 
 namespace taplog {

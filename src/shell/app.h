@@ -10,13 +10,13 @@
 #include "catalogue/tape_record.h"
 #include "config/configuration.h"
 #include "config/configuration_screen.h"
-#include "console/console.h"
-#include "console/menu_bar.h"
-#include "console/text_window.h"
+#include "console/screen/console.h"
+#include "console/widgets/menu_bar.h"
+#include "console/widgets/text_window.h"
 #include "records/code_tables.h"
 #include "records/viewer.h"
 #include "shell/browser.h"
-#include "console/colour_scheme.h"
+#include "console/screen/colour_scheme.h"
 
 namespace taplog {
 

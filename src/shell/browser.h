@@ -23,7 +23,7 @@
 #include <cstdint>
 #include <string>
 
-#include "console/console.h"
+#include "console/screen/console.h"
 
 namespace taplog {
 

@@ -1,7 +1,7 @@
 #include "shell/browser_rows.h"
 
 #include "catalogue/tape_record.h"
-#include "records/record_layout.h"
+#include "records/code_display.h"
 
 namespace taplog {
 

@@ -16,7 +16,7 @@
 
 #include <string>
 
-#include "console/colour_scheme.h"
+#include "console/screen/colour_scheme.h"
 
 namespace taplog {
 

@@ -1,6 +1,6 @@
 #include "shell/catalogue_screen.h"
 
-#include "console/console.h"
+#include "console/screen/console.h"
 
 namespace taplog {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "catalogue/catalogue_user.h"
-#include "console/progress.h"
+#include "console/widgets/progress.h"
 
 namespace taplog {
 

@@ -3,12 +3,13 @@
 #include <cctype>
 #include <string>
 
-#include "console/keys.h"
+#include "console/screen/keys.h"
 #include "catalogue/record_storage.h"
 #include "config/configuration.h"
-#include "console/notice.h"
-#include "console/program_end.h"
+#include "console/widgets/notice.h"
+#include "console/base/program_end.h"
 #include "records/erase_screen.h"
+#include "records/form_values.h"
 #include "records/record_form.h"
 #include "reports/document_viewer.h"
 #include "reports/print_commands.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "console/program_end.h"
+#include "console/base/program_end.h"
 #include "shell/app.h"
 #include "shell/catalogue_screen.h"
 #include "shell/main_loop.h"

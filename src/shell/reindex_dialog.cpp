@@ -3,8 +3,8 @@
 #include <string>
 
 #include "catalogue/reindex.h"
-#include "console/console.h"
-#include "console/text.h"
+#include "console/screen/console.h"
+#include "console/base/text.h"
 
 namespace taplog {
 

@@ -4,11 +4,11 @@
 #include <utility>
 
 #include "catalogue/index_position.h"
-#include "console/field_editor.h"
-#include "console/keys.h"
-#include "console/progress.h"
-#include "console/speaker.h"
-#include "console/text.h"
+#include "console/base/text.h"
+#include "console/screen/keys.h"
+#include "console/screen/speaker.h"
+#include "console/widgets/field_editor.h"
+#include "console/widgets/progress.h"
 #include "shell/app.h"
 
 namespace taplog {

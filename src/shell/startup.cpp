@@ -1,6 +1,6 @@
 #include "shell/startup.h"
 
-#include "console/program_end.h"
+#include "console/base/program_end.h"
 #include "shell/app.h"
 #include "shell/catalogue_screen.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "config/configuration.h"
-#include "console/text.h"
+#include "console/base/text.h"
 #include "records/code_tables.h"
 
 namespace taplog {

@@ -12,10 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include "console/console.h"
-#include "console/files.h"
-#include "console/memory_backend.h"
-#include "console/program_end.h"
+#include "console/base/files.h"
+#include "console/base/program_end.h"
+#include "console/screen/console.h"
+#include "console/screen/memory_backend.h"
 #include "support/child_process.h"
 #include "support/screen_asserts.h"
 #include "support/temp_dir.h"

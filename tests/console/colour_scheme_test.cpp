@@ -1,4 +1,4 @@
-#include "console/colour_scheme.h"
+#include "console/screen/colour_scheme.h"
 
 #include <gtest/gtest.h>
 

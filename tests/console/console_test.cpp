@@ -1,16 +1,16 @@
 // The console operations on the in-memory backend: cells, frames, windows,
 // scrolling, save and restore, the keyboard rules, tunes and delays.
-#include "console/console.h"
+#include "console/screen/console.h"
 
 #include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "console/backend.h"
-#include "console/keys.h"
-#include "console/memory_backend.h"
-#include "console/speaker.h"
+#include "console/screen/backend.h"
+#include "console/screen/keys.h"
+#include "console/screen/memory_backend.h"
+#include "console/screen/speaker.h"
 #include "support/screen_asserts.h"
 
 namespace taplog {

@@ -1,7 +1,7 @@
 // The code page 437 glyphs against the recorded glyph table
 // (tests/fixtures/terminal/cp437.tsv: byte, code point, UTF-8 bytes, glyph,
 // glibc's width, Unicode name), one line per character code.
-#include "console/cp437.h"
+#include "console/base/cp437.h"
 
 #include <gtest/gtest.h>
 

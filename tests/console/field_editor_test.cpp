@@ -1,16 +1,16 @@
 // EditField on the in-memory console: a table of key cases (what the field
 // holds, the key it leaves with, where the cursor ends), then the screen
 // while editing, the cursor shapes, type-ahead and the case-keeping form.
-#include "console/field_editor.h"
+#include "console/widgets/field_editor.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/keys.h"
-#include "console/memory_backend.h"
+#include "console/screen/console.h"
+#include "console/screen/keys.h"
+#include "console/screen/memory_backend.h"
 #include "support/screen_asserts.h"
 
 namespace taplog {

@@ -1,6 +1,6 @@
 // The key decoder against the byte sequences recorded from real terminals
 // (xterm, kitty, VTE, tmux in their various modes), and the timing rules.
-#include "console/key_decoder.h"
+#include "console/terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <map>
 #include <sstream>
 
-#include "console/keys.h"
+#include "console/screen/keys.h"
 #include "support/outside_files.h"
 
 namespace taplog {

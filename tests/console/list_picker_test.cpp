@@ -1,15 +1,15 @@
 // PickList on the in-memory console: where the items stand, the highlight,
 // the four arrow keys as a table of moves, and what is handed back.
-#include "console/list_picker.h"
+#include "console/widgets/list_picker.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/keys.h"
-#include "console/memory_backend.h"
+#include "console/screen/console.h"
+#include "console/screen/keys.h"
+#include "console/screen/memory_backend.h"
 #include "support/screen_asserts.h"
 
 namespace taplog {

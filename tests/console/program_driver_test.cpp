@@ -5,8 +5,8 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
-#include "console/keys.h"
-#include "console/program_end.h"
+#include "console/base/program_end.h"
+#include "console/screen/keys.h"
 #include "support/screen_asserts.h"
 
 namespace taplog {

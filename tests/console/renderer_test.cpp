@@ -3,13 +3,13 @@
 // sent, colours as differences, the cursor by the shortest move or by
 // rewriting a short gap, and nothing from a cell can reach the terminal as a
 // control byte.
-#include "console/renderer.h"
+#include "console/terminal/renderer.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "console/cp437.h"
+#include "console/base/cp437.h"
 #include "vt_model.h"
 
 namespace taplog {

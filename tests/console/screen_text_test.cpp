@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "console/console.h"
-#include "console/terminal_backend.h"
+#include "console/screen/console.h"
+#include "console/terminal/terminal_backend.h"
 
 namespace taplog {
 namespace {

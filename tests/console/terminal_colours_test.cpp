@@ -1,7 +1,7 @@
 // Which colours a terminal is sent, from the TERM and COLORTERM it names.
 #include <gtest/gtest.h>
 
-#include "console/terminal_session.h"
+#include "console/terminal/terminal_session.h"
 
 namespace taplog {
 namespace {

@@ -2,8 +2,8 @@
 // kitty protocol, and Alt marks elsewhere.
 #include <gtest/gtest.h>
 
-#include "console/keys.h"
-#include "console/terminal_backend.h"
+#include "console/screen/keys.h"
+#include "console/terminal/terminal_backend.h"
 
 namespace taplog {
 namespace {

@@ -2,7 +2,7 @@
 // record form drives it: open, then one key per call. A table of key cases
 // (the lines and the cursor after the keys), then the window on screen, the
 // visits, the refusals and the bounds of the cursor.
-#include "console/text_window.h"
+#include "console/widgets/text_window.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/keys.h"
-#include "console/memory_backend.h"
-#include "console/text.h"
+#include "console/base/text.h"
+#include "console/screen/console.h"
+#include "console/screen/keys.h"
+#include "console/screen/memory_backend.h"
 #include "support/screen_asserts.h"
 
 namespace taplog {

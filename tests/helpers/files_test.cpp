@@ -1,4 +1,4 @@
-#include "console/files.h"
+#include "console/base/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "console/printer.h"
+#include "console/base/printer.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

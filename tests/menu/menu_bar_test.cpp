@@ -1,7 +1,7 @@
 // The menu bar itself: its drawing, help lines, and the poll of the main
 // loop (Alt keys, lone Alt, selection mode, F10 for terminals without Alt
 // events).
-#include "console/menu_bar.h"
+#include "console/widgets/menu_bar.h"
 
 #include "menu_fixture.h"
 

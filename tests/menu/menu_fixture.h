@@ -15,9 +15,9 @@
 #include <memory>
 #include <vector>
 
-#include "console/console.h"
-#include "console/keys.h"
-#include "console/menu_bar.h"
+#include "console/screen/console.h"
+#include "console/screen/keys.h"
+#include "console/widgets/menu_bar.h"
 #include "support/program_driver.h"
 #include "support/screen_asserts.h"
 

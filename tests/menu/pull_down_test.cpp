@@ -1,6 +1,6 @@
 // The modal pull-down: its boxes, shadows and separators, moving over the
 // items and between menus, choosing by letter, and the screen it leaves.
-#include "console/menu_bar.h"
+#include "console/widgets/menu_bar.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "catalogue/tape_record.h"
-#include "console/colour_scheme.h"
-#include "console/console.h"
-#include "console/keys.h"
-#include "console/memory_backend.h"
-#include "console/speaker.h"
+#include "console/screen/colour_scheme.h"
+#include "console/screen/console.h"
+#include "console/screen/keys.h"
+#include "console/screen/memory_backend.h"
+#include "console/screen/speaker.h"
 #include "records/code_tables.h"
 #include "support/screen_asserts.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "catalogue/tape_record.h"
-#include "console/text.h"
+#include "console/base/text.h"
 #include "records/cost.h"
-#include "records/record_form.h"
+#include "records/form_values.h"
 
 namespace taplog {
 namespace {

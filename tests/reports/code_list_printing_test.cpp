@@ -6,7 +6,7 @@
 #include <random>
 
 #include "config/code_list.h"
-#include "console/text.h"
+#include "console/base/text.h"
 #include "reports/printer_codes.h"
 
 namespace taplog {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/files.h"
+#include "console/base/files.h"
 #include "support/temp_dir.h"
 
 namespace taplog {

@@ -4,8 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "console/console.h"
-#include "console/keys.h"
+#include "console/screen/colour_scheme.h"
+#include "console/screen/console.h"
+#include "console/screen/keys.h"
 #include "records/cost.h"
 #include "support/program_driver.h"
 #include "support/screen_asserts.h"

@@ -11,7 +11,7 @@
 #include "catalogue/close_record.h"
 #include "catalogue/record_storage.h"
 #include "catalogue/engine/table_engine.h"
-#include "console/text.h"
+#include "console/base/text.h"
 #include "sample/sample_builder.h"
 #include "support/outside_files.h"
 #include "support/run_command.h"

@@ -2,7 +2,7 @@
 // and every kind of mistake refused with its line number.
 #include <gtest/gtest.h>
 
-#include "console/text.h"
+#include "console/base/text.h"
 #include "sample/sample_builder.h"
 
 namespace taplog::sample {

@@ -8,8 +8,8 @@
 
 #include "catalogue/record_storage.h"
 #include "catalogue_fixture.h"
-#include "console/keys.h"
-#include "console/memory_backend.h"
+#include "console/screen/keys.h"
+#include "console/screen/memory_backend.h"
 #include "shell/app.h"
 #include "shell/main_loop.h"
 #include "shell/startup.h"

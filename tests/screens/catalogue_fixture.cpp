@@ -11,8 +11,8 @@
 #include "catalogue/engine/ndx_format.h"
 #include "catalogue/engine/table_engine.h"
 #include "config/configuration.h"
-#include "console/console.h"
-#include "console/memory_backend.h"
+#include "console/screen/console.h"
+#include "console/screen/memory_backend.h"
 #include "records/code_tables.h"
 #include "support/temp_dir.h"
 

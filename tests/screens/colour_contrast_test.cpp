@@ -5,8 +5,8 @@
 // 256-colour terminals users meet with default settings (tmux, screen,
 // xterm, kitty, none of them naming COLORTERM) the hot letters and the
 // form's labels and key hints read at 3:1 or better.
-#include "console/renderer.h"
-#include "console/terminal_session.h"
+#include "console/terminal/renderer.h"
+#include "console/terminal/terminal_session.h"
 #include "screen_helpers.h"
 #include "vt_model.h"
 

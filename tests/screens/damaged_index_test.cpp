@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "catalogue/engine/ndx_format.h"
-#include "console/text.h"
+#include "console/base/text.h"
 #include "sample/sample_builder.h"
 #include "screen_helpers.h"
 

@@ -1,6 +1,6 @@
 // Erase through the whole program: the warning screen, the answer, what the
 // table and the three orders hold afterwards, and the page after an erase.
-#include "console/speaker.h"
+#include "console/screen/speaker.h"
 #include "screen_helpers.h"
 
 namespace taplog::testing {

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include "catalogue/close_record.h"
-#include "console/memory_backend.h"
+#include "console/screen/memory_backend.h"
 #include "screen_helpers.h"
 
 namespace taplog::testing {

@@ -2,7 +2,7 @@
 // screen, the form's screen, the field loop's keys, how each field is
 // stored, the tape-number suggestion, COST, the description window, and the
 // browser after the record is stored.
-#include "console/speaker.h"
+#include "console/screen/speaker.h"
 #include "screen_helpers.h"
 
 namespace taplog::testing {

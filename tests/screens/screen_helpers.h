@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "catalogue_fixture.h"
-#include "console/console.h"
-#include "console/keys.h"
+#include "console/screen/console.h"
+#include "console/screen/keys.h"
 #include "shell/program.h"
 #include "support/program_driver.h"
 #include "support/screen_asserts.h"

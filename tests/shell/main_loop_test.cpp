@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/keys.h"
+#include "console/screen/keys.h"
 
 namespace taplog {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/tape_record.h"
-#include "console/console.h"
+#include "console/screen/console.h"
 #include "records/code_tables.h"
 
 namespace taplog {

@@ -4,7 +4,7 @@
 #include <random>
 
 #include "catalogue/tape_record.h"
-#include "console/text.h"
+#include "console/base/text.h"
 #include "shell/search.h"
 
 namespace taplog {

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "console/program_end.h"
+#include "console/base/program_end.h"
 #include "support/screen_asserts.h"
 
 namespace taplog {

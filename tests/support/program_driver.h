@@ -28,8 +28,8 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/memory_backend.h"
+#include "console/screen/console.h"
+#include "console/screen/memory_backend.h"
 
 namespace taplog {
 

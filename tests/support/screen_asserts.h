@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "console/console.h"
+#include "console/screen/console.h"
 
 namespace taplog {
 

@@ -9,10 +9,10 @@
 
 #include <string>
 
-#include "console/console.h"
-#include "console/keys.h"
-#include "console/program_end.h"
-#include "console/terminal_backend.h"
+#include "console/base/program_end.h"
+#include "console/screen/console.h"
+#include "console/screen/keys.h"
+#include "console/terminal/terminal_backend.h"
 
 namespace taplog {
 namespace {

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "config/configuration.h"
-#include "console/text.h"
+#include "console/base/text.h"
 #include "html_page.h"
 #include "html_text.h"
 #include "records/cost.h"

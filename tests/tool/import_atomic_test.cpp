@@ -28,7 +28,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/import_guard.h"
-#include "console/text.h"
+#include "console/base/text.h"
 #include "import_apply.h"
 #include "tool_catalogue.h"
 #include "tool_fixture.h"

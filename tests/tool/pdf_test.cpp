@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/keys.h"
+#include "console/screen/keys.h"
 #include "reports/label_layouts.h"
 #include "sample/sample_builder.h"
 #include "shell/program.h"

@@ -13,9 +13,9 @@
 #include <nlohmann/json.hpp>
 
 #include "config/configuration.h"
-#include "console/text.h"
+#include "console/base/text.h"
 #include "record_columns.h"
-#include "records/record_form.h"
+#include "records/form_values.h"
 #include "tool_fixture.h"
 #include "transfer.h"
 

@@ -5,8 +5,8 @@
 #include <map>
 #include <sstream>
 
-#include "console/text.h"
-#include "records/record_form.h"
+#include "console/base/text.h"
+#include "records/form_values.h"
 #include "sample/sample_builder.h"
 
 namespace taplog::sample {

@@ -13,7 +13,7 @@
 #include "catalogue/close_record.h"
 #include "catalogue/record_storage.h"
 #include "catalogue/engine/table_engine.h"
-#include "console/files.h"
+#include "console/base/files.h"
 #include "sample/sample_builder.h"
 
 namespace taplog::sample {

@@ -3,7 +3,7 @@
 #include "catalogue/close_record.h"
 #include "catalogue/import_guard.h"
 #include "check_support.h"
-#include "console/text.h"
+#include "console/base/text.h"
 #include "output_stream.h"
 #include "tool_catalogue.h"
 

@@ -6,7 +6,7 @@
 #include "catalogue/engine/engine_bytes.h"
 #include "catalogue/engine/ndx_format.h"
 #include "check_support.h"
-#include "console/text.h"
+#include "console/base/text.h"
 
 namespace taplog::tool::check {
 namespace {

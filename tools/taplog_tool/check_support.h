@@ -10,7 +10,7 @@
 
 #include "catalogue/catalogue_layout.h"
 #include "catalogue_check.h"
-#include "console/files.h"
+#include "console/base/files.h"
 
 namespace taplog::tool::check {
 

@@ -6,7 +6,7 @@
 #include "catalogue/record_storage.h"
 #include "catalogue/tape_record.h"
 #include "check_support.h"
-#include "console/text.h"
+#include "console/base/text.h"
 
 namespace taplog::tool::check {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "console/text.h"
+#include "console/base/text.h"
 #include "html_text.h"
 #include "text_codec.h"
 

@@ -4,12 +4,12 @@
 #include <cctype>
 #include <functional>
 
-#include "console/text.h"
+#include "console/base/text.h"
 #include "html_charts.h"
 #include "html_page_assets.h"
 #include "html_text.h"
 #include "output_stream.h"
-#include "records/record_layout.h"
+#include "records/code_display.h"
 #include "text_codec.h"
 
 namespace taplog::tool {

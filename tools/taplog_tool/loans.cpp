@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "console/text.h"
+#include "console/base/text.h"
 #include "output_stream.h"
 #include "text_codec.h"
 #include "tool_catalogue.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "console/files.h"
+#include "console/base/files.h"
 #include "output_stream.h"
 #include "pdf_writer.h"
 #include "print_sheets.h"

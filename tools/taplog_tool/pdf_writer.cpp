@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "console/cp437.h"
+#include "console/base/cp437.h"
 
 namespace taplog::tool {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/text.h"
+#include "console/base/text.h"
 #include "label_runs.h"
 
 namespace taplog::tool {

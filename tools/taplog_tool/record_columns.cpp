@@ -3,9 +3,9 @@
 #include <cctype>
 #include <regex>
 
-#include "console/text.h"
+#include "console/base/text.h"
 #include "records/cost.h"
-#include "records/record_form.h"
+#include "records/form_values.h"
 #include "text_codec.h"
 
 namespace taplog::tool {

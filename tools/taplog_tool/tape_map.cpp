@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cmath>
 
-#include "console/text.h"
+#include "console/base/text.h"
 #include "output_stream.h"
 #include "text_codec.h"
 #include "tool_catalogue.h"

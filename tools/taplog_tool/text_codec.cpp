@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "console/cp437.h"
+#include "console/base/cp437.h"
 
 namespace taplog::tool {
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "config/configuration.h"
-#include "console/files.h"
+#include "console/base/files.h"
 #include "output_stream.h"
 
 namespace taplog::tool {

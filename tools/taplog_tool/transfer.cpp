@@ -11,14 +11,14 @@
 #include <utility>
 #include <vector>
 
-#include "console/text.h"
+#include "console/base/text.h"
 #include "csv_io.h"
 #include "import_apply.h"
 #include "import_input.h"
 #include "json_io.h"
 #include "output_stream.h"
 #include "record_columns.h"
-#include "records/record_form.h"
+#include "records/form_values.h"
 #include "tool_catalogue.h"
 
 namespace taplog::tool {
