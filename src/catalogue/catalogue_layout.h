@@ -9,7 +9,7 @@
 //           or blanks, as dBASE itself writes it in lower case), key length
 //           50 / 45 / 22, character keys, duplicates allowed
 //
-// The checks give engine statuses, so the fatal screen can show them:
+// The checks give engine statuses, so a fatal failure can tell them:
 //   115 not a dBASE III table, header terminator missing, table truncated
 //   114 header or record length other than the catalogue's
 //   119 a field that is not the catalogue's (name, type, width, decimals)

@@ -9,7 +9,6 @@
 #include <cstdint>
 
 #include "catalogue/index_rebuild.h"
-#include "console/screen/console.h"
 
 namespace taplog {
 
@@ -146,11 +145,10 @@ bool EndImport(const CatalogueFiles& files) {
   return SyncCurrentFolder();
 }
 
-uint32_t TakeImportBack(Console& con, TableEngine& engine, CatalogueFiles& files,
-                        uint32_t startCount) {
+uint32_t TakeImportBack(TableEngine& engine, CatalogueFiles& files, uint32_t startCount) {
   CountOnlyWholeRecords(files.tableName, startCount);
-  OpenTableFile(con, engine, files);
-  MarkCatalogueChanging(con, files);
+  OpenTableFile(engine, files);
+  MarkCatalogueChanging(files);
   const uint32_t count = RecordCount(engine, files.tableHandle);
   // Bytes of an append that died before its count go with the cut; without
   // one they are left to the index rebuild, which cuts them as it always does.
@@ -158,19 +156,19 @@ uint32_t TakeImportBack(Console& con, TableEngine& engine, CatalogueFiles& files
     int status = 0;
     TruncateTable(engine, files.tableHandle, status, startCount);
     if (status != kStatusOk)
-      FatalDatabaseError(con, engine, files, "Failed to access: " + files.tableName, status);
+      FatalDatabaseError(engine, files, "Failed to access: " + files.tableName, status);
   }
-  CloseTableFile(con, engine, files);
+  CloseTableFile(engine, files);
   // The cut must be on the disk before the record goes, or a machine that
   // stops could come back with the new records and no record of them.
   if (!SyncFile(files.tableName)) {
     files.fileState.errorNumber = FileErrorNumberFor(errno);
-    FatalDosError(con, files, "Can't write " + files.tableName);
+    FatalDosError(files, "Can't write " + files.tableName);
   }
   const std::string name = ImportGuardName(files);
   if (!RemoveGuard(name)) {
     files.fileState.errorNumber = FileErrorNumberFor(errno);
-    FatalDosError(con, files, "Can't remove " + name);
+    FatalDosError(files, "Can't remove " + name);
   }
   return count > startCount ? count - startCount : 0;
 }
@@ -180,7 +178,7 @@ bool ImportUnfinished(const CatalogueFiles& files) {
   return ReadGuard(ImportGuardName(files), startCount) == GuardFound::Whole;
 }
 
-bool UndoUnfinishedImport(Console& con, TableEngine& engine, CatalogueFiles& files) {
+bool UndoUnfinishedImport(CatalogueUser& user, TableEngine& engine, CatalogueFiles& files) {
   const std::string name = ImportGuardName(files);
   uint32_t startCount = 0;
   const GuardFound found = ReadGuard(name, startCount);
@@ -190,10 +188,9 @@ bool UndoUnfinishedImport(Console& con, TableEngine& engine, CatalogueFiles& fil
     RemoveGuard(name);
     return false;
   }
-  const uint32_t taken = TakeImportBack(con, engine, files, startCount);
-  PrintLine(con, "an import into " + files.baseName + " was cut short: its " +
-                     std::to_string(taken) +
-                     (taken == 1 ? " row was taken out again" : " rows were taken out again"));
+  const uint32_t taken = TakeImportBack(engine, files, startCount);
+  user.Notice("an import into " + files.baseName + " was cut short: its " + std::to_string(taken) +
+              (taken == 1 ? " row was taken out again" : " rows were taken out again"));
   files.indexesNeedRebuild = true;
   return true;
 }

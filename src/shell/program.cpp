@@ -4,6 +4,7 @@
 
 #include "console/base/program_end.h"
 #include "shell/app.h"
+#include "shell/catalogue_screen.h"
 #include "shell/main_loop.h"
 #include "shell/startup.h"
 
@@ -30,9 +31,9 @@ bool CatalogueOpen(const CatalogueFiles& files) {
 int CloseAfterEnd(App& app, int exitCode) {
   if (!CatalogueOpen(app.files)) return exitCode;
   try {
-    CloseDatabaseFiles(app.con, app.engine, app.files);
-  } catch (const ProgramEnd& end) {
-    return end.exitCode;  // the close failed, on the fatal screen
+    CloseDatabaseFiles(app.engine, app.files);
+  } catch (const CatalogueFailure& failure) {
+    return ShowCatalogueFailure(app.con, failure);  // the close failed
   }
   return exitCode;
 }
@@ -40,6 +41,9 @@ int CloseAfterEnd(App& app, int exitCode) {
 }  // namespace
 
 int RunTaplog(Console& con) {
+  // The end of the input is the program's end, from whichever screen reads
+  // the keyboard then.
+  con.onInputEnd = [](int exitCode) { EndProgram(exitCode); };
   // The run-long state is large (the browser page, the engine); it lives on
   // the heap for the run.
   auto app = std::make_unique<App>(con);
@@ -48,6 +52,8 @@ int RunTaplog(Console& con) {
     RunMainLoop(*app);
   } catch (const ProgramEnd& end) {
     return CloseAfterEnd(*app, end.exitCode);
+  } catch (const CatalogueFailure& failure) {
+    return CloseAfterEnd(*app, ShowCatalogueFailure(con, failure));
   }
 }
 

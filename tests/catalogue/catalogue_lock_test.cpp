@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/catalogue_fixture.h"
-#include "catalogue/reindex.h"
+#include "shell/reindex_dialog.h"
 
 namespace taplog {
 namespace {
@@ -84,7 +84,7 @@ TEST(CatalogueLock, HoldsDuringAndAfterAReindexThatRenamesANewTableIntoPlace) {
   CreateCatalogue(first);
   for (const char* title : {"ALIEN", "BRAZIL", "CASABLANCA"}) Add(first, MakeRecord("1", title));
   first.current = Read(first, 2);
-  ASSERT_EQ(ExitCodeOf([&] { EraseRecord(first.con, first.engine, first.files, first.current, 2); }),
+  ASSERT_EQ(ExitCodeOf(first, [&] { EraseRecord(first.engine, first.files, first.current, 2); }),
             -1);
   ASSERT_TRUE(fs::remove("TAPLOG.RUN"));
 
@@ -93,8 +93,8 @@ TEST(CatalogueLock, HoldsDuringAndAfterAReindexThatRenamesANewTableIntoPlace) {
     if (during.empty()) during.push_back(StartSecond());
   };
   uint32_t kept = 0;
-  ASSERT_EQ(ExitCodeOf([&] {
-              kept = RebuildDatabase(first.con, first.engine, first.files, first.current,
+  ASSERT_EQ(ExitCodeOf(first, [&] {
+              kept = RebuildDatabaseInDialog(first.con, first.engine, first.files, first.current,
                                      kReindexTop, kReindexLeft);
             }),
             -1);

@@ -29,7 +29,7 @@ bool Exists(const std::string& name) {
 std::map<std::string, std::string> FilesOfAnImportCutShort(uint32_t count) {
   Program p;
   EXPECT_EQ(Start(p), -1);
-  MarkCatalogueChanging(p.con, p.files);
+  MarkCatalogueChanging(p.files);
   EXPECT_TRUE(BeginImport(p.files, RecordCount(p.engine, p.files.tableHandle)));
   for (uint32_t n = 0; n < count; ++n) Add(p, MakeRecord(std::to_string(n), "CUT SHORT"));
   std::map<std::string, std::string> files = FolderSnapshot();

@@ -15,8 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/catalogue_fixture.h"
-#include "catalogue/reindex.h"
 #include "records/code_tables.h"
+#include "shell/reindex_dialog.h"
 
 namespace taplog {
 namespace {
@@ -37,7 +37,7 @@ void MakeCatalogueWithAnErasure() {
   CreateCatalogue(p);
   for (const char* title : {"ALIEN", "BRAZIL", "CASABLANCA"}) Add(p, MakeRecord("1", title));
   p.current = Read(p, 2);
-  ASSERT_EQ(ExitCodeOf([&] { EraseRecord(p.con, p.engine, p.files, p.current, 2); }), -1);
+  ASSERT_EQ(ExitCodeOf(p, [&] { EraseRecord(p.engine, p.files, p.current, 2); }), -1);
   Quit(p);
 }
 
@@ -45,13 +45,13 @@ void ChangeFirstRecord(Program& p, const std::string& title) {
   p.previous = Read(p, 1);
   p.current = p.previous;
   p.current.Set(TITLE, title);
-  ASSERT_EQ(ExitCodeOf([&] { RewriteRecord(p.con, p.engine, p.files, p.current, p.previous, 1); }),
+  ASSERT_EQ(ExitCodeOf(p, [&] { RewriteRecord(p.engine, p.files, p.current, p.previous, 1); }),
             -1);
 }
 
 void Reindex(Program& p) {
-  ASSERT_EQ(ExitCodeOf([&] {
-              RebuildDatabase(p.con, p.engine, p.files, p.current, kReindexTop, kReindexLeft);
+  ASSERT_EQ(ExitCodeOf(p, [&] {
+              RebuildDatabaseInDialog(p.con, p.engine, p.files, p.current, kReindexTop, kReindexLeft);
             }),
             -1);
 }

@@ -61,37 +61,32 @@ void WriteConfigurationFile(const std::string& base, bool colourOn, const CodeTa
 }
 
 void CreateCatalogue(const std::string& base, const std::vector<TapeRecord>& records) {
-  MemoryBackend backend;
-  Console con;
-  AttachBackend(con, backend);
-  backend.Type("y");  // the first-run question
+  CatalogueUser user;  // answers the first-run question yes
   TableEngine engine;
   CatalogueFiles files;
   NameCatalogueFiles(files, base);
-  CheckDatabaseFiles(con, engine, files);
-  OpenDatabaseFiles(con, engine, files);
-  for (TapeRecord record : records) AddRecord(con, engine, files, record);
-  CloseDatabaseFiles(con, engine, files);
+  ASSERT_TRUE(CheckDatabaseFiles(user, engine, files));
+  OpenDatabaseFiles(user, engine, files);
+  for (TapeRecord record : records) AddRecord(engine, files, record);
+  CloseDatabaseFiles(engine, files);
 }
 
 void EraseCatalogueRecords(const std::string& base, const std::vector<uint32_t>& numbers) {
-  MemoryBackend backend;
-  Console con;
-  AttachBackend(con, backend);
+  CatalogueUser user;
   TableEngine engine;
   CatalogueFiles files;
   NameCatalogueFiles(files, base);
-  CheckDatabaseFiles(con, engine, files);
-  OpenDatabaseFiles(con, engine, files);
+  ASSERT_TRUE(CheckDatabaseFiles(user, engine, files));
+  OpenDatabaseFiles(user, engine, files);
   for (uint32_t n : numbers) {
     std::string image(kRecordLength, ' ');
     int status = 0;
     ReadRecord(engine, files.tableHandle, status, n, image);
     TapeRecord record;
     record.SetImage(image);
-    EraseRecord(con, engine, files, record, n);
+    EraseRecord(engine, files, record, n);
   }
-  CloseDatabaseFiles(con, engine, files);
+  CloseDatabaseFiles(engine, files);
 }
 
 std::vector<TapeRecord> TableFileRecords(const std::string& base) {

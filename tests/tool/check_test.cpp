@@ -24,7 +24,7 @@ using taplog::testing::SharedToolPath;
 // and two erased records (out of the indexes, as the program leaves them).
 void MakeSoundCatalogue() {
   Program p;
-  p.files.createWithoutAsking = true;
+  p.user.createWithoutAsking = true;
   ASSERT_EQ(taplog::testing::Start(p), -1);
   for (int i = 0; i < 60; ++i) {
     const bool same = i < 3;
@@ -37,7 +37,7 @@ void MakeSoundCatalogue() {
   }
   for (uint32_t number : {10u, 40u}) {
     p.current = taplog::testing::Read(p, number);
-    EraseRecord(p.con, p.engine, p.files, p.current, number);
+    EraseRecord(p.engine, p.files, p.current, number);
   }
   taplog::testing::Quit(p);
 }

@@ -85,7 +85,7 @@ struct Opened {
 Opened OpenAsTaplog() {
   Opened opened;
   Program p;
-  p.files.createWithoutAsking = true;
+  p.user.createWithoutAsking = true;
   EXPECT_EQ(taplog::testing::Start(p), -1) << RowText(p.con, 1) << RowText(p.con, 2);
   opened.firstLine = RowTrimmed(p.con, 1);
   opened.table = taplog::testing::ReadTable(p);

@@ -67,7 +67,7 @@ inline void MakeCatalogue(const std::vector<TapeRecord>& records,
                           const std::string& base = "TAPLOG") {
   taplog::testing::Program p;
   NameCatalogueFiles(p.files, base);
-  p.files.createWithoutAsking = true;
+  p.user.createWithoutAsking = true;
   ASSERT_EQ(taplog::testing::Start(p), -1);
   for (const TapeRecord& record : records) taplog::testing::Add(p, record);
   taplog::testing::Quit(p);

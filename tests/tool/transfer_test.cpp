@@ -30,7 +30,7 @@ std::vector<TapeRecord> TableOf(const std::string& folder) {
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(folder);
   Program p;
-  p.files.createWithoutAsking = true;
+  p.user.createWithoutAsking = true;
   EXPECT_EQ(taplog::testing::Start(p), -1);
   std::vector<TapeRecord> records = taplog::testing::ReadTable(p);
   taplog::testing::ExpectIndexesMatchTable(p);
@@ -136,12 +136,12 @@ TEST(Export, NamesComeFromTheCatalogueSettingsAndErasedRecordsStayOut) {
   TempDir dir;
   {
     Program p;
-    p.files.createWithoutAsking = true;
+    p.user.createWithoutAsking = true;
     ASSERT_EQ(taplog::testing::Start(p), -1);
     taplog::testing::Add(p, FormRecord("1", "KEPT"));
     const uint32_t erased = taplog::testing::Add(p, FormRecord("2", "ERASED"));
     p.current = taplog::testing::Read(p, erased);
-    EraseRecord(p.con, p.engine, p.files, p.current, erased);
+    EraseRecord(p.engine, p.files, p.current, erased);
     taplog::testing::Quit(p);
   }
   Settings settings;
