@@ -35,21 +35,6 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 constexpr size_t kUnknownColumnsNamed = 5;  // named in the line; the rest counted
 
-// A column name as a message shows it: a control character (no column's
-// name holds one) as its glyph, as export shows a stored control byte, so
-// that nothing of the file reaches the terminal as a control.
-std::string ShownName(const std::string& name) {
-  std::string shown;
-  for (const char c : name) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F)
-      AppendCp437AsUtf8(std::string(1, c), shown);
-    else
-      shown += c;
-  }
-  return shown;
-}
-
 bool ReadRows(std::FILE* file, FileFormat format, RowSink& sink, std::string& error) {
   return format == FileFormat::Json ? ReadJson(file, sink, error) : ReadCsv(file, sink, error);
 }
@@ -68,7 +53,7 @@ class RowRecords : public RowSink {
     } else if (role >= 0) {
       // Two columns for one field: the second one is the fault.
       if (std::count(roles_.begin(), roles_.end(), role) > 1)
-        AddFault(line, "column \"" + ShownName(name) + "\" is given twice");
+        AddFault(line, "column \"" + ShownText(name) + "\" is given twice");
     }
   }
 
@@ -167,10 +152,10 @@ class RowRecords : public RowSink {
   }
 
   static std::string UnknownText(const UnknownColumns& unknown) {
-    if (unknown.count == 1) return "unknown column \"" + ShownName(unknown.names[0]) + "\"";
+    if (unknown.count == 1) return "unknown column \"" + ShownText(unknown.names[0]) + "\"";
     std::string text = std::to_string(unknown.count) + " unknown columns: ";
     for (size_t i = 0; i < unknown.names.size(); ++i)
-      text += (i > 0 ? ", \"" : "\"") + ShownName(unknown.names[i]) + "\"";
+      text += (i > 0 ? ", \"" : "\"") + ShownText(unknown.names[i]) + "\"";
     if (unknown.count > unknown.names.size())
       text += " and " + std::to_string(unknown.count - unknown.names.size()) + " more";
     return text;
