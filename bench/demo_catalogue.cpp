@@ -169,6 +169,8 @@ int RunDemoBench(const char* bench, const std::function<int()>& body) {
     std::fprintf(stderr, "%s: %s\n", bench, e.what());
   } catch (const ProgramEnd& end) {
     std::fprintf(stderr, "%s: the program ended (exit code %d)\n", bench, end.exitCode);
+  } catch (const CatalogueFailure& failure) {
+    for (const std::string& line : failure.lines) std::fprintf(stderr, "%s: %s\n", bench, line.c_str());
   }
   return 1;
 }
@@ -183,7 +185,7 @@ DemoSession::DemoSession() {
 
 DemoSession::~DemoSession() {
   try {
-    CloseDatabaseFiles(con, app->engine, app->files);
+    CloseDatabaseFiles(app->engine, app->files);
   } catch (...) {
   }
 }

@@ -45,9 +45,6 @@
 #include "catalogue/engine/table_engine.h"
 #include "catalogue/tape_record.h"
 #include "catalogue_generator.h"
-#include "console/screen/console.h"
-#include "console/screen/memory_backend.h"
-#include "console/base/program_end.h"
 
 namespace taplog::bench {
 namespace {
@@ -73,8 +70,7 @@ double Percentile(std::vector<double> values, double fraction) {
 // ------------------------------------------------------------------ TAPLOG
 
 struct Taplog {
-  Console con;
-  MemoryBackend backend;
+  CatalogueUser user;  // answers the first-run question yes
   TableEngine engine;
   CatalogueFiles files;
   uint32_t records = 0;
@@ -83,17 +79,16 @@ struct Taplog {
 };
 
 void OpenTaplog(Taplog& t, uint32_t preload) {
-  AttachBackend(t.con, t.backend);
-  t.backend.Type("y");  // the first-run question
   NameCatalogueFiles(t.files, "TAPLOG");
-  CheckDatabaseFiles(t.con, t.engine, t.files);
-  OpenDatabaseFiles(t.con, t.engine, t.files);
+  if (!CheckDatabaseFiles(t.user, t.engine, t.files))
+    throw std::runtime_error("the catalogue was not created");
+  OpenDatabaseFiles(t.user, t.engine, t.files);
   SetSyncWrites(t.engine, false);  // the load is not what is measured
   const CatalogueShape shape{preload, kSeed};
   TapeRecord record;
   for (uint32_t i = 0; i < preload; ++i) {
     GenerateRecord(shape, i, record);
-    AddRecord(t.con, t.engine, t.files, record);
+    AddRecord(t.engine, t.files, record);
   }
   t.records = preload;
   SetSyncWrites(t.engine, true);
@@ -119,7 +114,7 @@ void TaplogRound(Taplog& t, uint32_t& next, int count, Random& random) {
     GenerateRecord(shape, next++, record);
     const uint64_t before = Syncs(t);
     const Clock::time_point start = Clock::now();
-    AddRecord(t.con, t.engine, t.files, record);
+    AddRecord(t.engine, t.files, record);
     t.addUs.push_back(MicrosecondsSince(start));
     t.adds += Syncs(t) - before;
   }
@@ -131,7 +126,7 @@ void TaplogRound(Taplog& t, uint32_t& next, int count, Random& random) {
     record.Set(TITLE, "CHANGED " + std::to_string(next + i));
     const uint64_t before = Syncs(t);
     const Clock::time_point start = Clock::now();
-    RewriteRecord(t.con, t.engine, t.files, record, previous, number);
+    RewriteRecord(t.engine, t.files, record, previous, number);
     t.changeUs.push_back(MicrosecondsSince(start));
     t.changes += Syncs(t) - before;
   }
@@ -141,7 +136,7 @@ void TaplogRound(Taplog& t, uint32_t& next, int count, Random& random) {
     if (record.Deleted()) continue;
     const uint64_t before = Syncs(t);
     const Clock::time_point start = Clock::now();
-    EraseRecord(t.con, t.engine, t.files, record, number);
+    EraseRecord(t.engine, t.files, record, number);
     t.eraseUs.push_back(MicrosecondsSince(start));
     t.erases += Syncs(t) - before;
   }
@@ -260,7 +255,7 @@ int Main(int argc, char** argv) {
   try {
     Taplog t;
     OpenTaplog(t, preload);
-    MarkCatalogueChanging(t.con, t.files);  // the run's one arming, untimed
+    MarkCatalogueChanging(t.files);  // the run's one arming, untimed
 #if TAPLOG_BENCH_SQLITE
     Sqlite s;
     OpenSqlite(s, preload);
@@ -275,7 +270,7 @@ int Main(int argc, char** argv) {
       SqliteRound(s, preload, sqliteNext, perRound);
 #endif
     }
-    CloseDatabaseFiles(t.con, t.engine, t.files);
+    CloseDatabaseFiles(t.engine, t.files);
     std::printf("\nDurable writes on a catalogue of %u records, in %s (us per operation)\n",
                 preload, folder.c_str());
     std::printf("%-58s %9s %9s %6s %6s\n", "operation", "median", "p90", "ops", "syncs");
@@ -296,8 +291,8 @@ int Main(int argc, char** argv) {
   } catch (const std::exception& e) {
     std::fprintf(stderr, "durable_bench: %s\n", e.what());
     result = 1;
-  } catch (const ProgramEnd& end) {
-    std::fprintf(stderr, "durable_bench: the program ended (exit code %d)\n", end.exitCode);
+  } catch (const CatalogueFailure& failure) {
+    for (const std::string& line : failure.lines) std::fprintf(stderr, "durable_bench: %s\n", line.c_str());
     result = 1;
   }
   if (chdir("/") == 0) {

@@ -39,8 +39,6 @@
 #include "catalogue/catalogue_files.h"
 #include "catalogue/record_storage.h"
 #include "catalogue_generator.h"
-#include "console/base/program_end.h"
-#include "console/screen/console.h"
 #include "record_columns.h"
 #include "step_runner.h"
 #include "tool_catalogue.h"
@@ -86,21 +84,19 @@ double TimedTool(const std::vector<std::string>& args, const std::string& outPat
 }
 
 double Load(uint32_t records) {
-  Console con;
-  con.lineOutput = stderr;
+  tool::ToolCatalogueUser user(stderr);  // the catalogue made without a question
   TableEngine engine;
   SetSyncWrites(engine, false);
   CatalogueFiles files;
   NameCatalogueFiles(files, "TAPLOG");
-  files.createWithoutAsking = true;
   const CatalogueShape shape{records, 1};
   TapeRecord generated, record;
   CodeTables codes;
   LoadBuiltInCodeTables(codes);
   std::vector<std::string> values;
   try {
-    CheckDatabaseFiles(con, engine, files);
-    OpenDatabaseFiles(con, engine, files);
+    if (!CheckDatabaseFiles(user, engine, files)) Fail("the catalogue was not created");
+    OpenDatabaseFiles(user, engine, files);
     double seconds = 0;
     for (uint32_t i = 0; i < records; ++i) {
       GenerateRecord(shape, i, generated);
@@ -109,13 +105,14 @@ double Load(uint32_t records) {
       for (int f = 0; f < kFieldCount; ++f) given.value[size_t(f)] = &values[size_t(f)];
       if (!tool::RecordFromValues(given, record).empty()) Fail("a generated record does not fit the form");
       const auto start = Clock::now();
-      AddRecord(con, engine, files, record);
+      AddRecord(engine, files, record);
       seconds += Since(start);
     }
     const auto start = Clock::now();
-    CloseDatabaseFiles(con, engine, files);
+    CloseDatabaseFiles(engine, files);
     return seconds + Since(start);
-  } catch (const ProgramEnd&) {
+  } catch (const CatalogueFailure& failure) {
+    tool::ReportCatalogueFailure(failure, stderr);
     Fail("loading the catalogue failed");
   }
 }
@@ -130,7 +127,8 @@ double Walk() {
     const double seconds = Since(start);
     tool::CloseToolCatalogue(catalogue);
     return seconds;
-  } catch (const ProgramEnd&) {
+  } catch (const CatalogueFailure& failure) {
+    tool::ReportCatalogueFailure(failure, stderr);
     Fail("the walk failed");
   }
 }

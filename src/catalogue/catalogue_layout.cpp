@@ -73,4 +73,10 @@ int CheckIndexLayout(int index, int uniqueFlag, const std::string& keyExpression
   return kStatusOk;
 }
 
+bool IsIndexHeaderOf(int index, const std::string& firstPage) {
+  constexpr std::size_t kExpressionAt = 24;
+  return firstPage.size() > kExpressionAt &&
+         Canonical(firstPage.substr(kExpressionAt)) == kIndexLayouts[index].expression;
+}
+
 }  // namespace taplog

@@ -9,7 +9,7 @@
 //           or blanks, as dBASE itself writes it in lower case), key length
 //           50 / 45 / 22, character keys, duplicates allowed
 //
-// The checks give engine statuses, so the fatal screen can show them:
+// The checks give engine statuses, so a fatal failure can tell them:
 //   115 not a dBASE III table, header terminator missing, table truncated
 //   114 header or record length other than the catalogue's
 //   119 a field that is not the catalogue's (name, type, width, decimals)
@@ -46,5 +46,10 @@ uint32_t HeaderRecordCount(const std::string& header);
 // them back.
 int CheckIndexLayout(int index, int uniqueFlag, const std::string& keyExpression,
                      int keyLength, int keyType);
+
+// True when firstPage (the first bytes of a file, up to 512) is the header
+// page of index (0, 1, 2): the catalogue's key expression at byte 24. Says
+// nothing of the rest of the file.
+bool IsIndexHeaderOf(int index, const std::string& firstPage);
 
 }  // namespace taplog

@@ -6,9 +6,9 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 
 #include "catalogue/index_rebuild.h"
-#include "console/screen/console.h"
 
 namespace taplog {
 
@@ -87,6 +87,34 @@ bool RemoveGuard(const std::string& name) {
   return SyncCurrentFolder();
 }
 
+// A machine that stops in the middle of an import may come back with the
+// table's header counting new records that never reached the disk: a table
+// shorter than its count, which no opening takes. Its count is set back to
+// the whole records the file holds (never below the import's start, which
+// was on the disk before it began), so that it opens to be cut back.
+void CountOnlyWholeRecords(const std::string& tableName, uint32_t startCount) {
+  const int fd = open(tableName.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return;
+  std::string header(kTableHeaderLength, '\0');
+  struct stat info {};
+  const bool ours = fstat(fd, &info) == 0 &&
+                    pread(fd, &header[0], header.size(), 0) == ssize_t(header.size()) &&
+                    CheckTableLayout(header, UINT64_MAX) == kStatusOk;
+  const uint64_t whole =
+      ours ? (uint64_t(info.st_size) - kTableHeaderLength) / kRecordLength : 0;
+  if (ours && HeaderRecordCount(header) > whole && whole >= startCount) {
+    const uint32_t count = static_cast<uint32_t>(whole);
+    const unsigned char countBytes[4] = {uint8_t(count), uint8_t(count >> 8), uint8_t(count >> 16),
+                                         uint8_t(count >> 24)};
+    const off_t end = off_t(kTableHeaderLength) + off_t(count) * kRecordLength;
+    const char endOfFile = 0x1A;
+    if (pwrite(fd, countBytes, 4, 4) == 4 && ftruncate(fd, end) == 0 &&
+        pwrite(fd, &endOfFile, 1, end) == 1)
+      fsync(fd);
+  }
+  close(fd);
+}
+
 }  // namespace
 
 std::string ImportGuardName(const CatalogueFiles& files) { return files.baseName + ".IMP"; }
@@ -117,10 +145,10 @@ bool EndImport(const CatalogueFiles& files) {
   return SyncCurrentFolder();
 }
 
-uint32_t TakeImportBack(Console& con, TableEngine& engine, CatalogueFiles& files,
-                        uint32_t startCount) {
-  OpenTableFile(con, engine, files);
-  MarkCatalogueChanging(con, files);
+uint32_t TakeImportBack(TableEngine& engine, CatalogueFiles& files, uint32_t startCount) {
+  CountOnlyWholeRecords(files.tableName, startCount);
+  OpenTableFile(engine, files);
+  MarkCatalogueChanging(files);
   const uint32_t count = RecordCount(engine, files.tableHandle);
   // Bytes of an append that died before its count go with the cut; without
   // one they are left to the index rebuild, which cuts them as it always does.
@@ -128,19 +156,19 @@ uint32_t TakeImportBack(Console& con, TableEngine& engine, CatalogueFiles& files
     int status = 0;
     TruncateTable(engine, files.tableHandle, status, startCount);
     if (status != kStatusOk)
-      FatalDatabaseError(con, engine, files, "Failed to access: " + files.tableName, status);
+      FatalDatabaseError(engine, files, "Failed to access: " + files.tableName, status);
   }
-  CloseTableFile(con, engine, files);
+  CloseTableFile(engine, files);
   // The cut must be on the disk before the record goes, or a machine that
   // stops could come back with the new records and no record of them.
   if (!SyncFile(files.tableName)) {
     files.fileState.errorNumber = FileErrorNumberFor(errno);
-    FatalDosError(con, files, "Can't write " + files.tableName);
+    FatalDosError(files, "Can't write " + files.tableName);
   }
   const std::string name = ImportGuardName(files);
   if (!RemoveGuard(name)) {
     files.fileState.errorNumber = FileErrorNumberFor(errno);
-    FatalDosError(con, files, "Can't remove " + name);
+    FatalDosError(files, "Can't remove " + name);
   }
   return count > startCount ? count - startCount : 0;
 }
@@ -150,7 +178,7 @@ bool ImportUnfinished(const CatalogueFiles& files) {
   return ReadGuard(ImportGuardName(files), startCount) == GuardFound::Whole;
 }
 
-bool UndoUnfinishedImport(Console& con, TableEngine& engine, CatalogueFiles& files) {
+bool UndoUnfinishedImport(CatalogueUser& user, TableEngine& engine, CatalogueFiles& files) {
   const std::string name = ImportGuardName(files);
   uint32_t startCount = 0;
   const GuardFound found = ReadGuard(name, startCount);
@@ -160,10 +188,9 @@ bool UndoUnfinishedImport(Console& con, TableEngine& engine, CatalogueFiles& fil
     RemoveGuard(name);
     return false;
   }
-  const uint32_t taken = TakeImportBack(con, engine, files, startCount);
-  PrintLine(con, "an import into " + files.baseName + " was cut short: its " +
-                     std::to_string(taken) +
-                     (taken == 1 ? " row was taken out again" : " rows were taken out again"));
+  const uint32_t taken = TakeImportBack(engine, files, startCount);
+  user.Notice("an import into " + files.baseName + " was cut short: its " + std::to_string(taken) +
+              (taken == 1 ? " row was taken out again" : " rows were taken out again"));
   files.indexesNeedRebuild = true;
   return true;
 }

@@ -13,7 +13,10 @@
 // the recorded count, the indexes are rebuilt from what is left, and one
 // line says so ("an import into SAMPLE was cut short: its N rows were taken
 // out again"). A record that is not whole was never synced, so no new record
-// was written after it: it is removed and nothing is cut.
+// was written after it: it is removed and nothing is cut. A table a machine
+// that stopped left shorter than its header counts (the header on the disk,
+// some of the new records not) has its count set back to the whole records
+// it holds first, so that it can be opened to be cut back.
 //
 // The file is created new (O_EXCL) and never followed as a link.
 #pragma once
@@ -41,18 +44,17 @@ bool EndImport(const CatalogueFiles& files);
 // Takes an import back: the table, closed, is opened, cut back to
 // startCount records, closed and forced to the disk, then the record is
 // removed. The indexes are the caller's business. Gives the number of
-// records cut off. The catalogue must be claimed; failures end on the fatal
-// screens.
-uint32_t TakeImportBack(Console& con, TableEngine& engine, CatalogueFiles& files,
-                        uint32_t startCount);
+// records cut off. The catalogue must be claimed; failures are fatal
+// (CatalogueFailure).
+uint32_t TakeImportBack(TableEngine& engine, CatalogueFiles& files, uint32_t startCount);
 
 // True when a whole record of an unfinished import is there (for a checker
 // that only looks).
 bool ImportUnfinished(const CatalogueFiles& files);
 
 // At opening, with the lock held and the four files closed: undoes an
-// import left unfinished (see above), prints its line and leaves
+// import left unfinished (see above), tells its line as a notice and leaves
 // indexesNeedRebuild set. True when an import was undone.
-bool UndoUnfinishedImport(Console& con, TableEngine& engine, CatalogueFiles& files);
+bool UndoUnfinishedImport(CatalogueUser& user, TableEngine& engine, CatalogueFiles& files);
 
 }  // namespace taplog

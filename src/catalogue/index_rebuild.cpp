@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 #include "catalogue/record_storage.h"
 
@@ -25,8 +26,7 @@ void GatherKeys(IndexEntries& entries, const TapeRecord& record, uint32_t record
   }
 }
 
-void WriteIndexTemps(Console& con, TableEngine& engine, CatalogueFiles& files,
-                     IndexEntries& entries) {
+void WriteIndexTemps(TableEngine& engine, CatalogueFiles& files, IndexEntries& entries) {
   for (int index = 0; index < kIndexCount; ++index) {
     const std::string& realName = files.indexNames[index];
     int status = 0;
@@ -34,55 +34,54 @@ void WriteIndexTemps(Console& con, TableEngine& engine, CatalogueFiles& files,
     int keyType = 0;
     std::string expression = kIndexLayouts[index].expression;
     int keyLength = kIndexLayouts[index].keyLength;
-    // The handle lives in the open-file state meanwhile, so a fatal screen
+    // The handle lives in the open-file state meanwhile, so a fatal failure
     // closes it.
     int& handle = files.indexHandles[index];
     OpenIndex(engine, handle, status, files.indexTempNames[index], files.fileType, unique,
               expression, keyLength, keyType, files.indexCreateMode);
     if (status != kStatusOk)
-      FatalDatabaseError(con, engine, files, "Can't create new index for database file: " + realName,
+      FatalDatabaseError(engine, files, "Can't create new index for database file: " + realName,
                          status);
     SortIndexEntries(entries.keys[index], entries.recordNumbers[index], keyLength);
     BuildIndex(engine, handle, status, entries.keys[index], entries.recordNumbers[index]);
     if (status != kStatusOk)
-      FatalDatabaseError(con, engine, files, " /Can't add new Key to [" + realName + "] ", status);
+      FatalDatabaseError(engine, files, " /Can't add new Key to [" + realName + "] ", status);
     std::string().swap(entries.keys[index]);
     std::vector<uint32_t>().swap(entries.recordNumbers[index]);
     CloseIndex(engine, handle, status);
     handle = 0;
     if (status != kStatusOk)
-      FatalDatabaseError(con, engine, files, "Error closing index file: " + realName, status);
+      FatalDatabaseError(engine, files, "Error closing index file: " + realName, status);
     if (!SyncFile(files.indexTempNames[index])) {
       files.fileState.errorNumber = FileErrorNumberFor(errno);
-      FatalDosError(con, files, "Can't write " + files.indexTempNames[index]);
+      FatalDosError(files, "Can't write " + files.indexTempNames[index]);
     }
   }
 }
 
-void CommitFile(Console& con, CatalogueFiles& files, const std::string& tempName,
-                const std::string& realName) {
+void CommitFile(CatalogueFiles& files, const std::string& tempName, const std::string& realName) {
   if (std::rename(tempName.c_str(), realName.c_str()) == 0) return;
   files.fileState.errorNumber = FileErrorNumberFor(errno);
-  FatalDosError(con, files, "Can't rename " + tempName + " to " + realName);
+  FatalDosError(files, "Can't rename " + tempName + " to " + realName);
 }
 
-void CommitIndexTemps(Console& con, CatalogueFiles& files) {
+void CommitIndexTemps(CatalogueFiles& files) {
   for (int index = 0; index < kIndexCount; ++index)
-    CommitFile(con, files, files.indexTempNames[index], files.indexTargets[index]);
+    CommitFile(files, files.indexTempNames[index], files.indexTargets[index]);
   for (int index = 0; index < kIndexCount; ++index) SyncFolderHolding(files.indexTargets[index]);
 }
 
-void CommitTable(Console& con, CatalogueFiles& files) {
+void CommitTable(CatalogueFiles& files) {
   const int lockedFd = LockNewTable(files.run, files.tableTempName);
   if (lockedFd < 0) {
     files.fileState.errorNumber = FileErrorNumberFor(errno);
-    FatalDosError(con, files, "Can't lock " + files.tableTempName);
+    FatalDosError(files, "Can't lock " + files.tableTempName);
   }
   if (std::rename(files.tableTempName.c_str(), files.tableTarget.c_str()) != 0) {
     const int error = errno;
     close(lockedFd);
     files.fileState.errorNumber = FileErrorNumberFor(error);
-    FatalDosError(con, files, "Can't rename " + files.tableTempName + " to " + files.tableTarget);
+    FatalDosError(files, "Can't rename " + files.tableTempName + " to " + files.tableTarget);
   }
   TakeOverTableLock(files.run, lockedFd);
   SyncFolderHolding(files.tableTarget);
@@ -118,24 +117,52 @@ std::string TemporaryNameFor(const std::string& target, const std::string& name,
   return target == name ? usualTemp : target + ".TMP";
 }
 
+// The file that what is made anew for name replaces: the file a link leads
+// to when that already holds a file of the same kind (isOurs, given its
+// first bytes and its size), otherwise the name itself. A folder unpacked
+// from someone else's archive may hold links to any file of the user's;
+// such a link is replaced, never followed, and nothing beside the file it
+// leads to is touched.
+std::string ReplacedFile(const std::string& name, size_t firstBytes,
+                         const std::function<bool(const std::string&, uint64_t)>& isOurs) {
+  const std::string target = FileBehindName(name);
+  if (target == name) return name;
+  FileState fs;
+  int handle = -1;
+  OpenFileForReading(fs, target, handle);
+  if (handle < 0) return name;
+  std::string start(firstBytes, '\0');
+  const int64_t size = FileSize(fs, handle);
+  ReadBlock(fs, handle, start);
+  CloseFile(fs, handle);
+  if (size >= 0 && static_cast<uint64_t>(size) < start.size()) start.resize(size_t(size));
+  return size >= 0 && isOurs(start, static_cast<uint64_t>(size)) ? target : name;
+}
+
 }  // namespace
 
 void PlaceTemporaryFiles(CatalogueFiles& files) {
-  files.tableTarget = FileBehindName(files.tableName);
+  files.tableTarget =
+      ReplacedFile(files.tableName, kTableHeaderLength, [](const std::string& start, uint64_t size) {
+        return CheckTableLayout(start, size) == kStatusOk;
+      });
   files.tableTempName =
       TemporaryNameFor(files.tableTarget, files.tableName, UsualTemporaryName(files, -1));
   for (int index = 0; index < kIndexCount; ++index) {
     const std::string& name = files.indexNames[index];
-    files.indexTargets[index] = FileBehindName(name);
+    files.indexTargets[index] =
+        ReplacedFile(name, 512, [index](const std::string& start, uint64_t) {
+          return IsIndexHeaderOf(index, start);
+        });
     files.indexTempNames[index] =
         TemporaryNameFor(files.indexTargets[index], name, UsualTemporaryName(files, index));
   }
 }
 
-void PlaceTemporaryFilesInFolders(Console& con, CatalogueFiles& files, bool newTable) {
+void PlaceTemporaryFilesInFolders(CatalogueFiles& files, bool newTable) {
   PlaceTemporaryFiles(files);
-  if (newTable) RequireFolderFor(con, files, files.tableTempName);
-  for (const std::string& tempName : files.indexTempNames) RequireFolderFor(con, files, tempName);
+  if (newTable) RequireFolderFor(files, files.tableTempName);
+  for (const std::string& tempName : files.indexTempNames) RequireFolderFor(files, tempName);
 }
 
 void RemoveTemporaryFiles(const CatalogueFiles& files) {
@@ -154,8 +181,7 @@ namespace {
 // that died before the record count was written: the record was never
 // reported stored. Cutting them keeps a later re-index, which counts every
 // whole record in the file, from bringing it back.
-void CutUnconfirmedRecords(Console& con, TableEngine& engine, CatalogueFiles& files,
-                           uint32_t count) {
+void CutUnconfirmedRecords(TableEngine& engine, CatalogueFiles& files, uint32_t count) {
   std::error_code error;
   const uintmax_t size = std::filesystem::file_size(files.tableName, error);
   const uintmax_t end = kTableHeaderLength + uintmax_t(count) * kRecordLength + 1;
@@ -163,18 +189,17 @@ void CutUnconfirmedRecords(Console& con, TableEngine& engine, CatalogueFiles& fi
   int status = 0;
   TruncateTable(engine, files.tableHandle, status, count);
   if (status != kStatusOk)
-    FatalDatabaseError(con, engine, files, "Failed to access: " + files.tableName, status);
+    FatalDatabaseError(engine, files, "Failed to access: " + files.tableName, status);
 }
 
 }  // namespace
 
-void RebuildIndexesFromTable(Console& con, TableEngine& engine, CatalogueFiles& files,
-                             const RebuildProgress& progress) {
-  PlaceTemporaryFilesInFolders(con, files, false);
-  OpenTableFile(con, engine, files);
-  MarkCatalogueChanging(con, files);
+void RebuildIndexesFromTable(CatalogueUser& user, TableEngine& engine, CatalogueFiles& files) {
+  PlaceTemporaryFilesInFolders(files, false);
+  OpenTableFile(engine, files);
+  MarkCatalogueChanging(files);
   const uint32_t count = RecordCount(engine, files.tableHandle);
-  if (progress) progress(0, count);
+  user.Progress(0, count);
   IndexEntries entries;
   ReserveEntries(entries, count);
   TapeRecord record;
@@ -184,16 +209,16 @@ void RebuildIndexesFromTable(Console& con, TableEngine& engine, CatalogueFiles& 
     buffer.assign(kRecordLength, ' ');
     ReadRecord(engine, files.tableHandle, status, recordNumber, buffer);
     if (status != kStatusOk)
-      FatalDatabaseError(con, engine, files,
-                         " /Can't read record from [" + files.tableName + "] ", status);
+      FatalDatabaseError(engine, files, " /Can't read record from [" + files.tableName + "] ",
+                         status);
     record.SetImage(buffer);
     if (!record.Deleted()) GatherKeys(entries, record, recordNumber);
-    if (progress) progress(recordNumber, count);
+    user.Progress(recordNumber, count);
   }
-  CutUnconfirmedRecords(con, engine, files, count);
-  CloseTableFile(con, engine, files);
-  WriteIndexTemps(con, engine, files, entries);
-  CommitIndexTemps(con, files);
+  CutUnconfirmedRecords(engine, files, count);
+  CloseTableFile(engine, files);
+  WriteIndexTemps(engine, files, entries);
+  CommitIndexTemps(files);
 }
 
 }  // namespace taplog

@@ -8,8 +8,8 @@
 //
 // Used by the compress and re-index and by the start-up repair (missing
 // indexes, a run that died with the catalogue open, or files changed by
-// another program since the last clean close). Failures end on the fatal
-// screens.
+// another program since the last clean close). Failures are fatal
+// (CatalogueFailure).
 #pragma once
 
 #include <cstdint>
@@ -35,20 +35,18 @@ void GatherKeys(IndexEntries& entries, const TapeRecord& record, uint32_t record
 
 // Creates each temporary index, fills it from entries (consumed) and closes
 // it. The catalogue files are closed meanwhile.
-void WriteIndexTemps(Console& con, TableEngine& engine, CatalogueFiles& files,
-                     IndexEntries& entries);
+void WriteIndexTemps(TableEngine& engine, CatalogueFiles& files, IndexEntries& entries);
 
 // Renames a finished temporary file over the real one (the commit).
-void CommitFile(Console& con, CatalogueFiles& files, const std::string& tempName,
-                const std::string& realName);
+void CommitFile(CatalogueFiles& files, const std::string& tempName, const std::string& realName);
 
 // Renames the three temporary indexes over their targets.
-void CommitIndexTemps(Console& con, CatalogueFiles& files);
+void CommitIndexTemps(CatalogueFiles& files);
 
 // Renames the finished new table (files.tableTempName, made by this run)
 // over the table's target, taking the catalogue's lock over to it first, so
 // that the table under the name is locked at every moment.
-void CommitTable(Console& con, CatalogueFiles& files);
+void CommitTable(CatalogueFiles& files);
 
 // Flushes a finished file to the disk before it is committed, and the folder
 // holding it after the renames. SyncFile gives false (errno set) when the
@@ -59,25 +57,25 @@ bool SyncFile(const std::string& name);
 void SyncFolderHolding(const std::string& name);
 
 // Sets the targets and temporary names of the table and the indexes for the
-// names as they stand now: a name that is a symbolic link has the file it
-// leads to as its target, and that file's name + ".TMP" as its temporary
-// file; any other name itself and "<base>.TMP", "<base>1.TMP" ...
+// names as they stand now: a name that is a symbolic link to a file of its
+// kind (a table of the catalogue's layout, an index with its key expression)
+// has that file as its target, and that file's name + ".TMP" as its
+// temporary file; any other name itself and "<base>.TMP", "<base>1.TMP" ...
 void PlaceTemporaryFiles(CatalogueFiles& files);
 
-// The same, then ends the program saying so when a folder that is to hold
-// the new indexes (and with newTable the new table) takes no new files
+// The same, then refuses the catalogue when a folder that is to hold the new
+// indexes (and with newTable the new table) takes no new files
 // (RequireFolderFor): before anything is written.
-void PlaceTemporaryFilesInFolders(Console& con, CatalogueFiles& files, bool newTable);
+void PlaceTemporaryFilesInFolders(CatalogueFiles& files, bool newTable);
 
 // Removes the temporary files a dead re-index or repair may have left: under
 // the usual names, and beside the targets of names that are links.
 void RemoveTemporaryFiles(const CatalogueFiles& files);
 
 // The start-up repair: reads every record of the table through the engine
-// and rebuilds the three indexes from its live records, telling progress
-// (when given) how many it has read. The four files are closed before and
-// after; the run marker is armed first.
-void RebuildIndexesFromTable(Console& con, TableEngine& engine, CatalogueFiles& files,
-                             const RebuildProgress& progress = {});
+// and rebuilds the three indexes from its live records, telling
+// user.Progress after every record how many it has read. The four files are
+// closed before and after; the run marker is armed first.
+void RebuildIndexesFromTable(CatalogueUser& user, TableEngine& engine, CatalogueFiles& files);
 
 }  // namespace taplog

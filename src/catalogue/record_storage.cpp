@@ -10,32 +10,29 @@ std::string KeyMessage(const char* what, const std::string& fileName) {
   return std::string(what) + fileName + "] ";
 }
 
-void FailOn(Console& con, TableEngine& engine, CatalogueFiles& files, int status,
-            const std::string& message) {
-  if (status != kStatusOk) FatalDatabaseError(con, engine, files, message, status);
+void FailOn(TableEngine& engine, CatalogueFiles& files, int status, const std::string& message) {
+  if (status != kStatusOk) FatalDatabaseError(engine, files, message, status);
 }
 
-void WriteOrFail(Console& con, TableEngine& engine, CatalogueFiles& files,
-                 const TapeRecord& record, uint32_t& recordNumber) {
+void WriteOrFail(TableEngine& engine, CatalogueFiles& files, const TapeRecord& record,
+                 uint32_t& recordNumber) {
   int status = 0;
   WriteRecord(engine, files.tableHandle, status, recordNumber, record.Image());
-  FailOn(con, engine, files, status, KeyMessage(" /Can't write record to [", files.tableName));
+  FailOn(engine, files, status, KeyMessage(" /Can't write record to [", files.tableName));
 }
 
-void AddKeyOrFail(Console& con, TableEngine& engine, CatalogueFiles& files, int index,
-                  const std::string& key, uint32_t recordNumber) {
+void AddKeyOrFail(TableEngine& engine, CatalogueFiles& files, int index, const std::string& key,
+                  uint32_t recordNumber) {
   int status = 0;
   AddKey(engine, files.indexHandles[index], status, key, recordNumber);
-  FailOn(con, engine, files, status,
-         KeyMessage(" /Can't add new Key to [", files.indexNames[index]));
+  FailOn(engine, files, status, KeyMessage(" /Can't add new Key to [", files.indexNames[index]));
 }
 
-void DeleteKeyOrFail(Console& con, TableEngine& engine, CatalogueFiles& files, int index,
+void DeleteKeyOrFail(TableEngine& engine, CatalogueFiles& files, int index,
                      const std::string& key, uint32_t recordNumber) {
   int status = 0;
   DeleteKey(engine, files.indexHandles[index], status, key, recordNumber);
-  FailOn(con, engine, files, status,
-         KeyMessage(" /Can't remove Key from [", files.indexNames[index]));
+  FailOn(engine, files, status, KeyMessage(" /Can't remove Key from [", files.indexNames[index]));
 }
 
 }  // namespace
@@ -68,47 +65,46 @@ void NormaliseRecord(TapeRecord& record) {
   record.Set(TITLE, Trim(record.Get(TITLE)));
 }
 
-uint32_t AddRecord(Console& con, TableEngine& engine, CatalogueFiles& files,
-                   TapeRecord& current) {
+uint32_t AddRecord(TableEngine& engine, CatalogueFiles& files, TapeRecord& current) {
   NormaliseRecord(current);
-  MarkCatalogueChanging(con, files);
+  MarkCatalogueChanging(files);
   uint32_t recordNumber = 0;  // append
-  WriteOrFail(con, engine, files, current, recordNumber);
-  AddRecordKeys(con, engine, files, current, recordNumber);
+  WriteOrFail(engine, files, current, recordNumber);
+  AddRecordKeys(engine, files, current, recordNumber);
   return recordNumber;
 }
 
-void AddRecordKeys(Console& con, TableEngine& engine, CatalogueFiles& files,
-                   const TapeRecord& record, uint32_t recordNumber) {
+void AddRecordKeys(TableEngine& engine, CatalogueFiles& files, const TapeRecord& record,
+                   uint32_t recordNumber) {
   for (int index = 0; index < kIndexCount; ++index)
-    AddKeyOrFail(con, engine, files, index, IndexKey(record, index), recordNumber);
+    AddKeyOrFail(engine, files, index, IndexKey(record, index), recordNumber);
 }
 
-void RewriteRecord(Console& con, TableEngine& engine, CatalogueFiles& files,
-                   TapeRecord& current, const TapeRecord& previous, uint32_t recordNumber) {
+void RewriteRecord(TableEngine& engine, CatalogueFiles& files, TapeRecord& current,
+                   const TapeRecord& previous, uint32_t recordNumber) {
   NormaliseRecord(current);
-  MarkCatalogueChanging(con, files);
+  MarkCatalogueChanging(files);
   uint32_t written = recordNumber;
-  WriteOrFail(con, engine, files, current, written);
+  WriteOrFail(engine, files, current, written);
   // A key changes exactly when one of its fields does, so comparing the
   // whole keys is the field comparison.
   for (int index = 0; index < kIndexCount; ++index) {
     const std::string oldKey = IndexKey(previous, index);
     const std::string newKey = IndexKey(current, index);
     if (oldKey == newKey) continue;
-    DeleteKeyOrFail(con, engine, files, index, oldKey, recordNumber);
-    AddKeyOrFail(con, engine, files, index, newKey, recordNumber);
+    DeleteKeyOrFail(engine, files, index, oldKey, recordNumber);
+    AddKeyOrFail(engine, files, index, newKey, recordNumber);
   }
 }
 
-void EraseRecord(Console& con, TableEngine& engine, CatalogueFiles& files,
-                 TapeRecord& current, uint32_t recordNumber) {
+void EraseRecord(TableEngine& engine, CatalogueFiles& files, TapeRecord& current,
+                 uint32_t recordNumber) {
   current.bytes[0] = '*';
-  MarkCatalogueChanging(con, files);
+  MarkCatalogueChanging(files);
   uint32_t written = recordNumber;
-  WriteOrFail(con, engine, files, current, written);
+  WriteOrFail(engine, files, current, written);
   for (int index = 0; index < kIndexCount; ++index)
-    DeleteKeyOrFail(con, engine, files, index, IndexKey(current, index), recordNumber);
+    DeleteKeyOrFail(engine, files, index, IndexKey(current, index), recordNumber);
 }
 
 }  // namespace taplog

@@ -12,9 +12,9 @@
 //
 // The operations need the four files open, and arm the run marker before
 // their first write (MarkCatalogueChanging). Every engine failure, in the add,
-// the rewrite and the erase alike, ends the program on the fatal screen; the
-// run marker then makes the next start rebuild the indexes from the table,
-// so a half-done change never leaves them out of step for long.
+// the rewrite and the erase alike, is fatal (FatalDatabaseError); the run
+// marker then makes the next start rebuild the indexes from the table, so a
+// half-done change never leaves them out of step for long.
 #pragma once
 
 #include <cstdint>
@@ -36,23 +36,22 @@ void NormaliseRecord(TapeRecord& record);
 
 // Normalises current and appends it (deletion flag as it stands, " " for a
 // new record), then adds its three keys. Gives the new record number.
-uint32_t AddRecord(Console& con, TableEngine& engine, CatalogueFiles& files,
-                   TapeRecord& current);
+uint32_t AddRecord(TableEngine& engine, CatalogueFiles& files, TapeRecord& current);
 
 // Adds the three keys of record with recordNumber to index 1, 2, 3.
-void AddRecordKeys(Console& con, TableEngine& engine, CatalogueFiles& files,
-                   const TapeRecord& record, uint32_t recordNumber);
+void AddRecordKeys(TableEngine& engine, CatalogueFiles& files, const TapeRecord& record,
+                   uint32_t recordNumber);
 
 // Normalises current and overwrites record recordNumber with it; each index
 // whose key fields changed against previous (the stored values before the
 // change) loses its old entry for this record and gets the new one.
-void RewriteRecord(Console& con, TableEngine& engine, CatalogueFiles& files,
-                   TapeRecord& current, const TapeRecord& previous, uint32_t recordNumber);
+void RewriteRecord(TableEngine& engine, CatalogueFiles& files, TapeRecord& current,
+                   const TapeRecord& previous, uint32_t recordNumber);
 
 // Erases record recordNumber, whose stored image is in current: sets the
 // deletion flag "*", writes the record, removes its keys from index 1, 2, 3.
 // The record keeps its place in the table until the re-index.
-void EraseRecord(Console& con, TableEngine& engine, CatalogueFiles& files,
-                 TapeRecord& current, uint32_t recordNumber);
+void EraseRecord(TableEngine& engine, CatalogueFiles& files, TapeRecord& current,
+                 uint32_t recordNumber);
 
 }  // namespace taplog

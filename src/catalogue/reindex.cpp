@@ -1,13 +1,12 @@
 #include "catalogue/reindex.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 #include <string>
 
 #include "catalogue/index_rebuild.h"
 #include "console/base/files.h"
-#include "console/base/text.h"
-#include "console/screen/console.h"
 
 namespace taplog {
 
@@ -15,44 +14,6 @@ namespace {
 
 constexpr char kEndOfFile = 0x1A;
 constexpr uint64_t kChunkRecords = 1024;  // records read and written at a time
-constexpr int kRule = 196;
-
-const std::string kDialogLines[] = {
-    "    Compress & ReIndex the Database     ",
-    "",
-    " Depending upon how large your database ",
-    " has grown and the speed of your CPU,   ",
-    " this operation may take ...            ",
-    "         ... SEVERAL MINUTES to finish! ",
-    "",
-    " Remember, although it's not absolutely ",
-    " required, for safety reasons, it is    ",
-    " always ADVISABLE to BACKUP ...         ",
-    "                  ...BEFORE ReIndexing! ",
-    "",
-    "    Begin ReIndexing Now? (Yes/No):     ",
-};
-
-Window OpenDialog(Console& con, const ReindexColours& colours) {
-  Window window = OpenWindow(con, 5, 20, 19, 61, 2, colours.box, colours.box, colours.shadow);
-  const std::string rule(40, static_cast<char>(kRule));
-  const int count = sizeof kDialogLines / sizeof kDialogLines[0];
-  for (int i = 0; i < count; ++i) {
-    const bool heading = i == 0 || i == count - 1;
-    const std::string& line = kDialogLines[i].empty() ? rule : kDialogLines[i];
-    PrintAt(con, line, 6 + i, 21, heading ? colours.heading : colours.text);
-  }
-  PrintAt(con, " ", 18, 57, colours.input);
-  JoinWindowFrame(con, window);  // the rules meet the frame
-  return window;
-}
-
-int ReadAnswer(Console& con) {
-  int key = 0;
-  while ((key = IdleReadKey(con)) == 0) {
-  }
-  return key;
-}
 
 // Stores a 32-bit number little-endian at bytes at..at+3.
 void PutLittle32(std::string& bytes, std::size_t at, uint32_t value) {
@@ -70,10 +31,9 @@ void StampHeader(std::string& header, uint32_t recordCount) {
 }
 
 // The byte streams of one compaction: the old table read, the new one
-// written. A failure removes the unfinished new files and ends on the fatal
-// file-error screen; the old files are untouched then.
+// written. A failure removes the unfinished new files and is a fatal file
+// failure; the old files are untouched then.
 struct Compaction {
-  Console& con;
   CatalogueFiles& files;
   std::string openMessage, readMessage, writeMessage;
   int in = -1;
@@ -87,7 +47,7 @@ struct Compaction {
   if (job.in >= 0) CloseFile(ignored, job.in);
   if (job.out >= 0) CloseFile(ignored, job.out);
   RemoveTemporaryFiles(job.files);
-  FatalDosError(job.con, job.files, message);
+  FatalDosError(job.files, message);
 }
 
 void CheckStream(Compaction& job, const std::string& message) {
@@ -129,10 +89,6 @@ void FinishNewTable(Compaction& job, uint32_t kept) {
   }
 }
 
-std::string ProgressText(uint64_t toCome) {
-  return FormatNumber(" " + std::to_string(toCome), ",############");
-}
-
 }  // namespace
 
 uint64_t WholeRecords(int64_t fileSize) {
@@ -140,25 +96,13 @@ uint64_t WholeRecords(int64_t fileSize) {
   return static_cast<uint64_t>(fileSize - kTableHeaderLength) / kRecordLength;
 }
 
-void CompressAndReindex(Console& con, TableEngine& engine, CatalogueFiles& files,
-                        TapeRecord& current, const ReindexColours& colours) {
-  Window dialog = OpenDialog(con, colours);
-  const int key = ReadAnswer(con);
-  if (key == 'y' || key == 'Y') {
-    FillArea(con, 8, 21, 18, 60, colours.box, ' ');
-    JoinWindowFrame(con, dialog);  // two of the rules are gone
-    RebuildDatabase(con, engine, files, current, kReindexTop, kReindexLeft, colours);
-  }
-  CloseWindow(con, dialog);
-}
-
 namespace {
 
 // Copies the live records in their order, gathering their keys under their
-// new numbers and counting down the records still to come. Gives the number
-// kept; current holds the last of them.
-uint32_t CopyLiveRecords(Compaction& job, IndexEntries& entries, TapeRecord& current, int top,
-                         int left, const ReindexColours& colours) {
+// new numbers and telling how many have been read after every chunk. Gives
+// the number kept; current holds the last of them.
+uint32_t CopyLiveRecords(Compaction& job, CatalogueUser& user, IndexEntries& entries,
+                         TapeRecord& current) {
   FileState& fs = job.files.fileState;
   uint32_t kept = 0;
   std::string chunk;
@@ -170,7 +114,6 @@ uint32_t CopyLiveRecords(Compaction& job, IndexEntries& entries, TapeRecord& cur
     CheckStream(job, job.readMessage);
     keptBytes.clear();
     for (uint64_t i = 0; i < count; ++i, ++next) {
-      PrintAt(job.con, ProgressText(job.total - next), top + 8, left + 12, colours.text);
       const char* image = chunk.data() + i * kRecordLength;
       if (image[0] == '*') continue;
       ++kept;
@@ -180,32 +123,32 @@ uint32_t CopyLiveRecords(Compaction& job, IndexEntries& entries, TapeRecord& cur
     }
     if (!keptBytes.empty()) WriteText(fs, job.out, keptBytes);
     CheckStream(job, job.writeMessage);
-    Flush(job.con);
+    user.Progress(next - 1, job.total);
   }
   return kept;
 }
 
 }  // namespace
 
-uint32_t RebuildDatabase(Console& con, TableEngine& engine, CatalogueFiles& files,
-                         TapeRecord& current, int top, int left, const ReindexColours& colours) {
-  PlaceTemporaryFilesInFolders(con, files, true);
+uint32_t RebuildDatabase(CatalogueUser& user, TableEngine& engine, CatalogueFiles& files,
+                         TapeRecord& current) {
+  PlaceTemporaryFilesInFolders(files, true);
   const std::string stream = files.baseName + ".DBF as DOS stream during ReIndex.";
-  Compaction job{con, files, "Open " + stream, "Read " + stream,
+  Compaction job{files, "Open " + stream, "Read " + stream,
                  "Write " + files.tableTempName + " during ReIndex."};
-  MarkCatalogueChanging(con, files);
-  CloseIndexFiles(con, engine, files);
-  CloseTableFile(con, engine, files);
+  MarkCatalogueChanging(files);
+  CloseIndexFiles(engine, files);
+  CloseTableFile(engine, files);
   OpenStreams(job);
-  PrintAt(con, "Working", top + 7, left + 18, colours.heading);
+  user.Progress(0, job.total);
   IndexEntries entries;
   ReserveEntries(entries, static_cast<uint32_t>(job.total));
-  const uint32_t kept = CopyLiveRecords(job, entries, current, top, left, colours);
+  const uint32_t kept = CopyLiveRecords(job, user, entries, current);
   FinishNewTable(job, kept);
-  WriteIndexTemps(con, engine, files, entries);
-  CommitTable(con, files);  // the commit
-  CommitIndexTemps(con, files);
-  OpenDatabaseFiles(con, engine, files);
+  WriteIndexTemps(engine, files, entries);
+  CommitTable(files);  // the commit
+  CommitIndexTemps(files);
+  OpenDatabaseFiles(user, engine, files);
   return kept;
 }
 

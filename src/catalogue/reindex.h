@@ -1,7 +1,9 @@
 // Compress and re-index: drops the erased records from the table, closes the
 // gaps they leave, and builds the three indexes anew from the records that
 // remain, in table order (record numbers then run 1 to k without gaps). It
-// also repairs indexes that no longer agree with the table.
+// also repairs indexes that no longer agree with the table. This is the
+// work; the dialog that asks first and shows it is the command's
+// (shell/reindex_dialog.h).
 //
 // The work never rewrites a catalogue file in place:
 //   1. the four files are closed (the run marker stays armed);
@@ -9,7 +11,8 @@
 //      header (the file size counts, not the header); the live ones go in
 //      their order to "<base>.TMP" behind a copy of the header counting
 //      them, then the end-of-file byte; their keys are gathered under the
-//      new record numbers, and the progress count shows the records to come;
+//      new record numbers, and how many records it has read is told as it
+//      goes (after every batch of records);
 //   3. the indexes are bulk-built into "<base>1.TMP" .. "<base>3.TMP";
 //   4. the new table, locked first, is renamed over "<base>.DBF" (the
 //      commit), so the catalogue's lock goes with it; then the new indexes
@@ -29,31 +32,12 @@
 
 namespace taplog {
 
-// The attributes of the dialog, from the colour table; the defaults are the
-// colour-mode entries.
-struct ReindexColours {
-  int box = 19;       // (3, 1): interior and frame
-  int heading = 30;   // (14, 1): title, prompt, "Working"
-  int text = 31;      // (15, 1): warning lines and the progress count
-  int shadow = 8;     // (8, 0)
-  int input = 112;    // (0, 7): the answer cell
-};
-
-constexpr int kReindexTop = 5;
-constexpr int kReindexLeft = 20;
-
-// The dialog on rows 5-19, columns 20-61; "y" or "Y" (a key already typed
-// answers) runs RebuildDatabase, any other key changes nothing. The screen
-// is restored either way; the caller reloads the browser.
-void CompressAndReindex(Console& con, TableEngine& engine, CatalogueFiles& files,
-                        TapeRecord& current, const ReindexColours& colours = {});
-
-// The work, with "Working" at (top + 7, left + 18) and the count of records
-// still to come at (top + 8, left + 12). The four files are open before and
+// The work, telling user.Progress how many records of the old table it has
+// read: 0 of the whole records first (once the table is closed and read as
+// bytes), then after every batch. The four files are open before and
 // after; current holds the last kept record. Gives the number kept.
-uint32_t RebuildDatabase(Console& con, TableEngine& engine, CatalogueFiles& files,
-                         TapeRecord& current, int top, int left,
-                         const ReindexColours& colours = {});
+uint32_t RebuildDatabase(CatalogueUser& user, TableEngine& engine, CatalogueFiles& files,
+                         TapeRecord& current);
 
 // Number of whole records after the header in a table file of fileSize bytes.
 uint64_t WholeRecords(int64_t fileSize);

@@ -13,7 +13,9 @@
 // old one and renamed over it, so a crash or a failed write leaves the old
 // file as it was; no file is ever cut short before its successor is whole.
 // What a save killed before its rename left is removed at the next load. A
-// file that is a symbolic link stays one: the file it leads to is replaced.
+// file that is a symbolic link stays one: the file it leads to is replaced,
+// when that is a configuration file (a link to any other file, as a folder
+// from someone else's archive may hold, is itself replaced).
 // A save that fails keeps the settings in memory and gives the file error
 // for the caller to show.
 //

@@ -43,6 +43,29 @@ std::string NameFromLine(const std::string& line, int entry, const std::string& 
   return PadOrCut(fits ? name : builtIn, kNameWidth);
 }
 
+// The save goes to the file a link leads to only when that is a
+// configuration file (it begins with the colour line): a folder unpacked
+// from someone else's archive may hold, under the name, a link to any file
+// of the user's. Any other link is replaced by a file of its own, the file it
+// leads to left alone. False (fs set) when that cannot be done.
+bool KeepLinkOnlyToConfiguration(const std::string& name, FileState& fs) {
+  const std::string target = FileBehindName(name);
+  if (target == name) return true;
+  const std::string colourLineStart = "Color is ";
+  int handle = -1;
+  OpenFileForReading(fs, target, handle);
+  if (FileError(fs) == 0) {
+    std::string start(colourLineStart.size(), '\0');
+    ReadBlock(fs, handle, start);
+    CloseFile(fs, handle);
+    if (start == colourLineStart) return true;
+  }
+  CreateFreshFile(fs, name, handle);  // the link goes, never followed
+  if (FileError(fs)) return false;
+  CloseFile(fs, handle);
+  return FileError(fs) == 0;
+}
+
 }  // namespace
 
 std::string ConfigurationFileName(const std::string& baseName) { return baseName + ".CFG"; }
@@ -148,7 +171,9 @@ void ApplyConfigurationLines(const std::vector<std::string>& lines, Settings& se
 bool WriteNewConfiguration(const std::string& baseName, Settings& settings,
                            const CodeTables& tables, FileState& fs) {
   if (settings.PrinterPort < 1 || settings.PrinterPort > 4) settings.PrinterPort = 1;
-  ReplaceFileContents(fs, ConfigurationFileName(baseName), ConfigurationText(settings, tables));
+  const std::string name = ConfigurationFileName(baseName);
+  if (!KeepLinkOnlyToConfiguration(name, fs)) return false;
+  ReplaceFileContents(fs, name, ConfigurationText(settings, tables));
   return FileError(fs) == 0;
 }
 

@@ -30,7 +30,7 @@ bool EraseScreen(Console& con, const ColourTable& colours, const CodeTables& cod
   PlayTune(con, kAlertTune);
   const int key = NextKey(con);
   const bool erase = key == 'Y' || key == 'y';
-  if (erase) EraseRecord(con, engine, files, current, recordNumber);
+  if (erase) EraseRecord(engine, files, current, recordNumber);
   RestoreArea(con, 1, 1, kScreenRows, kScreenColumns, saved);
   return erase;
 }

@@ -106,15 +106,15 @@ bool CountCatalogue(Console& con, TableEngine& engine, CatalogueFiles& files, in
   uint32_t recordNumber = 0;
   uint64_t counted = 0;
   int status = 0;
-  PositionOrder(con, engine, files, order, status, key, recordNumber, FIRST);
+  PositionOrder(engine, files, order, status, key, recordNumber, FIRST);
   while (status == kStatusOk) {
-    ReadEntryRecord(con, engine, files, order, status, recordNumber, image);
+    ReadEntryRecord(engine, files, order, status, recordNumber, image);
     if (status != kStatusOk) return false;
     current.SetImage(image);
     CountRecord(totals, current);
     ++counted;
     if (ProgressDue(con, progress)) ShowCounted(con, colours, counted, total);
-    PositionOrder(con, engine, files, order, status, key, recordNumber, NEXT);
+    PositionOrder(engine, files, order, status, key, recordNumber, NEXT);
   }
   return status == kStatusEndOfIndex || status == kStatusKeyNotFound;
 }

@@ -14,7 +14,7 @@ constexpr int kRightColumn = 37;
 // A positioning that finds the index damaged ends on the fatal screen. Every
 // other status is an ordinary result for the caller.
 void Position(App& app, int& status, std::string& key, uint32_t& recordNumber, int mode) {
-  PositionOrder(app.con, app.engine, app.files, app.browser.order, status, key, recordNumber,
+  PositionOrder(app.engine, app.files, app.browser.order, status, key, recordNumber,
                 mode);
 }
 
@@ -31,7 +31,7 @@ void EmptyRow(BrowserState& b, int row) {
 int ReadIntoCurrent(App& app, uint32_t recordNumber) {
   std::string buffer(kRecordLength, ' ');
   int status = 0;
-  ReadEntryRecord(app.con, app.engine, app.files, app.browser.order, status, recordNumber,
+  ReadEntryRecord(app.engine, app.files, app.browser.order, status, recordNumber,
                   buffer);
   app.currentRecord.SetImage(buffer);
   return status;

@@ -5,7 +5,6 @@
 
 #include "console/screen/keys.h"
 #include "catalogue/record_storage.h"
-#include "catalogue/reindex.h"
 #include "config/configuration.h"
 #include "console/widgets/notice.h"
 #include "console/base/program_end.h"
@@ -16,6 +15,7 @@
 #include "reports/print_commands.h"
 #include "reports/statistics.h"
 #include "shell/app.h"
+#include "shell/reindex_dialog.h"
 #include "shell/search.h"
 
 namespace taplog {
@@ -109,7 +109,7 @@ void AddCommand(App& app) {
   PrepareNewRecord(app.engine, app.files, app.currentRecord);
   FormContext form = RecordFormOf(app);
   if (RecordForm(form, app.currentRecord) == kKeyF10) {
-    const uint32_t added = AddRecord(app.con, app.engine, app.files, app.currentRecord);
+    const uint32_t added = AddRecord(app.engine, app.files, app.currentRecord);
     RefillAfterChange(app, added);
   }
   DrawMenuBar(app.con, app.menuBar);
@@ -126,7 +126,7 @@ void ChangeCommand(App& app) {
   FormContext form = RecordFormOf(app);
   form.recordNumber = recordNumber;
   if (RecordForm(form, app.currentRecord) == kKeyF10) {
-    RewriteRecord(app.con, app.engine, app.files, app.currentRecord, app.previousRecord,
+    RewriteRecord(app.engine, app.files, app.currentRecord, app.previousRecord,
                   recordNumber);
     RefillAfterChange(app, recordNumber);
   }
@@ -270,7 +270,7 @@ void ViewCommand(App& app) {
 }
 
 void Quit(App& app) {
-  CloseDatabaseFiles(app.con, app.engine, app.files);
+  CloseDatabaseFiles(app.engine, app.files);
   ClearScreen(app.con);
   EndProgram(0);
 }

@@ -3,8 +3,8 @@
 // without waiting, turns the plain command letters into their Alt keys,
 // polls the menu bar, and hands navigation keys to the browser and menu
 // choices to their commands. Every command is modal and restores the screen
-// it covers before it returns. The loop ends only through Quit (or a fatal
-// screen), which throws ProgramEnd.
+// it covers before it returns. The loop ends only through Quit, which throws
+// ProgramEnd (or a failure of the catalogue, which throws CatalogueFailure).
 #pragma once
 
 namespace taplog {

@@ -49,7 +49,7 @@ struct SearchWalk {
 };
 
 void Position(SearchWalk& walk, int mode) {
-  PositionOrder(walk.app.con, walk.app.engine, walk.app.files, walk.app.browser.order,
+  PositionOrder(walk.app.engine, walk.app.files, walk.app.browser.order,
                 walk.status, walk.key, walk.recordNumber, mode);
 }
 
@@ -91,7 +91,7 @@ SearchEnd Walk(SearchWalk& walk) {
   App& app = walk.app;
   StandOnFirstCandidate(walk);
   while (walk.status == kStatusOk) {
-    ReadEntryRecord(app.con, app.engine, app.files, app.browser.order, walk.status,
+    ReadEntryRecord(app.engine, app.files, app.browser.order, walk.status,
                     walk.recordNumber, walk.image);
     if (walk.status != kStatusOk) return SearchEnd::ReadFailed;
     ++walk.tested;

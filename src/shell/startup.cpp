@@ -1,7 +1,8 @@
 #include "shell/startup.h"
 
-#include "console/widgets/progress.h"
+#include "console/base/program_end.h"
 #include "shell/app.h"
+#include "shell/catalogue_screen.h"
 
 namespace taplog {
 
@@ -9,8 +10,6 @@ namespace {
 
 const char* const kTitleLine = "TAPLOG  -  the video tape catalogue";
 const char* const kLoadingTitleLine = "TAPLOG  -  the video tape catalogue: opening the catalogue";
-
-constexpr int kTeletypeAttribute = 7;  // as PrintLine writes
 
 std::string Rule() { return std::string(78, char(196)); }
 
@@ -24,22 +23,6 @@ MenuColours MenuColoursFrom(const ColourTable& colours) {
   menu.helpLabel = Colour(colours, 14, 1);
   menu.helpText = Colour(colours, 15, 1);
   return menu;
-}
-
-// The count of records read by a rebuild of the indexes at start, on the
-// row under the line that says why it is done ("... was changed by another
-// program: rebuilding its three indexes ..."). Both reach the terminal
-// before the first record is read, the count again about four times a
-// second and whole at the end; they stay until the main screen replaces
-// them.
-RebuildProgress RebuildProgressOnScreen(Console& con) {
-  const int row = con.cursorRow;
-  ProgressClock clock = StartProgress(con, 0);
-  return [&con, row, clock](uint64_t done, uint64_t total) mutable {
-    if (done != 0 && done != total && !ProgressDue(con, clock)) return;
-    PrintAt(con, CountOfTotal(done, total) + " records", row, 1, kTeletypeAttribute);
-    Flush(con);
-  };
 }
 
 // The first entry of the title order becomes the page anchor; on an empty
@@ -98,7 +81,7 @@ void StartUp(App& app) {
   // The catalogue is claimed before anything is read or written, so a second
   // program on the same catalogue stops before it touches the settings too.
   NameCatalogueFiles(app.files, app.baseName);
-  ClaimCatalogue(con, app.files);
+  ClaimCatalogue(app.files);
 
   LoadBuiltInCodeTables(app.codes);
   app.settings.PrinterPort = 1;
@@ -107,8 +90,14 @@ void StartUp(App& app) {
   SetUpMenuBar(app.menuBar, MenuColoursFrom(app.colours));
   BuildBrowserColours(app);
 
-  CheckDatabaseFiles(con, app.engine, app.files);
-  OpenDatabaseFiles(con, app.engine, app.files, RebuildProgressOnScreen(con));
+  // The first-run question, the reason for a rebuild and its count go on
+  // under the title.
+  ScreenCatalogueUser user(con);
+  if (!CheckDatabaseFiles(user, app.engine, app.files)) {
+    Flush(con);
+    EndProgram(0);  // declined: no file was touched
+  }
+  OpenDatabaseFiles(user, app.engine, app.files);
 
   ClearScreen(con);
   DrawMenuBar(con, app.menuBar);

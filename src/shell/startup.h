@@ -5,8 +5,9 @@
 // reason and the count of records read on the terminal while it works), and
 // the main screen: menu bar on row 1, the browser frame on rows 2-23, the
 // status frame on rows 23-25.
-// Declining a first-run dialog or a fatal file error ends the program
-// (ProgramEnd) before the main screen is painted.
+// Declining a first-run dialog ends the program (ProgramEnd, exit code 0),
+// a catalogue that cannot be opened throws its CatalogueFailure, both
+// before the main screen is painted.
 #pragma once
 
 #include <string>

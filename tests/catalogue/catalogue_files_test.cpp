@@ -86,7 +86,7 @@ TEST(FatalScreen, MissingFirstIndexIsStatusTwoLineByLine) {
   }
   fs::remove("TAPLOG1.NDX");
   Program p;
-  EXPECT_EQ(ExitCodeOf([&] { OpenDatabaseFiles(p.con, p.engine, p.files); }), 1);
+  EXPECT_EQ(ExitCodeOf(p, [&] { OpenDatabaseFiles(p.user, p.engine, p.files); }), 1);
   const std::vector<std::string> expected = {
       " Fatal DBF error",
       "Can't Open database INDEX file: TAPLOG1.NDX",
@@ -236,7 +236,7 @@ TEST(StartUp, WithoutAskingTheFilesAreCreatedOrTheIndexesRebuiltAndNoKeyIsRead) 
   TempDir dir;
   {
     Program p;  // no keys: a question would end the script
-    p.files.createWithoutAsking = true;
+    p.user.createWithoutAsking = true;
     ASSERT_EQ(Start(p), -1);
     EXPECT_EQ(RowTrimmed(p.con, 1), "");
     Add(p, Record("1", "ONE").At("0", "A", "1"));
@@ -246,7 +246,7 @@ TEST(StartUp, WithoutAskingTheFilesAreCreatedOrTheIndexesRebuiltAndNoKeyIsRead) 
     EXPECT_TRUE(fs::exists(name)) << name;
   fs::remove("TAPLOG2.NDX");
   Program p;
-  p.files.createWithoutAsking = true;
+  p.user.createWithoutAsking = true;
   ASSERT_EQ(Start(p), -1);
   EXPECT_EQ(RowTrimmed(p.con, 1), "Index files missing: rebuilding the three indexes from TAPLOG.DBF ...");
   ExpectIndexesMatchTable(p);
@@ -348,7 +348,7 @@ TEST(StartUp, AnUncleanCloseRebuildsTheIndexes) {
     ASSERT_EQ(status, 0);
   }
   Program p;  // the start-up claims the catalogue before anything else
-  ASSERT_EQ(ExitCodeOf([&] { ClaimCatalogue(p.con, p.files); }), -1);
+  ASSERT_EQ(ExitCodeOf(p, [&] { ClaimCatalogue(p.files); }), -1);
   ASSERT_EQ(Start(p), -1);
   EXPECT_EQ(RowTrimmed(p.con, 1),
             "TAPLOG.DBF was not closed properly: rebuilding its three indexes ...");

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "catalogue/reindex.h"
+#include "shell/reindex_dialog.h"
 #include "support/catalogue_fixture.h"
 
 namespace taplog {
@@ -85,7 +85,7 @@ TEST(CatalogueLock, HoldsDuringAndAfterAReindexThatRenamesANewTableIntoPlace) {
   for (const char* title : {"ALIEN", "BRAZIL", "CASABLANCA"})
     Add(first, Record("1", title).At("0", "A", "1"));
   first.current = Read(first, 2);
-  ASSERT_EQ(ExitCodeOf([&] { EraseRecord(first.con, first.engine, first.files, first.current, 2); }),
+  ASSERT_EQ(ExitCodeOf(first, [&] { EraseRecord(first.engine, first.files, first.current, 2); }),
             -1);
   ASSERT_TRUE(fs::remove("TAPLOG.RUN"));
 
@@ -94,8 +94,8 @@ TEST(CatalogueLock, HoldsDuringAndAfterAReindexThatRenamesANewTableIntoPlace) {
     if (during.empty()) during.push_back(StartSecond());
   };
   uint32_t kept = 0;
-  ASSERT_EQ(ExitCodeOf([&] {
-              kept = RebuildDatabase(first.con, first.engine, first.files, first.current,
+  ASSERT_EQ(ExitCodeOf(first, [&] {
+              kept = RebuildDatabaseInDialog(first.con, first.engine, first.files, first.current,
                                      kReindexTop, kReindexLeft);
             }),
             -1);

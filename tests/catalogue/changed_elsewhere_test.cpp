@@ -94,7 +94,7 @@ TEST(ChangedElsewhere, ATableEditedByAnotherDbaseProgramIsReindexedAtTheNextStar
     EXPECT_EQ(Titles(p, 2), byPlace);
     // The changed record's keys are where its fields say: erasing it works.
     p.current = Read(p, 3);
-    ASSERT_EQ(ExitCodeOf([&] { EraseRecord(p.con, p.engine, p.files, p.current, 3); }), -1);
+    ASSERT_EQ(ExitCodeOf(p, [&] { EraseRecord(p.engine, p.files, p.current, 3); }), -1);
     ExpectIndexesMatchTable(p);
     EXPECT_EQ(Titles(p, 1), (std::vector<std::string>{"ALIEN", "ALIEN", "CASABLANCA",
                                                        "METROPOLIS"}));

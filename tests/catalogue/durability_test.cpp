@@ -57,15 +57,15 @@ TEST(Durability, DISABLED_Child) {
     p.previous = Read(p, first);
     p.current = p.previous;
     p.current.Set(TITLE, step);
-    ASSERT_EQ(ExitCodeOf([&] {
-                RewriteRecord(p.con, p.engine, p.files, p.current, p.previous, first);
+    ASSERT_EQ(ExitCodeOf(p, [&] {
+                RewriteRecord(p.engine, p.files, p.current, p.previous, first);
               }),
               -1);
   }
   for (uint32_t number : {first, second}) {
     Mark(number == first ? "erase1" : "erase2");
     p.current = Read(p, number);
-    ASSERT_EQ(ExitCodeOf([&] { EraseRecord(p.con, p.engine, p.files, p.current, number); }), -1);
+    ASSERT_EQ(ExitCodeOf(p, [&] { EraseRecord(p.engine, p.files, p.current, number); }), -1);
   }
   Mark("quit");
   Quit(p);

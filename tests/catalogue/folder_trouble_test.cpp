@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "catalogue/reindex.h"
+#include "shell/reindex_dialog.h"
 #include "support/catalogue_fixture.h"
 #include "support/child_process.h"
 
@@ -42,7 +42,7 @@ std::string InReadOnlyFolder(const std::function<void(Program&)>& step) {
     chmod(".", 0555);
     Program p;
     std::string out = std::to_string(Start(p));
-    if (out == "-1") out += " " + std::to_string(ExitCodeOf([&] { step(p); }));
+    if (out == "-1") out += " " + std::to_string(ExitCodeOf(p, [&] { step(p); }));
     return out + "\n" + FirstLine(p.con) + "\n";
   });
 }
@@ -67,23 +67,23 @@ TEST(ReadOnlyFolder, TheFirstChangeSaysSoAndTheNextStartStillOpens) {
       {"add",
        [](Program& p) {
          p.current = Record("3", "CASABLANCA").At("0", "A", "1");
-         AddRecord(p.con, p.engine, p.files, p.current);
+         AddRecord(p.engine, p.files, p.current);
        }},
       {"change",
        [](Program& p) {
          p.previous = Read(p, 1);
          p.current = p.previous;
          p.current.Set(DESC1, "a new description");
-         RewriteRecord(p.con, p.engine, p.files, p.current, p.previous, 1);
+         RewriteRecord(p.engine, p.files, p.current, p.previous, 1);
        }},
       {"erase",
        [](Program& p) {
          p.current = Read(p, 2);
-         EraseRecord(p.con, p.engine, p.files, p.current, 2);
+         EraseRecord(p.engine, p.files, p.current, 2);
        }},
       {"re-index",
        [](Program& p) {
-         RebuildDatabase(p.con, p.engine, p.files, p.current, kReindexTop, kReindexLeft);
+         RebuildDatabaseInDialog(p.con, p.engine, p.files, p.current, kReindexTop, kReindexLeft);
        },
        "TAPLOG.TMP"},
   };

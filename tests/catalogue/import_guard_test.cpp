@@ -29,7 +29,7 @@ bool Exists(const std::string& name) {
 std::map<std::string, std::string> FilesOfAnImportCutShort(uint32_t count) {
   Program p;
   EXPECT_EQ(Start(p), -1);
-  MarkCatalogueChanging(p.con, p.files);
+  MarkCatalogueChanging(p.files);
   EXPECT_TRUE(BeginImport(p.files, RecordCount(p.engine, p.files.tableHandle)));
   for (uint32_t n = 0; n < count; ++n)
     Add(p, Record(std::to_string(n), "CUT SHORT").At("0", "A", "1"));
@@ -38,29 +38,47 @@ std::map<std::string, std::string> FilesOfAnImportCutShort(uint32_t count) {
   return files;
 }
 
+// Twelve records kept, then an import of seven cut short: as the program
+// left it, and as a machine that stopped may come back, with the table's
+// header counting all seven and only three of them on the disk (a table
+// shorter than its count, which no opening takes as it is).
 TEST(ImportGuard, TheOpeningAfterADeadImportTakesItsRecordsOutFirstAndSaysSo) {
-  TempDir dir;
-  {
-    Program p;
-    CreateCatalogue(p);
-    for (int n = 1; n <= 12; ++n) Add(p, Record(std::to_string(n), "KEPT").At("0", "A", "1"));
-    Quit(p);
-  }
-  const auto cutShort = FilesOfAnImportCutShort(7);
-  for (const auto& entry : std::filesystem::directory_iterator("."))
-    std::filesystem::remove(entry.path());
-  for (const auto& [name, bytes] : cutShort) WriteWholeFile(name, bytes);
+  struct Case {
+    const char* what;
+    uint32_t onTheDisk;  // of the seven; 7: the table as the program left it
+  } cases[] = {{"the program died", 7}, {"the machine stopped", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    {
+      Program p;
+      CreateCatalogue(p);
+      for (int n = 1; n <= 12; ++n) Add(p, Record(std::to_string(n), "KEPT").At("0", "A", "1"));
+      Quit(p);
+    }
+    auto cutShort = FilesOfAnImportCutShort(7);
+    if (c.onTheDisk < 7) {
+      std::string& table = cutShort["TAPLOG.DBF"];
+      table.resize(kTableHeaderLength + (12 + c.onTheDisk) * kRecordLength);
+      table[4] = 19;  // the header counts all seven
+      table[5] = table[6] = table[7] = 0;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+      std::filesystem::remove(entry.path());
+    for (const auto& [name, bytes] : cutShort) WriteWholeFile(name, bytes);
 
-  Program p;
-  ASSERT_EQ(Start(p), -1);
-  EXPECT_EQ(RowTrimmed(p.con, 1),
-            "an import into TAPLOG was cut short: its 7 rows were taken out again");
-  EXPECT_EQ(RowTrimmed(p.con, 2), "");  // one line: the rebuild it asks for says nothing more
-  EXPECT_EQ(RecordCount(p.engine, p.files.tableHandle), 12u);
-  ExpectIndexesMatchTable(p);
-  EXPECT_FALSE(Exists("TAPLOG.IMP"));
-  Quit(p);
-  if (CheckerAvailable()) ExpectCheckerAccepts(dir.path());
+    Program p;
+    ASSERT_EQ(Start(p), -1);
+    EXPECT_EQ(RowTrimmed(p.con, 1), "an import into TAPLOG was cut short: its " +
+                                        std::to_string(c.onTheDisk) +
+                                        " rows were taken out again");
+    EXPECT_EQ(RowTrimmed(p.con, 2), "");  // one line: the rebuild it asks for says nothing more
+    EXPECT_EQ(RecordCount(p.engine, p.files.tableHandle), 12u);
+    ExpectIndexesMatchTable(p);
+    EXPECT_FALSE(Exists("TAPLOG.IMP"));
+    Quit(p);
+    if (CheckerAvailable()) ExpectCheckerAccepts(dir.path());
+  }
 }
 
 TEST(ImportGuard, TheRecordIsMadeNewAndNeverThroughALink) {

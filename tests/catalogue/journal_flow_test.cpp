@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <gtest/gtest.h>
-#include "catalogue/reindex.h"
+#include "shell/reindex_dialog.h"
 #include "support/catalogue_fixture.h"
 namespace taplog {
 namespace {
@@ -25,7 +25,7 @@ TEST(JournalFlow, KilledEraseIsFinishedAtTheNextStartAndReindexLeavesNoJournal) 
     Fill(p, 9);
     oldImage = Read(p, 7).Image();
     p.current = Read(p, 7);
-    ASSERT_EQ(ExitCodeOf([&] { EraseRecord(p.con, p.engine, p.files, p.current, 7); }), -1);
+    ASSERT_EQ(ExitCodeOf(p, [&] { EraseRecord(p.engine, p.files, p.current, 7); }), -1);
     killed = FolderSnapshot();  // what a kill now leaves
     ASSERT_TRUE(killed.count("TAPLOG.DBF.JNL"));
     Quit(p);
@@ -43,7 +43,7 @@ TEST(JournalFlow, KilledEraseIsFinishedAtTheNextStartAndReindexLeavesNoJournal) 
     EXPECT_TRUE(Read(p, 7).Deleted());
     ExpectIndexesMatchTable(p);
     uint32_t kept = 0;
-    ASSERT_EQ(ExitCodeOf([&] { kept = RebuildDatabase(p.con, p.engine, p.files, p.current, kReindexTop, kReindexLeft, ReindexColours{}); }), -1);
+    ASSERT_EQ(ExitCodeOf(p, [&] { kept = RebuildDatabaseInDialog(p.con, p.engine, p.files, p.current, kReindexTop, kReindexLeft, ReindexColours{}); }), -1);
     EXPECT_EQ(kept, 8u);
     EXPECT_FALSE(fs::exists("TAPLOG.DBF.JNL"));
     Quit(p);

@@ -19,7 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include "catalogue/reindex.h"
 #include "config/configuration.h"
 #include "console/base/program_end.h"
 #include "console/base/text.h"
@@ -28,6 +27,7 @@
 #include "records/code_tables.h"
 #include "shell/app.h"
 #include "shell/main_loop.h"
+#include "shell/reindex_dialog.h"
 #include "shell/startup.h"
 #include "support/catalogue_fixture.h"
 #include "support/child_process.h"
@@ -87,7 +87,7 @@ std::map<int, uint32_t> LiveRecords(Program& p) {
     r.Set(CABINET, std::string(1, char('A' + pick(3))));
     r.Set(SHELF, std::to_string(pick(4)));
   };
-  const int exitCode = ExitCodeOf([&] {
+  const int exitCode = ExitCodeOf(p, [&] {
     for (int step = 0; step < kChildOperations; ++step) {
       const int what = where.size() < 20 ? 0 : pick(1000);
       if (what < 400) {
@@ -97,7 +97,7 @@ std::map<int, uint32_t> LiveRecords(Program& p) {
         p.current.Set(DESC1, "ID " + std::to_string(id));
         p.current.Set(DESC2, "V 0");
         Tell(fd, "a " + std::to_string(id));
-        where[id] = AddRecord(p.con, p.engine, p.files, p.current);
+        where[id] = AddRecord(p.engine, p.files, p.current);
         Tell(fd, "A " + std::to_string(id));
       } else if (what < 650) {
         auto [id, number] = anyLive();
@@ -108,23 +108,23 @@ std::map<int, uint32_t> LiveRecords(Program& p) {
         p.current.Set(DESC2, "V " + std::to_string(version));
         const std::string change = std::to_string(id) + " " + std::to_string(version);
         Tell(fd, "c " + change);
-        RewriteRecord(p.con, p.engine, p.files, p.current, p.previous, number);
+        RewriteRecord(p.engine, p.files, p.current, p.previous, number);
         Tell(fd, "C " + change);
       } else if (what < 995) {
         auto [id, number] = anyLive();
         ReadStored(p, number, p.current);
         Tell(fd, "e " + std::to_string(id));
-        EraseRecord(p.con, p.engine, p.files, p.current, number);
+        EraseRecord(p.engine, p.files, p.current, number);
         where.erase(id);
         Tell(fd, "E " + std::to_string(id));
       } else {
         Tell(fd, "r");
-        RebuildDatabase(p.con, p.engine, p.files, p.current, kReindexTop, kReindexLeft);
+        RebuildDatabaseInDialog(p.con, p.engine, p.files, p.current, kReindexTop, kReindexLeft);
         where = LiveRecords(p);
         Tell(fd, "R");
       }
     }
-    CloseDatabaseFiles(p.con, p.engine, p.files);
+    CloseDatabaseFiles(p.engine, p.files);
   });
   _exit(exitCode == -1 ? 0 : 10 + exitCode);
 }
@@ -292,17 +292,17 @@ TEST(KillTest, TheIndexesOfAKilledRunAreRebuiltEvenWhenItsIndexPagesWereLost) {
     close(pipeFds[0]);
     Program p;
     if (Start(p) != -1) _exit(3);
-    const int code = ExitCodeOf([&] {
+    const int code = ExitCodeOf(p, [&] {
       for (int n = 31; n <= 400; ++n) {
         p.current = Record(std::to_string(n), "NEW " + std::to_string(n)).At("0", "A", "1");
-        AddRecord(p.con, p.engine, p.files, p.current);
+        AddRecord(p.engine, p.files, p.current);
       }
       p.previous = Read(p, 5);
       p.current = p.previous;
       p.current.Set(TITLE, "CHANGED");
-      RewriteRecord(p.con, p.engine, p.files, p.current, p.previous, 5);
+      RewriteRecord(p.engine, p.files, p.current, p.previous, 5);
       p.current = Read(p, 7);
-      EraseRecord(p.con, p.engine, p.files, p.current, 7);
+      EraseRecord(p.engine, p.files, p.current, 7);
     });
     Tell(pipeFds[1], code == -1 ? "done" : "failed");
     pause();  // killed here, the catalogue open
@@ -361,6 +361,8 @@ class FormChild {
       RunMainLoop(*app);
     } catch (const ProgramEnd& end) {
       code = end.exitCode;
+    } catch (const CatalogueFailure& failure) {
+      code = ShowCatalogueFailure(con_, failure);
     }
     _exit(code == 0 ? 0 : 10 + code);
   }

@@ -3,7 +3,8 @@
 // a link that stands under their name: the link goes and a file of the
 // program's own takes its place. A catalogue file that is itself a link is
 // the user's way of keeping it elsewhere: it stays a link, and what a
-// re-index or a repair writes anew replaces the file it leads to.
+// re-index or a repair writes anew replaces the file it leads to, when that
+// is a catalogue file of the same kind.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "catalogue/reindex.h"
 #include "records/code_tables.h"
+#include "shell/reindex_dialog.h"
 #include "support/catalogue_fixture.h"
 
 namespace taplog {
@@ -37,7 +38,7 @@ void MakeCatalogueWithAnErasure() {
   for (const char* title : {"ALIEN", "BRAZIL", "CASABLANCA"})
     Add(p, Record("1", title).At("0", "A", "1"));
   p.current = Read(p, 2);
-  ASSERT_EQ(ExitCodeOf([&] { EraseRecord(p.con, p.engine, p.files, p.current, 2); }), -1);
+  ASSERT_EQ(ExitCodeOf(p, [&] { EraseRecord(p.engine, p.files, p.current, 2); }), -1);
   Quit(p);
 }
 
@@ -45,13 +46,13 @@ void ChangeFirstRecord(Program& p, const std::string& title) {
   p.previous = Read(p, 1);
   p.current = p.previous;
   p.current.Set(TITLE, title);
-  ASSERT_EQ(ExitCodeOf([&] { RewriteRecord(p.con, p.engine, p.files, p.current, p.previous, 1); }),
+  ASSERT_EQ(ExitCodeOf(p, [&] { RewriteRecord(p.engine, p.files, p.current, p.previous, 1); }),
             -1);
 }
 
 void Reindex(Program& p) {
-  ASSERT_EQ(ExitCodeOf([&] {
-              RebuildDatabase(p.con, p.engine, p.files, p.current, kReindexTop, kReindexLeft);
+  ASSERT_EQ(ExitCodeOf(p, [&] {
+              RebuildDatabaseInDialog(p.con, p.engine, p.files, p.current, kReindexTop, kReindexLeft);
             }),
             -1);
 }
@@ -142,6 +143,46 @@ TEST(Links, ACatalogueFileThatIsALinkStaysALink) {
     ExpectIndexesMatchTable(next);
     EXPECT_EQ(WalkIndex(next, 1).size(), 2u);
     Quit(next);
+  }
+}
+
+// A folder unpacked from someone else's archive may hold, under a catalogue
+// file's name, a link to any file of the user's. What is made anew replaces
+// a link's target only when that is a catalogue file of the same kind;
+// otherwise the link itself is replaced, and neither the file it leads to nor
+// a file beside that file is touched.
+TEST(Links, ALinkToAFileThatIsNoCatalogueFileIsNeverReplacedThroughIt) {
+  struct Case {
+    const char* what;
+    const char* name;      // the catalogue file that is made a link to the victim
+    bool tableMissing;     // the catalogue is then created, after the question
+    bool opens;            // else the start ends on the fatal screen
+  } cases[] = {
+      {"repair of the indexes", "TAPLOG2.NDX", false, true},
+      {"creation of the indexes", "TAPLOG1.NDX", true, true},
+      {"a table that is no table", "TAPLOG.DBF", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    MakeCatalogueWithAnErasure();
+    if (c.tableMissing) fs::remove("TAPLOG.DBF");
+    WriteWholeFile("victim", kPrecious);
+    WriteWholeFile("victim.TMP", kPrecious);
+    fs::remove(c.name);
+    ASSERT_EQ(symlink("victim", c.name), 0);
+    {
+      Program p({'Y'});
+      const int exitCode = Start(p);
+      EXPECT_EQ(exitCode == -1, c.opens) << exitCode;
+      if (exitCode == -1) {
+        ExpectIndexesMatchTable(p);
+        Quit(p);
+        EXPECT_FALSE(IsLink(c.name));
+      }
+    }
+    EXPECT_EQ(ReadWholeFile("victim"), kPrecious);
+    EXPECT_EQ(ReadWholeFile("victim.TMP"), kPrecious);
   }
 }
 

@@ -84,7 +84,7 @@ TEST(RewriteRecord, TouchesExactlyTheIndexesWhoseKeysChanged) {
     p.previous = Read(p, 2);
     p.current = p.previous;
     p.current.Set(c.field, c.value);
-    ASSERT_EQ(ExitCodeOf([&] { RewriteRecord(p.con, p.engine, p.files, p.current, p.previous, 2); }),
+    ASSERT_EQ(ExitCodeOf(p, [&] { RewriteRecord(p.engine, p.files, p.current, p.previous, 2); }),
               -1);
     const auto after = IndexBytes();
     for (int i = 0; i < kIndexCount; ++i)
@@ -104,7 +104,7 @@ TEST(RewriteRecord, TwinsKeepTheirOwnEntries) {
   p.previous = Read(p, 1);
   p.current = p.previous;
   p.current.Set(TITLE, "DUNE II");
-  ASSERT_EQ(ExitCodeOf([&] { RewriteRecord(p.con, p.engine, p.files, p.current, p.previous, 1); }),
+  ASSERT_EQ(ExitCodeOf(p, [&] { RewriteRecord(p.engine, p.files, p.current, p.previous, 1); }),
             -1);
   ExpectIndexesMatchTable(p);
   EXPECT_EQ(WalkIndex(p, 2).size(), 2u);
@@ -117,7 +117,7 @@ TEST(EraseRecord, MarksTheRecordAndDropsItsThreeKeys) {
   Add(p, Record("1", "ALIEN").At("0", "A", "1"));
   Add(p, Record("2", "BRAZIL").At("0", "A", "1"));
   p.current = Read(p, 1);
-  ASSERT_EQ(ExitCodeOf([&] { EraseRecord(p.con, p.engine, p.files, p.current, 1); }), -1);
+  ASSERT_EQ(ExitCodeOf(p, [&] { EraseRecord(p.engine, p.files, p.current, 1); }), -1);
   const TapeRecord erased = Read(p, 1);
   EXPECT_EQ(erased.bytes[0], '*');
   EXPECT_EQ(erased.Get(TITLE).substr(0, 5), "ALIEN");  // the rest is written unchanged
@@ -146,14 +146,14 @@ TEST(RecordStorage, ARandomRunKeepsTheIndexesInStep) {
       const uint32_t n = live[pick(int(live.size()))];
       p.previous = Read(p, n);
       p.current = r;
-      ASSERT_EQ(ExitCodeOf([&] {
-                  RewriteRecord(p.con, p.engine, p.files, p.current, p.previous, n);
+      ASSERT_EQ(ExitCodeOf(p, [&] {
+                  RewriteRecord(p.engine, p.files, p.current, p.previous, n);
                 }),
                 -1);
     } else {
       const int at = pick(int(live.size()));
       p.current = Read(p, live[at]);
-      ASSERT_EQ(ExitCodeOf([&] { EraseRecord(p.con, p.engine, p.files, p.current, live[at]); }),
+      ASSERT_EQ(ExitCodeOf(p, [&] { EraseRecord(p.engine, p.files, p.current, live[at]); }),
                 -1);
       live.erase(live.begin() + at);
     }
@@ -174,7 +174,7 @@ TEST(RecordStorage, FailuresEndOnTheFatalScreenAndTheNextStartRepairs) {
        [](Program& p) {
          p.previous = Read(p, 1);
          p.current = p.previous;
-         RewriteRecord(p.con, p.engine, p.files, p.current, p.previous, 99);
+         RewriteRecord(p.engine, p.files, p.current, p.previous, 99);
        },
        " /Can't write record to [TAPLOG.DBF] ", kStatusBadRecordNumber},
       {"re-keying against a wrong previous record",
@@ -182,19 +182,19 @@ TEST(RecordStorage, FailuresEndOnTheFatalScreenAndTheNextStartRepairs) {
          p.previous = Record("1", "NOT STORED").At("0", "A", "1");
          p.current = Read(p, 1);
          p.current.Set(SHELF, "7");
-         RewriteRecord(p.con, p.engine, p.files, p.current, p.previous, 1);
+         RewriteRecord(p.engine, p.files, p.current, p.previous, 1);
        },
        " /Can't remove Key from [TAPLOG1.NDX] ", kStatusKeyNotFound},
       {"erasing with keys that are not in the indexes",
        [](Program& p) {
          p.current = Record("1", "NOT STORED").At("0", "A", "1");
-         EraseRecord(p.con, p.engine, p.files, p.current, 1);
+         EraseRecord(p.engine, p.files, p.current, 1);
        },
        " /Can't remove Key from [TAPLOG1.NDX] ", kStatusKeyNotFound},
       {"erasing a record that is not there",
        [](Program& p) {
          p.current = Read(p, 1);
-         EraseRecord(p.con, p.engine, p.files, p.current, 5);
+         EraseRecord(p.engine, p.files, p.current, 5);
        },
        " /Can't write record to [TAPLOG.DBF] ", kStatusBadRecordNumber},
       {"adding with the table closed",
@@ -203,7 +203,7 @@ TEST(RecordStorage, FailuresEndOnTheFatalScreenAndTheNextStartRepairs) {
          CloseTable(p.engine, p.files.tableHandle, status, kCloseCarryOn);
          p.files.tableHandle = 0;
          p.current = Record("9", "LOST").At("0", "A", "1");
-         AddRecord(p.con, p.engine, p.files, p.current);
+         AddRecord(p.engine, p.files, p.current);
        },
        " /Can't write record to [TAPLOG.DBF] ", kStatusBadHandle},
   };
@@ -215,7 +215,7 @@ TEST(RecordStorage, FailuresEndOnTheFatalScreenAndTheNextStartRepairs) {
       CreateCatalogue(p);
       Add(p, Record("1", "ALIEN").At("0", "A", "1"));
       Add(p, Record("2", "BRAZIL").At("0", "A", "1"));
-      ASSERT_EQ(ExitCodeOf([&] { c.step(p); }), 1);
+      ASSERT_EQ(ExitCodeOf(p, [&] { c.step(p); }), 1);
       EXPECT_EQ(RowTrimmed(p.con, 1), " Fatal DBF error");
       EXPECT_EQ(RowText(p.con, 2).substr(0, c.message.size()), c.message);
       EXPECT_EQ(RowTrimmed(p.con, 3), "Table engine error " + std::to_string(c.status));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/reindex_dialog.h"
 #include "support/catalogue_fixture.h"
 
 namespace taplog {
@@ -25,14 +26,14 @@ void Fill(Program& p, int count, const std::vector<int>& erased) {
                .At("0", std::string(1, char('A' + n % 3)), "1"));
   for (int n : erased) {
     p.current = Read(p, n);
-    ASSERT_EQ(ExitCodeOf([&] { EraseRecord(p.con, p.engine, p.files, p.current, n); }), -1);
+    ASSERT_EQ(ExitCodeOf(p, [&] { EraseRecord(p.engine, p.files, p.current, n); }), -1);
   }
 }
 
 uint32_t Rebuild(Program& p) {
   uint32_t kept = 0;
-  EXPECT_EQ(ExitCodeOf([&] {
-              kept = RebuildDatabase(p.con, p.engine, p.files, p.current, kReindexTop,
+  EXPECT_EQ(ExitCodeOf(p, [&] {
+              kept = RebuildDatabaseInDialog(p.con, p.engine, p.files, p.current, kReindexTop,
                                      kReindexLeft, kColours);
             }),
             -1);
@@ -56,7 +57,7 @@ TEST(ReindexDialog, ShowsTheWarningAndAnyKeyButYesChangesNothing) {
     const auto before = FolderSnapshot();
     const std::vector<Cell> screen = p.con.cells;
     p.backend.script = {key};
-    ASSERT_EQ(ExitCodeOf([&] { CompressAndReindex(p.con, p.engine, p.files, p.current); }), -1);
+    ASSERT_EQ(ExitCodeOf(p, [&] { CompressAndReindex(p.con, p.engine, p.files, p.current); }), -1);
     EXPECT_EQ(FolderSnapshot(), before);
     EXPECT_TRUE(SameCells(p.con.cells, screen));
   }
@@ -95,7 +96,7 @@ TEST(Reindex, DropsErasedRecordsKeepsTheOrderAndRenumbers) {
   Program p;
   Fill(p, 8, {1, 2, 5, 8});
   p.backend.script = {'Y'};
-  ASSERT_EQ(ExitCodeOf([&] { CompressAndReindex(p.con, p.engine, p.files, p.current); }), -1);
+  ASSERT_EQ(ExitCodeOf(p, [&] { CompressAndReindex(p.con, p.engine, p.files, p.current); }), -1);
   EXPECT_EQ(RecordCount(p.engine, p.files.tableHandle), 4u);
   EXPECT_EQ(Titles(p), (std::vector<std::string>{"R3", "R4", "R6", "R7"}));
   EXPECT_EQ(p.current.Get(TITLE).substr(0, 3), "R7 ");  // the last kept record
@@ -118,7 +119,7 @@ TEST(Reindex, KeepsTheLanguageDriverOfATableMadeElsewhere) {
   WriteWholeFile("TAPLOG.DBF", table);
   Program p({'Y'});
   ASSERT_EQ(Start(p), -1);
-  ASSERT_EQ(ExitCodeOf([&] { CompressAndReindex(p.con, p.engine, p.files, p.current); }), -1);
+  ASSERT_EQ(ExitCodeOf(p, [&] { CompressAndReindex(p.con, p.engine, p.files, p.current); }), -1);
   Quit(p);
   table = ReadWholeFile("TAPLOG.DBF");
   ASSERT_EQ(table.size(), 897u + 2u * 553u + 1u);
@@ -257,8 +258,8 @@ TEST(Reindex, AFailedWriteLeavesTheCatalogueAsItWas) {
   Program p;
   ASSERT_EQ(Start(p), -1);
   fs::create_directory("TAPLOG.TMP");  // the new table cannot be written
-  ASSERT_EQ(ExitCodeOf([&] {
-              RebuildDatabase(p.con, p.engine, p.files, p.current, kReindexTop, kReindexLeft);
+  ASSERT_EQ(ExitCodeOf(p, [&] {
+              RebuildDatabaseInDialog(p.con, p.engine, p.files, p.current, kReindexTop, kReindexLeft);
             }),
             1);
   EXPECT_EQ(RowTrimmed(p.con, 1), " Fatal DOS error");

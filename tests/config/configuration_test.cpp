@@ -233,6 +233,20 @@ TEST_F(ConfigurationTest, AFileThatIsALinkStaysALinkAndItsTargetGetsTheSave) {
   EXPECT_EQ(names, std::vector<std::string>{"mine.CFG"});
 }
 
+// A folder unpacked from someone else's archive may hold, under the
+// configuration's name, a link to any file of the user's: the save goes
+// through a link only to a configuration file.
+TEST_F(ConfigurationTest, ALinkToAFileThatIsNoConfigurationIsReplacedNotWrittenThrough) {
+  const std::string precious = "a file of the user's that no save may touch\n";
+  WriteWholeFile("victim", precious);
+  ASSERT_EQ(symlink("victim", "TAPLOG.CFG"), 0);
+  LoadConfiguration(con, "TAPLOG", settings, tables);
+  ASSERT_TRUE(SaveConfiguration("TAPLOG", settings, tables));
+  EXPECT_EQ(ReadWholeFile("victim"), precious);
+  EXPECT_FALSE(std::filesystem::is_symlink("TAPLOG.CFG"));
+  EXPECT_EQ(ReadWholeFile("TAPLOG.CFG").compare(0, 9, "Color is "), 0);
+}
+
 TEST_F(ConfigurationTest, WhatAKilledSaveLeftIsRemovedAtTheNextLoad) {
   std::filesystem::create_directory("elsewhere");
   WriteWholeFile("elsewhere/mine.CFG", FreshFileText());

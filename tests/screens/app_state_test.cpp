@@ -38,7 +38,7 @@ class OnAppState : public ::testing::Test {
   }
   void TearDown() override {
     backend.checkpoint = nullptr;
-    if (app) CloseDatabaseFiles(con, app->engine, app->files);
+    if (app) CloseDatabaseFiles(app->engine, app->files);
   }
   // From now on each backend call moves the clock by ticks and notes row.
   void Watch(int ticks, int row) {
@@ -153,7 +153,7 @@ TEST_F(OnAppState, ASearchFromAGoneEntryTestsTheEntryInItsPlace) {
   ReadRecord(app->engine, app->files.tableHandle, status, gone, image);
   TapeRecord record;
   record.SetImage(image);
-  EraseRecord(con, app->engine, app->files, record, gone);
+  EraseRecord(app->engine, app->files, record, gone);
   app->searchText = "Title 03";
   backend.Press(kKeyEnter);
   Search(*app);

@@ -31,7 +31,7 @@ class BrowserAnchor : public ::testing::Test {
     MainLoopPass(*app);
   }
   void TearDown() override {
-    if (app) CloseDatabaseFiles(con, app->engine, app->files);
+    if (app) CloseDatabaseFiles(app->engine, app->files);
   }
   void Key(int key) {
     backend.Press(key);
@@ -54,7 +54,7 @@ class BrowserAnchor : public ::testing::Test {
     ReadRecord(app->engine, app->files.tableHandle, status, recordNumber, buffer);
     ASSERT_EQ(status, 0);
     record.SetImage(buffer);
-    EraseRecord(con, app->engine, app->files, record, recordNumber);
+    EraseRecord(app->engine, app->files, record, recordNumber);
   }
   void Retitle(uint32_t recordNumber, const std::string& title) {
     TapeRecord record, previous;
@@ -65,7 +65,7 @@ class BrowserAnchor : public ::testing::Test {
     record.SetImage(buffer);
     previous = record;
     record.Set(TITLE, title);
-    RewriteRecord(con, app->engine, app->files, record, previous, recordNumber);
+    RewriteRecord(app->engine, app->files, record, previous, recordNumber);
   }
 
   TempDir dir;

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include "catalogue/close_record.h"
-#include "console/base/program_end.h"
 #include "console/screen/memory_backend.h"
 #include "screen_helpers.h"
 
@@ -310,7 +309,8 @@ TEST_F(MainScreen, AnEndFromOutsideClosesTheCatalogueAsQuitDoes) {
   backend.Press(kKeyTab);
   backend.Type("ADDED");
   backend.Press(kKeyF10);
-  backend.whenScriptUsedUp = [] { throw ProgramEnd{130}; };  // as the terminal ends it
+  // The terminal ends the input at a signal; the program ends at that read.
+  backend.whenScriptUsedUp = [&backend] { backend.keyboard.endCode = 130; };
   EXPECT_EQ(RunTaplog(con), 130);
   CatalogueFiles files;
   NameCatalogueFiles(files, "SAMPLE");

@@ -5,7 +5,10 @@
 // and stay until the main screen replaces them.
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "screen_helpers.h"
+#include "support/child_process.h"
 #include "support/foreign_edit.h"
 
 namespace taplog::testing {
@@ -107,6 +110,27 @@ TEST_F(StartUpRebuild, TheLineAndTheCountReachTheTerminalBeforeTheRebuild) {
     EXPECT_EQ(d().WaitEnd(), 0);
     driver.reset();
   }
+}
+
+// A start that cannot write (a full disk: here a child limited to empty
+// files) ends on the fatal screen that says why, and that screen stays: the
+// end closes nothing more over it.
+TEST(StartUpOnAFullDisk, TheFatalScreenSaysTheDiskIsFullAndStays) {
+  TempDir folder;
+  WriteConfigurationFile("SAMPLE", true);
+  CreateCatalogue("SAMPLE", NumberedRecords(40));
+  std::filesystem::remove("SAMPLE.RUN");  // no record of a clean close: the start repairs
+  const std::string shown = InChild({false, 0}, [] {
+    ProgramDriver d(RunTaplog);
+    d.Type("d");
+    std::string out = std::to_string(d.WaitEnd()) + "\n";
+    for (int row = 1; row <= 3; ++row) {
+      const std::string text = RowText(d.screen(), row);
+      out += text.substr(0, text.find_last_not_of(' ') + 1) + "\n";
+    }
+    return out;
+  });
+  EXPECT_EQ(shown, "1\n Fatal DOS error\nCan't write SAMPLE.RUN\nDisk is full\n");
 }
 
 }  // namespace

@@ -15,22 +15,32 @@
 namespace taplog::testing {
 
 void CreateCatalogue(const std::string& base, const std::vector<TapeRecord>& records) {
-  Program p;
-  NameCatalogueFiles(p.files, base);
-  CreateCatalogue(p);
-  for (const TapeRecord& record : records) Add(p, record);
-  Quit(p);
+  CatalogueUser user;  // answers the first-run question yes
+  TableEngine engine;
+  CatalogueFiles files;
+  NameCatalogueFiles(files, base);
+  ASSERT_TRUE(CheckDatabaseFiles(user, engine, files));
+  OpenDatabaseFiles(user, engine, files);
+  for (TapeRecord record : records) AddRecord(engine, files, record);
+  CloseDatabaseFiles(engine, files);
 }
 
 void EraseCatalogueRecords(const std::string& base, const std::vector<uint32_t>& numbers) {
-  Program p;
-  NameCatalogueFiles(p.files, base);
-  ASSERT_EQ(Start(p), -1);
+  CatalogueUser user;
+  TableEngine engine;
+  CatalogueFiles files;
+  NameCatalogueFiles(files, base);
+  ASSERT_TRUE(CheckDatabaseFiles(user, engine, files));
+  OpenDatabaseFiles(user, engine, files);
   for (uint32_t n : numbers) {
-    p.current = Read(p, n);
-    EXPECT_EQ(ExitCodeOf([&] { EraseRecord(p.con, p.engine, p.files, p.current, n); }), -1);
+    std::string image(kRecordLength, ' ');
+    int status = 0;
+    ReadRecord(engine, files.tableHandle, status, n, image);
+    TapeRecord record;
+    record.SetImage(image);
+    EraseRecord(engine, files, record, n);
   }
-  Quit(p);
+  CloseDatabaseFiles(engine, files);
 }
 
 std::vector<TapeRecord> TableFileRecords(const std::string& base) {

@@ -24,7 +24,7 @@
 #include "catalogue/tape_record.h"
 #include "console/screen/backend.h"
 #include "console/screen/console.h"
-#include "console/base/program_end.h"
+#include "shell/catalogue_screen.h"
 #include "support/outside_files.h"
 #include "support/record_builder.h"
 #include "support/run_command.h"
@@ -63,6 +63,20 @@ class ScriptBackend : public ConsoleBackend {
   int64_t ticks = 0;
 };
 
+// The catalogue layer's user as the program's start-up has it, on the
+// test console (the first-run question and the notices), but showing no
+// count of a rebuild; with createWithoutAsking set the first-run question
+// is answered yes without being asked, as a companion program answers it.
+class StartUser : public ScreenCatalogueUser {
+ public:
+  explicit StartUser(Console& con) : ScreenCatalogueUser(con) {}
+  bool ConfirmCreate() override {
+    return createWithoutAsking || ScreenCatalogueUser::ConfirmCreate();
+  }
+  void Progress(uint64_t, uint64_t) override {}
+  bool createWithoutAsking = false;
+};
+
 // Everything one run of the program holds for the catalogue.
 struct Program {
   explicit Program(std::deque<int> keys = {}) {
@@ -73,29 +87,34 @@ struct Program {
   }
   ScriptBackend backend;
   Console con;
+  StartUser user{con};
   TableEngine engine;
   CatalogueFiles files;
   TapeRecord current;
   TapeRecord previous;
 };
 
-// Runs step; gives the exit code it ended the program with, or -1 when it
-// returned.
-inline int ExitCodeOf(const std::function<void()>& step) {
+// Runs step in program p; gives the exit code the program ends with when
+// the catalogue layer gives up in it (the failure shown on p's screen as the
+// program shows it), or -1 when it returned.
+inline int ExitCodeOf(Program& p, const std::function<void()>& step) {
   try {
     step();
-  } catch (const ProgramEnd& end) {
-    return end.exitCode;
+  } catch (const CatalogueFailure& failure) {
+    return ShowCatalogueFailure(p.con, failure);
   }
   return -1;
 }
 
-// Starts the program on the catalogue as the start-up does; -1 when open.
+// Starts the program on the catalogue as the start-up does; -1 when open, 0
+// when the first-run question was declined.
 inline int Start(Program& p) {
-  return ExitCodeOf([&] {
-    CheckDatabaseFiles(p.con, p.engine, p.files);
-    OpenDatabaseFiles(p.con, p.engine, p.files);
+  bool declined = false;
+  const int code = ExitCodeOf(p, [&] {
+    declined = !CheckDatabaseFiles(p.user, p.engine, p.files);
+    if (!declined) OpenDatabaseFiles(p.user, p.engine, p.files);
   });
+  return declined ? 0 : code;
 }
 
 // A fresh, empty catalogue, opened.
@@ -105,13 +124,13 @@ inline void CreateCatalogue(Program& p) {
 }
 
 inline void Quit(Program& p) {
-  ASSERT_EQ(ExitCodeOf([&] { CloseDatabaseFiles(p.con, p.engine, p.files); }), -1);
+  ASSERT_EQ(ExitCodeOf(p, [&] { CloseDatabaseFiles(p.engine, p.files); }), -1);
 }
 
 inline uint32_t Add(Program& p, const TapeRecord& record) {
   p.current = record;
   uint32_t number = 0;
-  EXPECT_EQ(ExitCodeOf([&] { number = AddRecord(p.con, p.engine, p.files, p.current); }), -1);
+  EXPECT_EQ(ExitCodeOf(p, [&] { number = AddRecord(p.engine, p.files, p.current); }), -1);
   return number;
 }
 

@@ -82,7 +82,17 @@ int Demo(Console& con) {
   }
 }
 
+// The demo's own ends, and the end of the input, as the program ends there.
+int RunDemo(Console& con) {
+  con.onInputEnd = [](int exitCode) { EndProgram(exitCode); };
+  try {
+    return Demo(con);
+  } catch (const ProgramEnd& end) {
+    return end.exitCode;
+  }
+}
+
 }  // namespace
 }  // namespace taplog
 
-int main() { return taplog::RunOnTerminal(taplog::Demo); }
+int main() { return taplog::RunOnTerminal(taplog::RunDemo); }

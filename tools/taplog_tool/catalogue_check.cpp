@@ -34,7 +34,7 @@ int RunCheck(const std::string& baseName, std::FILE* out, std::FILE* err) {
   }
   ToolCatalogue catalogue(err);
   NameCatalogueFiles(catalogue.files, baseName);
-  ClaimCatalogue(catalogue.con, catalogue.files);
+  ClaimCatalogue(catalogue.files);
   CheckReport report = CheckCatalogueFiles(baseName);
   if (ImportUnfinished(catalogue.files)) {
     report.lines.push_back("note  " + ImportGuardName(catalogue.files) +

@@ -60,7 +60,9 @@ bool CheckFieldList(Report& r, const std::string& name, const std::string& head)
     if (head.compare(static_cast<size_t>(32 + 32 * field), 11, padded) != 0 || d.type != 'C' ||
         d.width != want.width || d.decimals != 0)
       wrong.Add("field " + std::to_string(field + 1) + " " + Shown(d.name) + " " +
-                std::string(1, d.type) + " " + std::to_string(d.width) + "." +
+                (d.type >= 0x20 && d.type < 0x7F ? std::string(1, d.type)
+                                                 : Hex(static_cast<uint8_t>(d.type))) +
+                " " + std::to_string(d.width) + "." +
                 std::to_string(d.decimals) + ", not " + want.name + " C " +
                 std::to_string(want.width) + ".0");
   }

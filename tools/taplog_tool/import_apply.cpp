@@ -1,57 +1,16 @@
 #include "import_apply.h"
 
-#include <stdio.h>
-
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "catalogue/import_guard.h"
 #include "catalogue/index_rebuild.h"
 #include "catalogue/record_storage.h"
-#include "console/base/program_end.h"
 #include "tool_catalogue.h"
 
 namespace taplog::tool {
 
 namespace {
-
-// The catalogue layer's lines are held back while the part of the import
-// that may fail inside it runs: a failure there is told in the import's own
-// words, not by the fatal text. What a success brings is passed on.
-class HeldLines {
- public:
-  explicit HeldLines(Console& con) : con_(con), shown_(con.lineOutput) {
-    if (shown_ != nullptr) held_ = open_memstream(&text_, &size_);
-    if (held_ != nullptr) con_.lineOutput = held_;
-  }
-  ~HeldLines() { Drop(); }
-  HeldLines(const HeldLines&) = delete;
-  HeldLines& operator=(const HeldLines&) = delete;
-
-  void Release() {
-    if (held_ == nullptr) return;
-    std::fflush(held_);
-    if (size_ > 0) std::fwrite(text_, 1, size_, shown_);
-    Drop();
-  }
-
- private:
-  void Drop() {
-    if (held_ == nullptr) return;
-    con_.lineOutput = shown_;
-    std::fclose(held_);
-    std::free(text_);
-    held_ = nullptr;
-    text_ = nullptr;
-  }
-
-  Console& con_;
-  std::FILE* shown_;
-  std::FILE* held_ = nullptr;
-  char* text_ = nullptr;
-  size_t size_ = 0;
-};
 
 // Closes whatever a failure left open, statuses ignored: the table is
 // opened again to be cut back.
@@ -81,7 +40,7 @@ ImportWriter::ImportWriter(ToolCatalogue& catalogue, const StopSignals& stop)
 bool ImportWriter::Begin() {
   ToolCatalogue& c = catalogue_;
   startCount_ = RecordCount(c.engine, c.files.tableHandle);
-  MarkCatalogueChanging(c.con, c.files);
+  MarkCatalogueChanging(c.files);
   if (!BeginImport(c.files, startCount_)) {
     GiveUp(ImportEnd::Failed, errno, ImportGuardName(c.files));
     return false;
@@ -123,29 +82,27 @@ ImportOutcome ImportWriter::Finish(uint64_t expected) {
   }
   ToolCatalogue& c = catalogue_;
   std::string writing = c.files.tableName;
-  {
-    HeldLines held(c.con);
-    try {
-      SetSyncWrites(c.engine, true);  // the table's close forces it to the disk
-      CloseIndexFiles(c.con, c.engine, c.files);
-      CloseTableFile(c.con, c.engine, c.files);
-      writing = "the new indexes";
-      c.files.indexesNeedRebuild = true;
-      OpenDatabaseFiles(c.con, c.engine, c.files);
-      if (stop_.Requested()) {
-        GiveUp(ImportEnd::Stopped);
-      } else if (!EndImport(c.files)) {
-        GiveUp(ImportEnd::Failed, errno, ImportGuardName(c.files));
-      } else {
-        held.Release();
-        return outcome_;
-      }
-    } catch (const ProgramEnd&) {
-      GiveUp(ImportEnd::Failed, errno, writing);
+  // A failure inside the catalogue layer here is told in the import's own
+  // words, not by the layer's fatal lines.
+  try {
+    SetSyncWrites(c.engine, true);  // the table's close forces it to the disk
+    CloseIndexFiles(c.engine, c.files);
+    CloseTableFile(c.engine, c.files);
+    writing = "the new indexes";
+    c.files.indexesNeedRebuild = true;
+    OpenDatabaseFiles(c.user, c.engine, c.files);
+    if (stop_.Requested()) {
+      GiveUp(ImportEnd::Stopped);
+    } else if (!EndImport(c.files)) {
+      GiveUp(ImportEnd::Failed, errno, ImportGuardName(c.files));
+    } else {
+      return outcome_;
     }
+  } catch (const CatalogueFailure&) {
+    GiveUp(ImportEnd::Failed, errno, writing);
   }
   // A fatal end let the lock go; it is taken again to undo.
-  ClaimCatalogue(c.con, c.files);
+  ClaimCatalogue(c.files);
   TakeBack(true);
   return outcome_;
 }
@@ -153,12 +110,12 @@ ImportOutcome ImportWriter::Finish(uint64_t expected) {
 void ImportWriter::TakeBack(bool indexesRebuilt) {
   ToolCatalogue& c = catalogue_;
   CloseQuietly(c.engine, c.files);
-  TakeImportBack(c.con, c.engine, c.files, startCount_);
+  TakeImportBack(c.engine, c.files, startCount_);
   if (indexesRebuilt) {
     RemoveTemporaryFiles(c.files);
     c.files.indexesNeedRebuild = true;
   }
-  OpenDatabaseFiles(c.con, c.engine, c.files);
+  OpenDatabaseFiles(c.user, c.engine, c.files);
 }
 
 }  // namespace taplog::tool

@@ -125,4 +125,26 @@ bool Utf8ToCp437(const std::string& text, std::string& bytes, std::string& error
   return RefuseControlBytes(text, bytes, error);
 }
 
+std::string ShownText(const std::string& utf8) {
+  std::string shown;
+  for (size_t at = 0; at < utf8.size();) {
+    char32_t codePoint = 0;
+    const size_t length = DecodeUtf8(utf8, at, codePoint);
+    const unsigned char byte = static_cast<unsigned char>(utf8[at]);
+    if (length == 0) {
+      shown += ByteName("0x%02X", byte);
+      ++at;
+      continue;
+    }
+    if (IsControlByte(byte))
+      AppendCp437AsUtf8(utf8.substr(at, 1), shown);
+    else if (codePoint >= 0x80 && codePoint <= 0x9F)
+      shown += CodePointName(codePoint, "");
+    else
+      shown.append(utf8, at, length);
+    at += length;
+  }
+  return shown;
+}
+
 }  // namespace taplog::tool

@@ -30,4 +30,10 @@ std::string Cp437ToUtf8(const std::string& bytes);
 // "U+20AC \"€\" has no code page 437 character").
 bool Utf8ToCp437(const std::string& text, std::string& bytes, std::string& error);
 
+// Text read from a file as a message shows it, so that nothing of the file
+// acts on the terminal: a control character as its glyph, a C1 control
+// character as its number ("U+009B"), a byte that is no part of UTF-8 as
+// its value ("0x9B"); everything else as it is.
+std::string ShownText(const std::string& utf8);
+
 }  // namespace taplog::tool

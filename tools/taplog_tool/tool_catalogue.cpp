@@ -5,13 +5,19 @@
 
 #include "config/configuration.h"
 #include "console/base/files.h"
-#include "console/base/program_end.h"
 #include "output_stream.h"
 
 namespace taplog::tool {
 
-ToolCatalogue::ToolCatalogue(std::FILE* messageStream) : messages(messageStream) {
-  con.lineOutput = messageStream;
+void ToolCatalogueUser::Notice(const std::string& line) {
+  std::fprintf(messages_, "%s\n", line.c_str());
+}
+
+void ReportCatalogueFailure(const CatalogueFailure& failure, std::FILE* err) {
+  for (const std::string& line : failure.lines) std::fprintf(err, "%s\n", line.c_str());
+}
+
+ToolCatalogue::ToolCatalogue(std::FILE* messageStream) : user(messageStream), messages(messageStream) {
   // The lock names the tool to a program it keeps off, and the tool's own
   // refusal carries its name as its other messages do.
   files.programName = "taplog-tool";
@@ -47,9 +53,9 @@ bool OpenToolCatalogue(ToolCatalogue& catalogue, const std::string& baseName,
   // indexes anew); the run marker covers a run that dies before that, as in
   // the program.
   SetSyncWrites(catalogue.engine, false);
-  catalogue.files.createWithoutAsking = true;
-  CheckDatabaseFiles(catalogue.con, catalogue.engine, catalogue.files);
-  OpenDatabaseFiles(catalogue.con, catalogue.engine, catalogue.files);
+  // The tool's user answers the first-run question yes without asking.
+  if (!CheckDatabaseFiles(catalogue.user, catalogue.engine, catalogue.files)) return false;
+  OpenDatabaseFiles(catalogue.user, catalogue.engine, catalogue.files);
   return true;
 }
 
@@ -57,7 +63,7 @@ bool OpenToolCatalogueForOutput(ToolCatalogue& catalogue, const std::string& bas
                                 std::FILE* out) {
   try {
     if (OpenToolCatalogue(catalogue, baseName, false)) return true;
-  } catch (const ProgramEnd&) {  // refused by the catalogue layer, which has said why
+  } catch (const CatalogueFailure&) {  // refused by the catalogue layer: the caller says why
     RemoveEmptyOutputFile(out);
     throw;
   }
@@ -69,7 +75,7 @@ void CloseToolCatalogue(ToolCatalogue& catalogue) {
   // The tool's writes go unsynced; closing with syncs on forces every changed
   // file to the disk before the close is recorded.
   SetSyncWrites(catalogue.engine, true);
-  CloseDatabaseFiles(catalogue.con, catalogue.engine, catalogue.files);
+  CloseDatabaseFiles(catalogue.engine, catalogue.files);
 }
 
 void LoadCatalogueNames(const std::string& baseName, CodeTables& codes) {
@@ -100,8 +106,8 @@ void ForEachInOrder(ToolCatalogue& catalogue, int order, const RecordVisit& visi
   while (status == kStatusOk) {
     ReadRecord(engine, files.tableHandle, status, recordNumber, buffer);
     if (status != kStatusOk)
-      FatalDatabaseError(catalogue.con, engine, files,
-                         " /Can't read record from [" + files.tableName + "] ", status);
+      FatalDatabaseError(engine, files, " /Can't read record from [" + files.tableName + "] ",
+                         status);
     record.SetImage(buffer);
     // An index entry of an erased record (other dBASE programs leave them)
     // is passed over.
@@ -111,8 +117,8 @@ void ForEachInOrder(ToolCatalogue& catalogue, int order, const RecordVisit& visi
   // A damaged index ends as in the program: the run marker stays armed, so
   // the next start rebuilds the indexes.
   if (status != kStatusEndOfIndex)
-    FatalDatabaseError(catalogue.con, engine, files,
-                       "Can't read database INDEX file: " + files.indexNames[index], status);
+    FatalDatabaseError(engine, files, "Can't read database INDEX file: " + files.indexNames[index],
+                       status);
 }
 
 void ForEachInTapeOrder(ToolCatalogue& catalogue, const RecordVisit& visit) {

@@ -3,9 +3,10 @@
 // it keeps off and is refused as "taplog-tool: <base> is open in taplog";
 // the repair after a run that died
 // with the catalogue open or with indexes missing, the checks of the four
-// files), with the layer's messages on the tool's standard error instead of
-// a screen. A failure inside the layer ends the command by ProgramEnd, which
-// RunTaplogTool turns into exit status 2.
+// files), with the layer's notices on the tool's standard error instead of
+// a screen. A failure inside the layer ends the command by its
+// CatalogueFailure, which RunTaplogTool reports on standard error and turns
+// into exit status 2.
 #pragma once
 
 #include <cstdint>
@@ -17,17 +18,31 @@
 #include "catalogue/engine/table_engine.h"
 #include "catalogue/tape_record.h"
 #include "config/configuration.h"
-#include "console/screen/console.h"
 #include "records/code_tables.h"
 
 namespace taplog::tool {
+
+// The catalogue layer as the tool hears it: each notice a line on the
+// messages stream. The first-run question is never asked (a missing
+// catalogue is made as if the answer were yes) and progress goes unseen.
+class ToolCatalogueUser : public CatalogueUser {
+ public:
+  explicit ToolCatalogueUser(std::FILE* messages) : messages_(messages) {}
+  void Notice(const std::string& line) override;
+
+ private:
+  std::FILE* messages_;
+};
+
+// The failure's lines on err, one to a line, as the layer words them.
+void ReportCatalogueFailure(const CatalogueFailure& failure, std::FILE* err);
 
 struct ToolCatalogue {
   explicit ToolCatalogue(std::FILE* messages);
   ToolCatalogue(const ToolCatalogue&) = delete;
   ToolCatalogue& operator=(const ToolCatalogue&) = delete;
 
-  Console con;
+  ToolCatalogueUser user;
   TableEngine engine;
   CatalogueFiles files;
   CodeTables codes;  // built-in tables with the names of "<base>.CFG"
@@ -51,7 +66,7 @@ bool OpenToolCatalogue(ToolCatalogue& catalogue, const std::string& baseName,
 
 // OpenToolCatalogue without creating, for a command whose results go to
 // out: when the catalogue cannot be opened (false, or the catalogue layer's
-// ProgramEnd, passed on), the empty file the shell made for out is removed
+// CatalogueFailure, passed on), the empty file the shell made for out is removed
 // (RemoveEmptyOutputFile), so a failed export leaves no empty file behind.
 bool OpenToolCatalogueForOutput(ToolCatalogue& catalogue, const std::string& baseName,
                                 std::FILE* out);
@@ -70,7 +85,7 @@ void LoadCatalogueConfiguration(const std::string& baseName, Settings& settings,
 
 // Visits every live record in the order of index `order` (1 tape number,
 // 2 title, 3 cabinet) with its record number, until visit gives false. A
-// failing index or table ends on the fatal message (ProgramEnd).
+// failing index or table is a fatal failure (CatalogueFailure).
 using RecordVisit = std::function<bool(const TapeRecord&, uint32_t)>;
 void ForEachInOrder(ToolCatalogue& catalogue, int order, const RecordVisit& visit);
 // The same in tape-number order (index 1).

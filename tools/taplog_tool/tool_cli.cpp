@@ -8,13 +8,13 @@
 #include <string>
 
 #include "catalogue_check.h"
-#include "console/base/program_end.h"
 #include "html_export.h"
 #include "loans.h"
 #ifdef TAPLOG_TOOL_PDF
 #include "pdf_command.h"
 #endif
 #include "tape_map.h"
+#include "tool_catalogue.h"
 #include "transfer.h"
 
 namespace taplog::tool {
@@ -184,8 +184,9 @@ int RunTaplogTool(int argc, const char* const* argv, const ToolEnvironment& env)
   }
   try {
     return RunCommand(app, options, env);
-  } catch (const ProgramEnd&) {
-    return kUsage;  // the catalogue layer has said why on err
+  } catch (const CatalogueFailure& failure) {
+    ReportCatalogueFailure(failure, env.err);
+    return kUsage;
   } catch (const std::exception& error) {
     std::fprintf(env.err, "taplog-tool: %s\n", error.what());
     return kUsage;

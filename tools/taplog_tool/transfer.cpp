@@ -19,6 +19,7 @@
 #include "output_stream.h"
 #include "record_columns.h"
 #include "records/form_values.h"
+#include "text_codec.h"
 #include "tool_catalogue.h"
 
 namespace taplog::tool {
@@ -52,11 +53,12 @@ class RowRecords : public RowSink {
     } else if (role >= 0) {
       // Two columns for one field: the second one is the fault.
       if (std::count(roles_.begin(), roles_.end(), role) > 1)
-        AddFault(line, "column \"" + name + "\" is given twice");
+        AddFault(line, "column \"" + ShownText(name) + "\" is given twice");
     }
   }
 
   void Row(const SourceRow& row) override {
+    ++handed_;
     FieldValues given;
     bool anyText = false;
     unguarded_.resize(row.values.size());
@@ -98,6 +100,7 @@ class RowRecords : public RowSink {
 
   void RowFault(int line, int, const std::string& message) override {
     ++rows_;
+    ++handed_;
     AddFault(line, message);
   }
 
@@ -105,8 +108,9 @@ class RowRecords : public RowSink {
     int line;
     std::string message;
   };
-  // Every fault, in the order met; the unknown columns of one line are one
-  // fault line.
+  // Every fault, in the order met; the unknown columns met before one row
+  // (the header of a CSV file, the keys of one JSON object, however many
+  // lines they take) are one fault line, at the line of the first.
   std::vector<Fault> Faults() const {
     std::vector<Fault> all = faults_;
     for (const UnknownColumns& unknown : unknown_) all.push_back({unknown.line, UnknownText(unknown)});
@@ -132,6 +136,7 @@ class RowRecords : public RowSink {
 
  private:
   struct UnknownColumns {
+    uint64_t row;  // the rows handed on before them
     int line;
     size_t count;
     std::vector<std::string> names;  // the first few
@@ -140,17 +145,17 @@ class RowRecords : public RowSink {
   void AddFault(int line, const std::string& message) { faults_.push_back({line, message}); }
 
   void NoteUnknownColumn(int line, const std::string& name) {
-    if (unknown_.empty() || unknown_.back().line != line) unknown_.push_back({line, 0, {}});
+    if (unknown_.empty() || unknown_.back().row != handed_) unknown_.push_back({handed_, line, 0, {}});
     UnknownColumns& unknown = unknown_.back();
     if (unknown.names.size() < kUnknownColumnsNamed) unknown.names.push_back(name);
     ++unknown.count;
   }
 
   static std::string UnknownText(const UnknownColumns& unknown) {
-    if (unknown.count == 1) return "unknown column \"" + unknown.names[0] + "\"";
+    if (unknown.count == 1) return "unknown column \"" + ShownText(unknown.names[0]) + "\"";
     std::string text = std::to_string(unknown.count) + " unknown columns: ";
     for (size_t i = 0; i < unknown.names.size(); ++i)
-      text += (i > 0 ? ", \"" : "\"") + unknown.names[i] + "\"";
+      text += (i > 0 ? ", \"" : "\"") + ShownText(unknown.names[i]) + "\"";
     if (unknown.count > unknown.names.size())
       text += " and " + std::to_string(unknown.count - unknown.names.size()) + " more";
     return text;
@@ -168,6 +173,7 @@ class RowRecords : public RowSink {
   uint64_t leadingWithoutTape_ = 0;
   uint64_t rows_ = 0;
   uint64_t emptyRows_ = 0;
+  uint64_t handed_ = 0;  // rows and faulty rows the reader handed on
 };
 
 // Hands every sound record to put while the file has shown no fault; when

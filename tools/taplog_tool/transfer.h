@@ -13,7 +13,8 @@
 // code the pickers would not take, a cost that is no number, text code page
 // 437 cannot hold, a control character, a row of the wrong length, a file that is not CSV or
 // JSON) is reported with its line, and the catalogue is left as it was; the
-// unknown columns of one line are one line, with their count. A plain file
+// unknown columns of the header (or of one JSON object) are one line, with their
+// count, and no control character of a name is written. A plain file
 // is then read a second time; the sound records of any other input (a
 // pipe, standard input) wait meanwhile in a temporary spool. The records
 // are added all or nothing (import_apply.h): whatever stops the import, a

@@ -31,9 +31,13 @@ struct InputEvent {
 
 // The console's keyboard: the events that have arrived and are not yet read,
 // in order. It lives with the backend because a Console is a plain struct of
-// cells; console.cpp alone changes it, backends only append.
+// cells; console.cpp alone changes it, backends only append (and set endCode).
 struct KeyboardState {
   std::deque<InputEvent> pending;
+  // Set by a backend whose input has ended for good (the terminal gone, a
+  // terminating signal, the user's request to end): the exit code that end
+  // asks for; -1 while input goes on.
+  int endCode = -1;
   bool altDown = false;  // from the Alt events read so far
   bool keyAlt = false;   // the key read last came with Alt (until the next read)
 };

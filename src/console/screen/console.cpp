@@ -121,19 +121,48 @@ void RefuseForeignCharacters(Console& con) {
   PlayTune(con, kAlertTune);
 }
 
-// Shows what was drawn and takes in what has arrived.
-void LookAtKeyboard(Console& con) {
-  Flush(con);
-  BackendOf(con).CollectInput();
-  RefuseForeignCharacters(con);
+bool InputGoesOn(Console& con) { return BackendOf(con).keyboard.endCode < 0; }
+
+// A read that finds the input ended: the program hears of it first (and may
+// end there), then the read gives kKeyInputEnded.
+int EndOfInput(Console& con) {
+  if (con.onInputEnd) con.onInputEnd(BackendOf(con).keyboard.endCode);
+  return kKeyInputEnded;
 }
 
-// Asks the backend for input when nothing is waiting.
-void AskForInput(Console& con, int timeoutMs) {
-  ConsoleBackend& backend = BackendOf(con);
-  if (!backend.keyboard.pending.empty()) return;
-  backend.AwaitInput(timeoutMs);
+// Shows what was drawn and takes in what has arrived; false once the input
+// has ended.
+bool LookAtKeyboard(Console& con) {
+  Flush(con);
+  BackendOf(con).CollectInput();
+  if (!InputGoesOn(con)) return false;
   RefuseForeignCharacters(con);
+  return true;
+}
+
+// Asks the backend for input when nothing is waiting; false once the input
+// has ended.
+bool AskForInput(Console& con, int timeoutMs) {
+  ConsoleBackend& backend = BackendOf(con);
+  if (!InputGoesOn(con)) return false;
+  if (!backend.keyboard.pending.empty()) return true;
+  backend.AwaitInput(timeoutMs);
+  if (!InputGoesOn(con)) return false;
+  RefuseForeignCharacters(con);
+  return true;
+}
+
+// The keys waiting go (Alt presses still count); false once the input has
+// ended.
+bool DropTypeAhead(Console& con) {
+  if (!LookAtKeyboard(con)) return false;
+  KeyboardState& keyboard = BackendOf(con).keyboard;
+  keyboard.keyAlt = false;
+  for (const InputEvent& event : keyboard.pending) {
+    if (!IsKey(event)) ApplyAlt(keyboard, event);
+  }
+  keyboard.pending.clear();
+  return true;
 }
 
 // The step every read takes: an Alt press or release at the head of the
@@ -157,10 +186,10 @@ int HeadKey(KeyboardState& keyboard, bool take) {
 }
 
 int ReadOneKey(Console& con, int timeoutMs) {
-  LookAtKeyboard(con);
+  if (!LookAtKeyboard(con)) return EndOfInput(con);
   KeyboardState& keyboard = BackendOf(con).keyboard;
   keyboard.keyAlt = false;
-  AskForInput(con, timeoutMs);
+  if (!AskForInput(con, timeoutMs)) return EndOfInput(con);
   return HeadKey(keyboard, true);
 }
 
@@ -258,10 +287,6 @@ void ClearScreen(Console& con) {
 }
 
 void PrintText(Console& con, const std::string& text) {
-  if (con.lineOutput != nullptr) {
-    std::fwrite(text.data(), 1, text.size(), con.lineOutput);
-    return;
-  }
   for (char ch : text) {
     if (ch == '\n') {
       NewLine(con);
@@ -279,10 +304,6 @@ void PrintText(Console& con, const std::string& text) {
 
 void PrintLine(Console& con, const std::string& text) {
   PrintText(con, text);
-  if (con.lineOutput != nullptr) {
-    std::fputc('\n', con.lineOutput);
-    return;
-  }
   NewLine(con);
 }
 
@@ -372,20 +393,14 @@ bool MonochromeDisplayClass(Console& con) {
 // --- keyboard ---
 
 void DiscardTypeAhead(Console& con) {
-  LookAtKeyboard(con);
-  KeyboardState& keyboard = BackendOf(con).keyboard;
-  keyboard.keyAlt = false;
-  for (const InputEvent& event : keyboard.pending) {
-    if (!IsKey(event)) ApplyAlt(keyboard, event);
-  }
-  keyboard.pending.clear();
+  if (!DropTypeAhead(con)) EndOfInput(con);
 }
 
 int WaitKey(Console& con) {
-  DiscardTypeAhead(con);
+  if (!DropTypeAhead(con)) return EndOfInput(con);
   KeyboardState& keyboard = BackendOf(con).keyboard;
   for (;;) {
-    AskForInput(con, kWaitForKey);
+    if (!AskForInput(con, kWaitForKey)) return EndOfInput(con);
     int key = HeadKey(keyboard, true);
     if (key != kNoKey) return key;
   }
@@ -407,19 +422,21 @@ int ReadKey(Console& con) { return ReadOneKey(con, kNoWait); }
 int IdleReadKey(Console& con) {
   KeyboardState& keyboard = BackendOf(con).keyboard;
   if (!keyboard.keyAlt) return ReadOneKey(con, kWaitIdle);
-  LookAtKeyboard(con);
+  if (!LookAtKeyboard(con)) return EndOfInput(con);
   keyboard.keyAlt = false;
   return HeadKey(keyboard, true);
 }
 
 int KeyReady(Console& con) {
-  LookAtKeyboard(con);
-  AskForInput(con, kNoWait);
+  if (!LookAtKeyboard(con) || !AskForInput(con, kNoWait)) return EndOfInput(con);
   return HeadKey(BackendOf(con).keyboard, false);
 }
 
 int KeysWaiting(Console& con) {
-  LookAtKeyboard(con);
+  if (!LookAtKeyboard(con)) {
+    EndOfInput(con);
+    return 0;
+  }
   const KeyboardState& keyboard = BackendOf(con).keyboard;
   int keys = 0;
   for (const InputEvent& event : keyboard.pending) {

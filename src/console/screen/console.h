@@ -14,7 +14,7 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,10 +49,11 @@ struct Console {
   // The speaker sounds the tune it last started until this tick; a tune
   // asked for before then is dropped (PlayTune).
   int64_t tuneEndTick = 0;
-  // When set, the teletype output (PrintText, PrintLine) goes to this stream
-  // as plain lines instead of onto the grid: a command-line companion sends
-  // the catalogue layer's messages to its standard error this way.
-  std::FILE* lineOutput = nullptr;  // not owned
+  // Called, with the exit code the end asks for, when a look at the
+  // keyboard finds the input ended (KeyboardState::endCode). The program
+  // sets it to end there; without it, or when it returns, the read gives
+  // kKeyInputEnded (keys.h) at once, as every later one does.
+  std::function<void(int exitCode)> onInputEnd;
 };
 
 // A console drawing on the given backend.
@@ -132,7 +133,9 @@ void ScreenInfo(Console& con, int& mode, int& page, int& pageBytes, int& rows, i
 // True on the monochrome display class (cursor cell of 14 scan lines).
 bool MonochromeDisplayClass(Console& con);
 
-// Keyboard.
+// Keyboard. Once the input has ended (the terminal gone, a terminating
+// signal: backend.h), every read ends at once: the console calls
+// onInputEnd, then gives kKeyInputEnded (KeysWaiting 0).
 int WaitKey(Console& con);       // discards type-ahead, then waits for one key
 void DiscardTypeAhead(Console& con);  // the keys waiting go (Alt presses still count)
 int NextKey(Console& con);       // the next key, waiting for it; type-ahead is kept

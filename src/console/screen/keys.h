@@ -44,6 +44,10 @@ constexpr int kKeyCtrlPgUp = -132;
 // the console refuses it with the bell, so no program ever reads it.
 constexpr int kKeyForeignCharacter = -255;
 
+// What every read gives once the input has ended (console.h): no key was
+// typed, and none ever will be.
+constexpr int kKeyInputEnded = -256;
+
 // Alt+letter gives minus the letter key's scan code; Alt+digit 1..9,0 gives
 // -120 .. -129.
 constexpr int kKeyAltQ = -16;

@@ -62,6 +62,7 @@ void MemoryBackend::CollectInput() {
 void MemoryBackend::AwaitInput(int timeoutMs) {
   for (;;) {
     Check();
+    if (keyboard.endCode >= 0) return;  // ended: nothing more comes
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (!script_.empty()) {

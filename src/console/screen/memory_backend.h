@@ -16,6 +16,8 @@
 // waiting) and the script is used up, whenScriptUsedUp runs; without it WaitKey
 // throws ScriptUsedUp and IdleReadKey returns no key. checkpoint, when set,
 // runs on every call from the console (a test driver stops a program there).
+// A test ends the input as the terminal does by setting keyboard.endCode
+// (from whenScriptUsedUp, say); the backend then waits for nothing.
 //
 // The script may be extended from another thread while the program runs;
 // everything else belongs to the program's thread, or to a test thread while

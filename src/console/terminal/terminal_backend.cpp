@@ -11,7 +11,6 @@
 #include <thread>
 
 #include "console/base/cp437.h"
-#include "console/base/program_end.h"
 #include "console/screen/keys.h"
 
 namespace taplog {
@@ -269,19 +268,27 @@ void TerminalBackend::Expire() {
   AddInputEvents(decoded, session_.modes.kitty, altKeysDown_, keyboard.pending);
 }
 
+// The input has ended for good: the console gives the program the exit code
+// at this read and every later one.
+void TerminalBackend::EndInput(int exitCode) { keyboard.endCode = exitCode; }
+
+void TerminalBackend::LoseTerminal() {
+  endingSignal_ = SIGHUP;
+  EndInput(128 + SIGHUP);
+}
+
 void TerminalBackend::CollectInput() {
+  if (keyboard.endCode >= 0) return;
   HandleSignals();
-  if (endingSignal_ != 0) throw ProgramEnd{128 + endingSignal_};
-  if (endRequest_ >= 0) throw ProgramEnd{endRequest_};
-  if (!ReadBytes()) {
-    endingSignal_ = SIGHUP;
-    throw ProgramEnd{128 + SIGHUP};
-  }
+  if (endingSignal_ != 0) return EndInput(128 + endingSignal_);
+  if (endRequest_ >= 0) return EndInput(endRequest_);
+  if (!ReadBytes()) return LoseTerminal();
   Expire();
 }
 
 void TerminalBackend::AwaitInput(int timeoutMs) {
   CollectInput();
+  if (keyboard.endCode >= 0) return;
   int64_t until = timeoutMs < 0 ? -1 : NowMs() + timeoutMs;
   while (keyboard.pending.empty()) {
     int64_t now = NowMs();
@@ -292,15 +299,11 @@ void TerminalBackend::AwaitInput(int timeoutMs) {
                                        : std::min(wait, std::max<int64_t>(0, deadline - now));
     pollfd p[2] = {{session_.fd, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
     int n = poll(p, WakeFd() >= 0 ? 2 : 1, static_cast<int>(wait));
-    if (n < 0 && errno != EINTR) {
-      endingSignal_ = SIGHUP;
-      throw ProgramEnd{128 + SIGHUP};
-    }
-    if (n > 0 && (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(p[0].revents & POLLIN)) {
-      endingSignal_ = SIGHUP;
-      throw ProgramEnd{128 + SIGHUP};
-    }
+    if (n < 0 && errno != EINTR) return LoseTerminal();
+    if (n > 0 && (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(p[0].revents & POLLIN))
+      return LoseTerminal();
     CollectInput();
+    if (keyboard.endCode >= 0) return;
   }
 }
 
@@ -356,8 +359,6 @@ int RunOnTerminal(const std::function<int(Console&)>& program) {
     AttachBackend(con, terminal);
     try {
       code = program(con);
-    } catch (const ProgramEnd& end) {
-      code = end.exitCode;
     } catch (const std::exception& e) {
       failure = e.what();
     } catch (...) {

@@ -15,12 +15,12 @@
 // instead of the screen, and the program waits until it is large enough;
 // after a resize or a stop and resume the screen is drawn whole again.
 // While the request is shown q, Esc or Ctrl+C (as the request says) end the
-// program through ProgramEnd (exit code 0, or 130 for Ctrl+C) at its next
-// look at the keyboard; other keys typed meanwhile are dropped. A
-// terminating signal (SIGINT, SIGTERM, SIGHUP) or the loss of the terminal
-// ends the program through ProgramEnd (exit code 128 + signal) at its next
-// look at the keyboard (output meanwhile is dropped); the terminal is
-// restored by then.
+// input (exit code 0, or 130 for Ctrl+C: KeyboardState::endCode), which the
+// program hears of at its next look at the keyboard (console.h); other keys
+// typed meanwhile are dropped. A terminating signal (SIGINT, SIGTERM,
+// SIGHUP) or the loss of the terminal ends the input the same way (exit code
+// 128 + signal; output meanwhile is dropped). Ending the program then is the
+// program's business; the terminal is restored when it has.
 #pragma once
 
 #include <chrono>
@@ -75,6 +75,8 @@ class TerminalBackend : public ConsoleBackend {
   void WaitForUsableSize(int columns, int rows);
   bool ReadBytes();
   void Expire();
+  void EndInput(int exitCode);
+  void LoseTerminal();
 
   TerminalSession session_;
   KeyDecoder decoder_;
@@ -89,7 +91,7 @@ class TerminalBackend : public ConsoleBackend {
 
 // Runs program on the terminal console and gives back its exit code: takes
 // the terminal, runs, and restores the terminal whatever happened (a normal
-// end, ProgramEnd, any other exception, which is reported on stderr). When a
+// end, or an exception, which is reported on stderr). When a
 // signal ended the program, the process then dies of that signal, so its
 // parent sees the right status. No terminal: a message on stderr, exit code 1.
 int RunOnTerminal(const std::function<int(Console&)>& program);

@@ -2,8 +2,8 @@
 // scrolling, save and restore, the keyboard rules, tunes and delays.
 #include "console/screen/console.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -30,23 +30,6 @@ TEST_F(ConsoleTest, PrintAtWritesCharactersAndAttributes) {
   ExpectCell(con, 3, 15, ' ', 7);
   PrintAt(con, "", 3, 10, 0x70);
   ExpectText(con, 3, 10, "Hello", 0x1E);
-}
-
-TEST_F(ConsoleTest, TeletypeOutputGoesToTheLineStreamWhenOneIsSet) {
-  char* text = nullptr;
-  size_t size = 0;
-  con.lineOutput = open_memstream(&text, &size);
-  const std::vector<Cell> before = con.cells;
-  PrintText(con, "Catalogue ");
-  PrintLine(con, "TAPLOG");
-  PrintLine(con);
-  std::fclose(con.lineOutput);
-  con.lineOutput = nullptr;
-  EXPECT_EQ(std::string(text, size), "Catalogue TAPLOG\n\n");
-  std::free(text);
-  EXPECT_TRUE(SameCells(con.cells, before));
-  EXPECT_EQ(con.cursorRow, 1);
-  EXPECT_EQ(con.cursorColumn, 1);
 }
 
 TEST_F(ConsoleTest, AttributeCharactersOnlyKeepsColours) {
@@ -416,6 +399,34 @@ TEST_F(ConsoleTest, ReadKeyKeyReadyAndKeysWaiting) {
   EXPECT_EQ(KeysWaiting(con), 1);
   EXPECT_EQ(IdleReadKey(con), 'q');
   EXPECT_EQ(KeysWaiting(con), 0);
+}
+
+// The input ends for good (as the terminal's does at a signal or when it is
+// gone): from the next read on, every read ends at once, keys waiting
+// included, with kKeyInputEnded; the program's hook hears the exit code at
+// each, and without one the reads still wait for nothing.
+TEST_F(ConsoleTest, OnceTheInputHasEndedEveryReadEndsAtOnce) {
+  backend.TypeAhead({'a', 'b'});
+  EXPECT_EQ(ReadKey(con), 'a');
+  std::vector<int> heard;
+  con.onInputEnd = [&heard](int exitCode) { heard.push_back(exitCode); };
+  backend.keyboard.endCode = 130;
+  const struct {
+    const char* name;
+    std::function<int()> read;
+  } reads[] = {
+      {"WaitKey", [&] { return WaitKey(con); }},
+      {"NextKey", [&] { return NextKey(con); }},
+      {"ReadKey", [&] { return ReadKey(con); }},
+      {"IdleReadKey", [&] { return IdleReadKey(con); }},
+      {"KeyReady", [&] { return KeyReady(con); }},
+      {"KeysWaiting", [&] { return KeysWaiting(con) == 0 ? kKeyInputEnded : kNoKey; }},
+      {"DiscardTypeAhead", [&] { DiscardTypeAhead(con); return kKeyInputEnded; }},
+  };
+  for (const auto& r : reads) EXPECT_EQ(r.read(), kKeyInputEnded) << r.name;
+  EXPECT_EQ(heard, std::vector<int>(7, 130));
+  con.onInputEnd = nullptr;
+  EXPECT_EQ(WaitKey(con), kKeyInputEnded);  // the script is used up: it would throw
 }
 
 TEST_F(ConsoleTest, AfterAKeyThatCameWithAltIdleReadKeyOnlyLooks) {

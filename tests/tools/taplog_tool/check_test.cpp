@@ -24,7 +24,7 @@ using taplog::testing::SharedToolPath;
 // and two erased records (out of the indexes, as the program leaves them).
 void MakeSoundCatalogue() {
   Program p;
-  p.files.createWithoutAsking = true;
+  p.user.createWithoutAsking = true;
   ASSERT_EQ(taplog::testing::Start(p), -1);
   for (int i = 0; i < 60; ++i) {
     const bool same = i < 3;
@@ -38,7 +38,7 @@ void MakeSoundCatalogue() {
   }
   for (uint32_t number : {10u, 40u}) {
     p.current = taplog::testing::Read(p, number);
-    EraseRecord(p.con, p.engine, p.files, p.current, number);
+    EraseRecord(p.engine, p.files, p.current, number);
   }
   taplog::testing::Quit(p);
 }
@@ -135,6 +135,8 @@ std::vector<Damage> Damages() {
        "FAULT TAPLOG.DBF: version byte is 0x83, not 0x03 (dBASE III)", true},
       {"a field's width", [] { Change("TAPLOG.DBF", [](std::string& b) { b[64 + 16] = 36; }); },
        "FAULT TAPLOG.DBF: field descriptors not the catalogue's: 1 (field 2 \"TITLE\" C 36.0, not TITLE C 35.0)", true},
+      {"a field's type a control byte", [] { Change("TAPLOG.DBF", [](std::string& b) { b[64 + 11] = '\x1B'; }); },
+       "FAULT TAPLOG.DBF: field descriptors not the catalogue's: 1 (field 2 \"TITLE\" 0x1B 35.0, not TITLE C 35.0)", true},
       {"field list terminator", [] { Change("TAPLOG.DBF", [](std::string& b) { b[896] = ' '; }); },
        "FAULT TAPLOG.DBF: the field list does not end with 0x0D at byte 896 (found 0x20)", true},
       {"deletion flag", [] { Change("TAPLOG.DBF", [](std::string& b) { b[RecordAt(3)] = 'X'; }); },

@@ -125,7 +125,7 @@ TEST(Lock, EveryCommandStaysOffACatalogueTheProgramHasOpen) {
   CreateCatalogue("TAPLOG", {Record("1", "ONE").AsNew()});
   WriteWholeFile("in.csv", "TITLE\nTWO\n");
   Program program;
-  program.files.createWithoutAsking = true;
+  program.user.createWithoutAsking = true;
   ASSERT_EQ(taplog::testing::Start(program), -1);
   std::filesystem::remove("TAPLOG.RUN");  // taken for a stale lock: it holds all the same
   const auto before = FolderSnapshot();
@@ -223,6 +223,24 @@ TEST(Repair, MissingIndexesBesideTheTableAreBuiltFromIt) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(Has(run.err, "Index files missing: rebuilding the three indexes from TAPLOG.DBF"));
   EXPECT_EQ(RunTool({"check"}).status, 0);
+}
+
+// The catalogue layer's failure reaches standard error as its lines, after
+// the notice of what it was doing, and the command ends with status 2.
+TEST(Repair, ATableThatIsNoTableIsToldInTheFatalLines) {
+  TempDir dir;
+  CreateCatalogue("TAPLOG", {Record("1", "ONE").AsNew()});
+  WriteWholeFile("TAPLOG.DBF", "not a table\n");
+  std::string text;
+  ErrorText(kStatusNotDbf, text);
+  const ToolRun run = RunTool({"export"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "TAPLOG.DBF was changed by another program: rebuilding its three indexes ...\n"
+            " Fatal DBF error \n"
+            "Can't open database file: TAPLOG.DBF\n"
+            "Table engine error " + std::to_string(kStatusNotDbf) + "\n" + text + "\n");
 }
 
 TEST(Output, AFailingWriteIsExitStatusTwoAndTheCatalogueIsClosedCleanly) {

@@ -156,12 +156,12 @@ TEST(HtmlExport, TheTableHoldsEveryLiveRecordInTitleOrderWithoutTheScript) {
   TempDir dir;
   {
     taplog::testing::Program p;
-    p.files.createWithoutAsking = true;
+    p.user.createWithoutAsking = true;
     ASSERT_EQ(taplog::testing::Start(p), -1);
     for (const TapeRecord& r : AwkwardRecords()) taplog::testing::Add(p, r);
     const uint32_t erased = taplog::testing::Add(p, Record("99", "ERASED ONE").AsNew());
     p.current = taplog::testing::Read(p, erased);
-    EraseRecord(p.con, p.engine, p.files, p.current, erased);
+    EraseRecord(p.engine, p.files, p.current, erased);
     taplog::testing::Quit(p);
   }
   const std::string page = ExportPage();

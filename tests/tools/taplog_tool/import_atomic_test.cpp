@@ -85,7 +85,7 @@ struct Opened {
 Opened OpenAsTaplog() {
   Opened opened;
   Program p;
-  p.files.createWithoutAsking = true;
+  p.user.createWithoutAsking = true;
   EXPECT_EQ(taplog::testing::Start(p), -1) << RowText(p.con, 1) << RowText(p.con, 2);
   opened.firstLine = RowTrimmed(p.con, 1);
   opened.table = taplog::testing::ReadTable(p);
@@ -662,6 +662,17 @@ TEST(ImportBounds, UnknownColumnsOfOneLineAreOneLineWithTheirCount) {
   EXPECT_EQ(two.err,
             "taplog-tool: two.json: line 1: 2 unknown columns: \"COLOUR\", \"SIZE\"\n"
             "taplog-tool: nothing imported: 2 faults in two.json\n");
+  // JSON as tools print it, a key a line: the unknown keys of one record are
+  // one line too, at the first of them.
+  std::string pretty = "[\n  {\n    \"TITLE\": \"A\"";
+  for (int n = 0; n < 3000; ++n) pretty += ",\n    \"X" + std::to_string(n) + "\": \"x\"";
+  WriteWholeFile("pretty.json", pretty + "\n  },\n  {\n    \"TITLE\": \"B\",\n    \"Y\": \"y\"\n  }\n]\n");
+  const ToolRun tall = RunTool({"import", "pretty.json"});
+  EXPECT_EQ(tall.err,
+            "taplog-tool: pretty.json: line 4: 3000 unknown columns: \"X0\", \"X1\", \"X2\", "
+            "\"X3\", \"X4\" and 2995 more\n"
+            "taplog-tool: pretty.json: line 3007: unknown column \"Y\"\n"
+            "taplog-tool: nothing imported: 3001 faults in pretty.json\n");
 }
 
 }  // namespace

@@ -102,6 +102,20 @@ TEST(TextCodec, TakesAMissingLetterAsItsBaseLetterAndTypographicSignsAsPlainOnes
   }
 }
 
+// What a message shows of a file's text never acts on the terminal.
+TEST(TextCodec, ShownTextNamesWhatWouldActOnTheTerminal) {
+  struct Case {
+    std::string utf8, shown;
+  } cases[] = {
+      {"TITLE", "TITLE"},
+      {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},  // café €
+      {"\x1B[2J\x07", "\u2190[2J\u2022"},                       // ESC, BEL as their glyphs
+      {"\xC2\x9B" "2J", "U+009B2J"},                               // a C1 CSI
+      {"\x9B" "2J\xC3", "0x9B2J0xC3"},                             // bytes that are no UTF-8
+  };
+  for (const Case& c : cases) EXPECT_EQ(ShownText(c.utf8), c.shown) << c.utf8;
+}
+
 TEST(TextCodec, RefusesTextTheCodePageCannotHoldAndBrokenUtf8) {
   struct Case {
     std::string utf8, error;

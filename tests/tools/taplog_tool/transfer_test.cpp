@@ -30,7 +30,7 @@ std::vector<TapeRecord> TableOf(const std::string& folder) {
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(folder);
   Program p;
-  p.files.createWithoutAsking = true;
+  p.user.createWithoutAsking = true;
   EXPECT_EQ(taplog::testing::Start(p), -1);
   std::vector<TapeRecord> records = taplog::testing::ReadTable(p);
   taplog::testing::ExpectIndexesMatchTable(p);
@@ -136,12 +136,12 @@ TEST(Export, NamesComeFromTheCatalogueSettingsAndErasedRecordsStayOut) {
   TempDir dir;
   {
     Program p;
-    p.files.createWithoutAsking = true;
+    p.user.createWithoutAsking = true;
     ASSERT_EQ(taplog::testing::Start(p), -1);
     taplog::testing::Add(p, Record("1", "KEPT").AsNew());
     const uint32_t erased = taplog::testing::Add(p, Record("2", "ERASED").AsNew());
     p.current = taplog::testing::Read(p, erased);
-    EraseRecord(p.con, p.engine, p.files, p.current, erased);
+    EraseRecord(p.engine, p.files, p.current, erased);
     taplog::testing::Quit(p);
   }
   Settings settings;
@@ -360,6 +360,8 @@ std::vector<Refusal> Refusals() {
   return {
       {"unknown column", "csv", "TAPENO,TITLE,COLOUR\n1,A,red\n",
        {"line 1: unknown column \"COLOUR\""}},
+      {"unknown column holding control characters", "csv", "TAPENO,\x1b[2JX\x07\n1,A\n",
+       {"line 1: unknown column \"\xE2\x86\x90[2JX\xE2\x80\xA2\""}},
       {"column twice", "csv", "TAPENO,TITLE,title\n1,A,B\n",
        {"line 1: column \"title\" is given twice"}},
       {"too long", "csv", head + "1," + std::string(36, 'T') + ",U\n",
