@@ -9,7 +9,7 @@
 // with TERM=xterm, 16 colours, once with TERM=xterm-256color, 256 colours,
 // once with COLORTERM=truecolor besides, 24-bit) in a fresh folder with the demonstration catalogue,
 // which it opens ("d"). The benchmark is the terminal: it reads every byte
-// and keeps a model of the screen (tests/console/vt_model). Then it presses
+// and keeps a model of the screen (tests/support/vt_model). Then it presses
 // Down 10 times (the bar walks down the page), PgDn 5 times (a new page each
 // time) and Right 12 times (the columns slide to the last stop); after each
 // key it waits until taplog waits for input again and takes everything

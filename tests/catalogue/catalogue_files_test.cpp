@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "catalogue_fixture.h"
+#include "support/catalogue_fixture.h"
 
 namespace taplog {
 namespace {
@@ -65,7 +65,7 @@ TEST(FirstRun, AllFilesPresentAsksNothing) {
   {
     Program p;
     CreateCatalogue(p);
-    Add(p, MakeRecord("1", "ALIEN"));
+    Add(p, Record("1", "ALIEN").At("0", "A", "1"));
     Quit(p);
   }
   Program p;  // no keys: a question would run out of them
@@ -104,9 +104,9 @@ TEST(FatalScreen, MissingFirstIndexIsStatusTwoLineByLine) {
 void MakeSmallCatalogue() {
   Program p;
   CreateCatalogue(p);
-  Add(p, MakeRecord("1", "ALIEN"));
-  Add(p, MakeRecord("2", "BRAZIL"));
-  Add(p, MakeRecord("3", "CASABLANCA"));
+  Add(p, Record("1", "ALIEN").At("0", "A", "1"));
+  Add(p, Record("2", "BRAZIL").At("0", "A", "1"));
+  Add(p, Record("3", "CASABLANCA").At("0", "A", "1"));
   Quit(p);
 }
 
@@ -239,7 +239,7 @@ TEST(StartUp, WithoutAskingTheFilesAreCreatedOrTheIndexesRebuiltAndNoKeyIsRead) 
     p.user.createWithoutAsking = true;
     ASSERT_EQ(Start(p), -1);
     EXPECT_EQ(RowTrimmed(p.con, 1), "");
-    Add(p, MakeRecord("1", "ONE"));
+    Add(p, Record("1", "ONE").At("0", "A", "1"));
     Quit(p);
   }
   for (const char* name : {"TAPLOG.DBF", "TAPLOG1.NDX", "TAPLOG2.NDX", "TAPLOG3.NDX"})
@@ -340,8 +340,8 @@ TEST(StartUp, AnUncleanCloseRebuildsTheIndexes) {
   {
     Program p;
     CreateCatalogue(p);
-    Add(p, MakeRecord("1", "ALIEN"));
-    Add(p, MakeRecord("2", "BRAZIL"));
+    Add(p, Record("1", "ALIEN").At("0", "A", "1"));
+    Add(p, Record("2", "BRAZIL").At("0", "A", "1"));
     // Put index 2 out of step, then die without closing.
     int status = 0;
     DeleteKey(p.engine, p.files.indexHandles[1], status, TitleKey(p.current), 2);
@@ -376,7 +376,7 @@ TEST(StartUp, ASecondProgramOnTheCatalogueEndsWithoutTouchingIt) {
   TempDir dir;
   Program first;
   CreateCatalogue(first);
-  Add(first, MakeRecord("1", "ALIEN"));
+  Add(first, Record("1", "ALIEN").At("0", "A", "1"));
   const auto before = FolderSnapshot();
   const auto runTime = fs::last_write_time("TAPLOG.RUN");
 
@@ -389,7 +389,7 @@ TEST(StartUp, ASecondProgramOnTheCatalogueEndsWithoutTouchingIt) {
 
   // The first goes on undisturbed and closes cleanly; then the catalogue is
   // free, and not taken for one that died.
-  Add(first, MakeRecord("2", "BRAZIL"));
+  Add(first, Record("2", "BRAZIL").At("0", "A", "1"));
   Quit(first);
   Program third;
   ASSERT_EQ(Start(third), -1);

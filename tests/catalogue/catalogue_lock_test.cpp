@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "catalogue/catalogue_fixture.h"
 #include "shell/reindex_dialog.h"
+#include "support/catalogue_fixture.h"
 
 namespace taplog {
 namespace {
@@ -51,7 +51,7 @@ int ExitCodeOfAnotherProcess() {
 // The holder adds one more record and quits; then the catalogue is free and
 // holds records, its indexes in step.
 void ExpectFreeAfterTheHolderQuits(Program& holder, uint32_t records) {
-  Add(holder, MakeRecord("9", "LAST ONE"));
+  Add(holder, Record("9", "LAST ONE").At("0", "A", "1"));
   Quit(holder);
   Program next;
   ASSERT_EQ(Start(next), -1);
@@ -63,7 +63,7 @@ TEST(CatalogueLock, DeletingTheRunFileLetsNoSecondProgramIn) {
   TempDir dir;
   Program first;
   CreateCatalogue(first);
-  Add(first, MakeRecord("1", "ALIEN"));
+  Add(first, Record("1", "ALIEN").At("0", "A", "1"));
   ASSERT_TRUE(fs::remove("TAPLOG.RUN"));  // taken for a stale lock
   const auto before = FolderSnapshot();
 
@@ -82,7 +82,8 @@ TEST(CatalogueLock, HoldsDuringAndAfterAReindexThatRenamesANewTableIntoPlace) {
   TempDir dir;
   Program first;
   CreateCatalogue(first);
-  for (const char* title : {"ALIEN", "BRAZIL", "CASABLANCA"}) Add(first, MakeRecord("1", title));
+  for (const char* title : {"ALIEN", "BRAZIL", "CASABLANCA"})
+    Add(first, Record("1", title).At("0", "A", "1"));
   first.current = Read(first, 2);
   ASSERT_EQ(ExitCodeOf(first, [&] { EraseRecord(first.engine, first.files, first.current, 2); }),
             -1);

@@ -13,7 +13,7 @@
 #include "catalogue/catalogue_files.h"
 #include "catalogue/record_storage.h"
 #include "catalogue/reindex.h"
-#include "catalogue_fixture.h"
+#include "support/catalogue_fixture.h"
 
 namespace taplog {
 namespace {
@@ -57,7 +57,7 @@ void MakeCatalogue(int count) {
   Quiet q;
   Open(q);
   for (int n = 1; n <= count; ++n) {
-    TapeRecord record = MakeRecord(std::to_string(n), "R" + std::to_string(n));
+    TapeRecord record = Record(std::to_string(n), "R" + std::to_string(n)).At("0", "A", "1");
     AddRecord(q.engine, q.files, record);
   }
   CloseDatabaseFiles(q.engine, q.files);

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/close_record.h"
-#include "catalogue_fixture.h"
+#include "support/catalogue_fixture.h"
 #include "support/foreign_edit.h"
 
 namespace taplog {
@@ -37,11 +37,11 @@ std::string IndexChanged(int number) {
 void MakeCatalogue() {
   Program p;
   CreateCatalogue(p);
-  Add(p, MakeRecord("1", "ALIEN"));
-  Add(p, MakeRecord("1", "ALIEN"));
-  Add(p, MakeRecord("2", "BRAZIL", "0", "B"));
-  Add(p, MakeRecord("3", "CASABLANCA", "0", "A", "2"));
-  Add(p, MakeRecord("4", "DUNE", "0", "C"));
+  Add(p, Record("1", "ALIEN").At("0", "A", "1"));
+  Add(p, Record("1", "ALIEN").At("0", "A", "1"));
+  Add(p, Record("2", "BRAZIL").At("0", "B", "1"));
+  Add(p, Record("3", "CASABLANCA").At("0", "A", "2"));
+  Add(p, Record("4", "DUNE").At("0", "C", "1"));
   Quit(p);
 }
 

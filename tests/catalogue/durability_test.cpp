@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-#include "catalogue_fixture.h"
+#include "support/catalogue_fixture.h"
 #include "support/strace.h"
 
 namespace taplog {
@@ -49,9 +49,9 @@ TEST(Durability, DISABLED_Child) {
     return;
   }
   Mark("add1");
-  const uint32_t first = Add(p, MakeRecord("2", "BRAZIL"));
+  const uint32_t first = Add(p, Record("2", "BRAZIL").At("0", "A", "1"));
   Mark("add2");
-  const uint32_t second = Add(p, MakeRecord("3", "CASABLANCA"));
+  const uint32_t second = Add(p, Record("3", "CASABLANCA").At("0", "A", "1"));
   for (const char* step : {"change1", "change2"}) {
     Mark(step);
     p.previous = Read(p, first);
@@ -110,7 +110,7 @@ bool IsCatalogueWrite(const std::string& line) {
 void PrepareCatalogue() {
   Program p;
   CreateCatalogue(p);
-  Add(p, MakeRecord("1", "ALIEN"));
+  Add(p, Record("1", "ALIEN").At("0", "A", "1"));
   Quit(p);
 }
 

@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "catalogue/catalogue_fixture.h"
 #include "shell/reindex_dialog.h"
+#include "support/catalogue_fixture.h"
 #include "support/child_process.h"
 
 namespace taplog {
@@ -50,8 +50,8 @@ std::string InReadOnlyFolder(const std::function<void(Program&)>& step) {
 void MakeTwoRecords() {
   Program p;
   CreateCatalogue(p);
-  Add(p, MakeRecord("1", "ALIEN"));
-  Add(p, MakeRecord("2", "BRAZIL"));
+  Add(p, Record("1", "ALIEN").At("0", "A", "1"));
+  Add(p, Record("2", "BRAZIL").At("0", "A", "1"));
   Quit(p);
 }
 
@@ -66,7 +66,7 @@ TEST(ReadOnlyFolder, TheFirstChangeSaysSoAndTheNextStartStillOpens) {
   } changes[] = {
       {"add",
        [](Program& p) {
-         p.current = MakeRecord("3", "CASABLANCA");
+         p.current = Record("3", "CASABLANCA").At("0", "A", "1");
          AddRecord(p.engine, p.files, p.current);
        }},
       {"change",
@@ -105,7 +105,7 @@ TEST(ReadOnlyFolder, ARepairThatCannotBeMadeSaysWhy) {
   {
     Program died;  // a run that died with the catalogue changing
     ASSERT_EQ(Start(died), -1);
-    Add(died, MakeRecord("3", "CASABLANCA"));
+    Add(died, Record("3", "CASABLANCA").At("0", "A", "1"));
   }
   const auto before = FolderSnapshot();
   EXPECT_EQ(InReadOnlyFolder([](Program&) {}),
@@ -132,7 +132,7 @@ TEST(FullDisk, AStartThatCannotWriteSaysTheDiskIsFull) {
        [] {
          Program p;
          CreateCatalogue(p);
-         for (int i = 0; i < 300; ++i) Add(p, MakeRecord(std::to_string(i), "TITLE"));
+         for (int i = 0; i < 300; ++i) Add(p, Record(std::to_string(i), "TITLE").At("0", "A", "1"));
          Quit(p);
          fs::remove("TAPLOG.RUN");
        },

@@ -3,7 +3,7 @@
 // an accented title must come back as the letter it is in code page 437.
 #include <gtest/gtest.h>
 
-#include "catalogue_fixture.h"
+#include "support/catalogue_fixture.h"
 
 namespace taplog {
 namespace {
@@ -18,7 +18,8 @@ TEST(ForeignReader, DbfreadReadsAnAccentedTitleWithoutBeingToldTheEncoding) {
   TempDir dir;
   Program p;
   CreateCatalogue(p);
-  Add(p, MakeRecord("1", "Caf\x82 de Flore \x85 Paris"));  // 0x82 e acute, 0x85 a grave
+  // 0x82 e acute, 0x85 a grave
+  Add(p, Record("1", "Caf\x82 de Flore \x85 Paris").At("0", "A", "1"));
   Quit(p);
   auto [status, output] = RunCommand(
       "PYTHONIOENCODING=utf-8 " + std::string(kPython) +

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/import_guard.h"
-#include "catalogue_fixture.h"
+#include "support/catalogue_fixture.h"
 
 namespace taplog {
 namespace {
@@ -31,7 +31,8 @@ std::map<std::string, std::string> FilesOfAnImportCutShort(uint32_t count) {
   EXPECT_EQ(Start(p), -1);
   MarkCatalogueChanging(p.files);
   EXPECT_TRUE(BeginImport(p.files, RecordCount(p.engine, p.files.tableHandle)));
-  for (uint32_t n = 0; n < count; ++n) Add(p, MakeRecord(std::to_string(n), "CUT SHORT"));
+  for (uint32_t n = 0; n < count; ++n)
+    Add(p, Record(std::to_string(n), "CUT SHORT").At("0", "A", "1"));
   std::map<std::string, std::string> files = FolderSnapshot();
   Quit(p);
   return files;
@@ -52,7 +53,7 @@ TEST(ImportGuard, TheOpeningAfterADeadImportTakesItsRecordsOutFirstAndSaysSo) {
     {
       Program p;
       CreateCatalogue(p);
-      for (int n = 1; n <= 12; ++n) Add(p, MakeRecord(std::to_string(n), "KEPT"));
+      for (int n = 1; n <= 12; ++n) Add(p, Record(std::to_string(n), "KEPT").At("0", "A", "1"));
       Quit(p);
     }
     auto cutShort = FilesOfAnImportCutShort(7);

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <map>
 #include <gtest/gtest.h>
-#include "catalogue_fixture.h"
 #include "shell/reindex_dialog.h"
+#include "support/catalogue_fixture.h"
 namespace taplog {
 namespace {
 using namespace taplog::testing;
@@ -13,7 +13,8 @@ namespace fs = std::filesystem;
 void Fill(Program& p, int count) {
   CreateCatalogue(p);
   for (int n = 1; n <= count; ++n)
-    Add(p, MakeRecord(std::to_string(n % 7), "R" + std::to_string(n), "0", std::string(1, char('A' + n % 3))));
+    Add(p, Record(std::to_string(n % 7), "R" + std::to_string(n))
+               .At("0", std::string(1, char('A' + n % 3)), "1"));
 }
 TEST(JournalFlow, KilledEraseIsFinishedAtTheNextStartAndReindexLeavesNoJournal) {
   TempDir dir;

@@ -19,7 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include "catalogue_fixture.h"
 #include "config/configuration.h"
 #include "console/base/program_end.h"
 #include "console/base/text.h"
@@ -30,6 +29,8 @@
 #include "shell/main_loop.h"
 #include "shell/reindex_dialog.h"
 #include "shell/startup.h"
+#include "support/catalogue_fixture.h"
+#include "support/child_process.h"
 
 namespace taplog {
 namespace {
@@ -277,7 +278,7 @@ TEST(KillTest, TheIndexesOfAKilledRunAreRebuiltEvenWhenItsIndexPagesWereLost) {
   {
     Program p;
     CreateCatalogue(p);
-    for (int n = 1; n <= 30; ++n) Add(p, MakeRecord(std::to_string(n), "OLD"));
+    for (int n = 1; n <= 30; ++n) Add(p, Record(std::to_string(n), "OLD").At("0", "A", "1"));
     Quit(p);
   }
   std::map<std::string, std::string> indexesAtClose;
@@ -293,7 +294,7 @@ TEST(KillTest, TheIndexesOfAKilledRunAreRebuiltEvenWhenItsIndexPagesWereLost) {
     if (Start(p) != -1) _exit(3);
     const int code = ExitCodeOf(p, [&] {
       for (int n = 31; n <= 400; ++n) {
-        p.current = MakeRecord(std::to_string(n), "NEW " + std::to_string(n));
+        p.current = Record(std::to_string(n), "NEW " + std::to_string(n)).At("0", "A", "1");
         AddRecord(p.engine, p.files, p.current);
       }
       p.previous = Read(p, 5);

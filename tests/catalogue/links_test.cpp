@@ -14,9 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include "catalogue/catalogue_fixture.h"
 #include "records/code_tables.h"
 #include "shell/reindex_dialog.h"
+#include "support/catalogue_fixture.h"
 
 namespace taplog {
 namespace {
@@ -35,7 +35,8 @@ bool IsLink(const std::string& name) {
 void MakeCatalogueWithAnErasure() {
   Program p;
   CreateCatalogue(p);
-  for (const char* title : {"ALIEN", "BRAZIL", "CASABLANCA"}) Add(p, MakeRecord("1", title));
+  for (const char* title : {"ALIEN", "BRAZIL", "CASABLANCA"})
+    Add(p, Record("1", title).At("0", "A", "1"));
   p.current = Read(p, 2);
   ASSERT_EQ(ExitCodeOf(p, [&] { EraseRecord(p.engine, p.files, p.current, 2); }), -1);
   Quit(p);

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "catalogue_fixture.h"
+#include "support/catalogue_fixture.h"
 
 namespace taplog {
 namespace {
@@ -12,8 +12,8 @@ namespace {
 using namespace taplog::testing;
 
 TEST(Keys, CutFromTheStoredFieldsAtFullWidth) {
-  TapeRecord r = MakeRecord("        12", "THE TREASURE OF THE SIERRA MADRE XX", "01500", "LOUNGE",
-                            "3");
+  TapeRecord r =
+      Record("        12", "THE TREASURE OF THE SIERRA MADRE XX").At("01500", "LOUNGE", "3");
   EXPECT_EQ(NumberKey(r), "        1201500THE TREASURE OF THE SIERRA MADRE XX");
   EXPECT_EQ(TitleKey(r), "THE TREASURE OF THE SIERRA MADRE XX        12");
   EXPECT_EQ(CabinetKey(r), "LOUNGE3             12");
@@ -30,7 +30,7 @@ TEST(Keys, TapeNumbersRightAndTitlesLeft) {
       {"", "  ", "", ""},
   };
   for (const Case& c : cases) {
-    TapeRecord r = MakeRecord(c.tape, c.title);
+    TapeRecord r = Record(c.tape, c.title).At("0", "A", "1");
     NormaliseRecord(r);
     EXPECT_EQ(r.Get(TAPENO), std::string(10 - c.storedTape.size(), ' ') + c.storedTape);
     EXPECT_EQ(r.Get(TITLE), c.storedTitle + std::string(35 - c.storedTitle.size(), ' '));
@@ -41,8 +41,8 @@ TEST(AddRecord, AppendsNormalisedAndKeysAllThree) {
   TempDir dir;
   Program p;
   CreateCatalogue(p);
-  EXPECT_EQ(Add(p, MakeRecord("12", "  ALIEN")), 1u);
-  EXPECT_EQ(Add(p, MakeRecord("9", "BRAZIL")), 2u);
+  EXPECT_EQ(Add(p, Record("12", "  ALIEN").At("0", "A", "1")), 1u);
+  EXPECT_EQ(Add(p, Record("9", "BRAZIL").At("0", "A", "1")), 2u);
   EXPECT_EQ(p.current.Get(TAPENO), "         9");
   EXPECT_EQ(Read(p, 1).Get(TAPENO), "        12");
   EXPECT_EQ(Read(p, 1).Get(TITLE).substr(0, 6), "ALIEN ");
@@ -77,9 +77,9 @@ TEST(RewriteRecord, TouchesExactlyTheIndexesWhoseKeysChanged) {
     TempDir dir;
     Program p;
     CreateCatalogue(p);
-    Add(p, MakeRecord("1", "ALIEN"));
-    Add(p, MakeRecord("2", "BRAZIL"));
-    Add(p, MakeRecord("3", "CASABLANCA"));
+    Add(p, Record("1", "ALIEN").At("0", "A", "1"));
+    Add(p, Record("2", "BRAZIL").At("0", "A", "1"));
+    Add(p, Record("3", "CASABLANCA").At("0", "A", "1"));
     const auto before = IndexBytes();
     p.previous = Read(p, 2);
     p.current = p.previous;
@@ -99,8 +99,8 @@ TEST(RewriteRecord, TwinsKeepTheirOwnEntries) {
   TempDir dir;
   Program p;
   CreateCatalogue(p);
-  Add(p, MakeRecord("5", "DUNE", "0", "B", "2"));
-  Add(p, MakeRecord("5", "DUNE", "0", "B", "2"));
+  Add(p, Record("5", "DUNE").At("0", "B", "2"));
+  Add(p, Record("5", "DUNE").At("0", "B", "2"));
   p.previous = Read(p, 1);
   p.current = p.previous;
   p.current.Set(TITLE, "DUNE II");
@@ -114,8 +114,8 @@ TEST(EraseRecord, MarksTheRecordAndDropsItsThreeKeys) {
   TempDir dir;
   Program p;
   CreateCatalogue(p);
-  Add(p, MakeRecord("1", "ALIEN"));
-  Add(p, MakeRecord("2", "BRAZIL"));
+  Add(p, Record("1", "ALIEN").At("0", "A", "1"));
+  Add(p, Record("2", "BRAZIL").At("0", "A", "1"));
   p.current = Read(p, 1);
   ASSERT_EQ(ExitCodeOf(p, [&] { EraseRecord(p.engine, p.files, p.current, 1); }), -1);
   const TapeRecord erased = Read(p, 1);
@@ -136,9 +136,10 @@ TEST(RecordStorage, ARandomRunKeepsTheIndexesInStep) {
   std::vector<uint32_t> live;
   for (int step = 0; step < 600; ++step) {
     const int what = live.empty() ? 0 : pick(10);
-    TapeRecord r = MakeRecord(std::to_string(pick(40)), titles[pick(6)],
-                              std::to_string(pick(3) * 1500), std::string(1, char('A' + pick(3))),
-                              std::to_string(pick(4)), "step " + std::to_string(step));
+    TapeRecord r = Record(std::to_string(pick(40)), titles[pick(6)])
+                       .At(std::to_string(pick(3) * 1500), std::string(1, char('A' + pick(3))),
+                           std::to_string(pick(4)))
+                       .Set(DESC1, "step " + std::to_string(step));
     if (what < 5) {
       live.push_back(Add(p, r));
     } else if (what < 8) {
@@ -178,7 +179,7 @@ TEST(RecordStorage, FailuresEndOnTheFatalScreenAndTheNextStartRepairs) {
        " /Can't write record to [TAPLOG.DBF] ", kStatusBadRecordNumber},
       {"re-keying against a wrong previous record",
        [](Program& p) {
-         p.previous = MakeRecord("1", "NOT STORED");
+         p.previous = Record("1", "NOT STORED").At("0", "A", "1");
          p.current = Read(p, 1);
          p.current.Set(SHELF, "7");
          RewriteRecord(p.engine, p.files, p.current, p.previous, 1);
@@ -186,7 +187,7 @@ TEST(RecordStorage, FailuresEndOnTheFatalScreenAndTheNextStartRepairs) {
        " /Can't remove Key from [TAPLOG1.NDX] ", kStatusKeyNotFound},
       {"erasing with keys that are not in the indexes",
        [](Program& p) {
-         p.current = MakeRecord("1", "NOT STORED");
+         p.current = Record("1", "NOT STORED").At("0", "A", "1");
          EraseRecord(p.engine, p.files, p.current, 1);
        },
        " /Can't remove Key from [TAPLOG1.NDX] ", kStatusKeyNotFound},
@@ -201,7 +202,7 @@ TEST(RecordStorage, FailuresEndOnTheFatalScreenAndTheNextStartRepairs) {
          int status = 0;
          CloseTable(p.engine, p.files.tableHandle, status, kCloseCarryOn);
          p.files.tableHandle = 0;
-         p.current = MakeRecord("9", "LOST");
+         p.current = Record("9", "LOST").At("0", "A", "1");
          AddRecord(p.engine, p.files, p.current);
        },
        " /Can't write record to [TAPLOG.DBF] ", kStatusBadHandle},
@@ -212,8 +213,8 @@ TEST(RecordStorage, FailuresEndOnTheFatalScreenAndTheNextStartRepairs) {
     {
       Program p;
       CreateCatalogue(p);
-      Add(p, MakeRecord("1", "ALIEN"));
-      Add(p, MakeRecord("2", "BRAZIL"));
+      Add(p, Record("1", "ALIEN").At("0", "A", "1"));
+      Add(p, Record("2", "BRAZIL").At("0", "A", "1"));
       ASSERT_EQ(ExitCodeOf(p, [&] { c.step(p); }), 1);
       EXPECT_EQ(RowTrimmed(p.con, 1), " Fatal DBF error");
       EXPECT_EQ(RowText(p.con, 2).substr(0, c.message.size()), c.message);

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "catalogue_fixture.h"
 #include "shell/reindex_dialog.h"
+#include "support/catalogue_fixture.h"
 
 namespace taplog {
 namespace {
@@ -22,8 +22,8 @@ const ReindexColours kColours;
 void Fill(Program& p, int count, const std::vector<int>& erased) {
   CreateCatalogue(p);
   for (int n = 1; n <= count; ++n)
-    Add(p, MakeRecord(std::to_string(n % 7), "R" + std::to_string(n), "0",
-                      std::string(1, char('A' + n % 3))));
+    Add(p, Record(std::to_string(n % 7), "R" + std::to_string(n))
+               .At("0", std::string(1, char('A' + n % 3)), "1"));
   for (int n : erased) {
     p.current = Read(p, n);
     ASSERT_EQ(ExitCodeOf(p, [&] { EraseRecord(p.engine, p.files, p.current, n); }), -1);
@@ -221,7 +221,8 @@ void WriteLargeTable(uint32_t count) {
   for (int i = 0; i < 4; ++i) bytes[4 + i] = char(count >> (8 * i) & 0xFF);
   bytes.reserve(897 + std::size_t(count) * 553 + 1);
   for (uint32_t n = 1; n <= count; ++n) {
-    TapeRecord r = MakeRecord(std::to_string(n % 997), "TITLE " + std::to_string(n * 7919 % count));
+    TapeRecord r = Record(std::to_string(n % 997), "TITLE " + std::to_string(n * 7919 % count))
+                       .At("0", "A", "1");
     NormaliseRecord(r);
     if (n % 10 == 0) r.bytes[0] = '*';
     bytes.append(r.bytes, kRecordLength);

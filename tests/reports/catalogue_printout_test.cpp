@@ -8,11 +8,10 @@
 namespace taplog {
 namespace {
 
-using testing::BareRecord;
 using testing::BuiltInCodes;
-using testing::FullRecord;
 using testing::OneRecordItems;
 using testing::PrintedLines;
+using testing::Record;
 
 std::string Pad(const std::string& text, size_t width) {
   std::string out = text;
@@ -30,7 +29,7 @@ std::string Heading(int page) {
 
 TEST(CatalogueBlock, ABareRecordTakesFourLines) {
   const CodeTables codes = BuiltInCodes();
-  TapeRecord r = BareRecord("        42", "ALIEN");
+  TapeRecord r = Record("        42", "ALIEN");
   r.Set(CATEGORY, "?");
   r.Set(STARS, "Z");
   EXPECT_EQ(CatalogueRecordBlock(r, codes),
@@ -42,7 +41,7 @@ TEST(CatalogueBlock, ABareRecordTakesFourLines) {
 
 TEST(CatalogueBlock, AFullRecordPrintsEveryFieldInItsStoredWidth) {
   const CodeTables codes = BuiltInCodes();
-  TapeRecord r = FullRecord("        42", "ALIEN");
+  TapeRecord r = Record("        42", "ALIEN").Complete();
   r.Set(BW, "Y");
   const std::vector<std::string> expected = {
       " " + Pad("ALIEN", 35) + " (R)    (S)ci-Fi     ***          42",
@@ -64,7 +63,7 @@ TEST(CatalogueBlock, AFullRecordPrintsEveryFieldInItsStoredWidth) {
 
 TEST(CatalogueBlock, ASecondAwardsLineAloneIsPrintedWithTheLabel) {
   const CodeTables codes = BuiltInCodes();
-  TapeRecord r = BareRecord("1", "X");
+  TapeRecord r = Record("1", "X");
   r.Set(AWARDS2, "Golden Bear");
   const std::vector<std::string> block = CatalogueRecordBlock(r, codes);
   ASSERT_EQ(block.size(), 5u);
@@ -73,7 +72,7 @@ TEST(CatalogueBlock, ASecondAwardsLineAloneIsPrintedWithTheLabel) {
 
 TEST(CatalogueBlock, ControlCharactersInFieldsPrintAsBlanks) {
   const CodeTables codes = BuiltInCodes();
-  TapeRecord r = BareRecord("1", std::string("A\x0c" "B\x1b" "E\x0d\x0a", 6));
+  TapeRecord r = Record("1", std::string("A\x0c" "B\x1b" "E\x0d\x0a", 6));
   r.Set(DESC1, "\x0c");  // a field holding only a control character
   const std::vector<std::string> block = CatalogueRecordBlock(r, codes);
   ASSERT_EQ(block.size(), 5u);
@@ -87,7 +86,7 @@ TEST(CataloguePrintout, CodesPagesAndClosingByteForByte) {
   const CodeTables codes = BuiltInCodes();
   Settings settings;
   settings.PrinterCodes = "27,64";
-  const TapeRecord a = BareRecord("2", "ALPHA"), b = BareRecord("1", "BETA");
+  const TapeRecord a = Record("2", "ALPHA"), b = Record("1", "BETA");
   const std::string bytes = PrintoutBytes(CataloguePrintout(settings, codes), OneRecordItems({a, b}));
   std::string expected = "\x1b@" + Heading(1);
   for (const TapeRecord& r : {a, b})
@@ -105,7 +104,7 @@ TEST(CataloguePrintout, AnEmptyCatalogueSendsTheCodesTheRuleAndAFormFeed) {
 
 TEST(CataloguePrintout, FiveElevenLineBlocksFillAPageAndTheSixthStartsTheNext) {
   const CodeTables codes = BuiltInCodes();
-  TapeRecord r = FullRecord("1", "ELEVEN");
+  TapeRecord r = Record("1", "ELEVEN").Complete();
   for (FieldId f : {STUDIO, AWARDS1, AWARDS2}) r.Set(f, "");
   r.Set(DESC3, "third line");
   ASSERT_EQ(CatalogueRecordBlock(r, codes).size(), 11u);

@@ -9,10 +9,10 @@
 namespace taplog {
 namespace {
 
-using testing::BareRecord;
 using testing::BuiltInCodes;
 using testing::OneRecordItems;
 using testing::PrintedLines;
+using testing::Record;
 
 const std::string kRule(77, '-');
 const std::string kColumns =
@@ -22,21 +22,14 @@ std::string HeadingLine(int page) {
   return " Tape Log - Insurance Report" + std::string(35, ' ') + "Page:  " + std::to_string(page);
 }
 
-TapeRecord Priced(const std::string& tape, const std::string& title, const std::string& cost) {
-  TapeRecord r = BareRecord(tape, title);
-  r.Set(COST, cost);
-  r.Set(CIRCA, "1986");
-  r.Set(CATEGORY, "H");
-  return r;
-}
-
 TEST(InsuranceReport, OnePageWithTotalsByteForByte) {
   const CodeTables codes = BuiltInCodes();
   Settings settings;
   settings.PrinterCodes = "27,64";
-  const std::vector<TapeRecord> records = {Priced("         1", "ALIEN", "  19.95"),
-                                           Priced("         1", "ALIENS", "   5.05"),
-                                           Priced("         2", "THE FLY", "  oops")};
+  const std::vector<TapeRecord> records = {
+      Record("         1", "ALIEN").Set(COST, "  19.95").Set(CIRCA, "1986").Set(CATEGORY, 'H'),
+      Record("         1", "ALIENS").Set(COST, "   5.05").Set(CIRCA, "1986").Set(CATEGORY, 'H'),
+      Record("         2", "THE FLY").Set(COST, "  oops").Set(CIRCA, "1986").Set(CATEGORY, 'H')};
   const std::string bytes =
       PrintoutBytes(InsurancePrintout(settings, codes), OneRecordItems(records));
   auto row = [](const std::string& tape, const std::string& title, const std::string& cost) {
@@ -57,8 +50,10 @@ TEST(InsuranceReport, OnePageWithTotalsByteForByte) {
 // Each cost is worth what the record form shows for it, and the statistics
 // add up: its leading number, rounded to cents.
 TEST(InsuranceReport, ListsEachCostAsTheFormShowsIt) {
-  const std::vector<TapeRecord> records = {Priced("1", "A", "3.999"), Priced("2", "B", "12ab"),
-                                           Priced("3", "C", "1.5E3")};
+  const std::vector<TapeRecord> records = {
+      Record("1", "A").Set(COST, "3.999").Set(CIRCA, "1986").Set(CATEGORY, 'H'),
+      Record("2", "B").Set(COST, "12ab").Set(CIRCA, "1986").Set(CATEGORY, 'H'),
+      Record("3", "C").Set(COST, "1.5E3").Set(CIRCA, "1986").Set(CATEGORY, 'H')};
   const std::string bytes =
       PrintoutBytes(InsurancePrintout(Settings{}, BuiltInCodes()), OneRecordItems(records));
   const std::vector<std::string> lines = PrintedLines(bytes);
@@ -72,7 +67,9 @@ TEST(InsuranceReport, ListsEachCostAsTheFormShowsIt) {
 TEST(InsuranceReport, FiftyRecordingsAPageEachWithItsTotal) {
   const CodeTables codes = BuiltInCodes();
   std::vector<TapeRecord> records;
-  for (int i = 1; i <= 51; ++i) records.push_back(Priced(std::to_string(i), "T", "   1.00"));
+  for (int i = 1; i <= 51; ++i)
+    records.push_back(
+        Record(std::to_string(i), "T").Set(COST, "   1.00").Set(CIRCA, "1986").Set(CATEGORY, 'H'));
   const std::string bytes =
       PrintoutBytes(InsurancePrintout(Settings{}, codes), OneRecordItems(records));
   const size_t pageBreak = bytes.find('\f');
@@ -102,7 +99,7 @@ TEST(InsuranceReport, AnEmptyCollectionIsOnePageOfNothing) {
 TEST(InsuranceReport, AReportStoppedEarlySaysItsTotalsArePartial) {
   const CodeTables codes = BuiltInCodes();
   Printout printout = InsurancePrintout(Settings{}, codes);
-  printout.item({Priced("1", "A", "2")});
+  printout.item({Record("1", "A").Set(COST, "2").Set(CIRCA, "1986").Set(CATEGORY, 'H')});
   const PrintTexts closing = printout.closing(false);
   std::string bytes;
   for (const std::string& text : closing) bytes += text;

@@ -9,17 +9,16 @@
 namespace taplog {
 namespace {
 
-using testing::BareRecord;
 using testing::BuiltInCodes;
-using testing::FullRecord;
 using testing::PrintedLines;
+using testing::Record;
 using Lines = std::vector<std::string>;
 
 // A tape with three recordings, in counter order.
 std::vector<TapeRecord> ThreeOnATape() {
-  std::vector<TapeRecord> tape = {FullRecord("     A0042", "ALIEN", "00100"),
-                                  FullRecord("     A0042", "ALIENS", "02100"),
-                                  FullRecord("     A0042", "ALIEN 3", "04300")};
+  std::vector<TapeRecord> tape = {Record("     A0042", "ALIEN").Complete("00100"),
+                                  Record("     A0042", "ALIENS").Complete("02100"),
+                                  Record("     A0042", "ALIEN 3").Complete("04300")};
   tape[1].Set(RATE, "3");
   tape[2].Set(STARS, "B");
   return tape;
@@ -31,7 +30,7 @@ constexpr LabelFormatKind kFormats[] = {LabelFormatKind::Normal, LabelFormatKind
 
 TEST(SpineLabel, OneRecordingShowsItsDetailsUnderTheTitle) {
   const CodeTables codes = BuiltInCodes();
-  EXPECT_EQ(LabelLines(LabelKind::Spine, {FullRecord("     A0042", "ALIEN")}, codes,
+  EXPECT_EQ(LabelLines(LabelKind::Spine, {Record("     A0042", "ALIEN").Complete()}, codes,
                        LabelFormatKind::Normal),
             (Lines{"ALIEN", "1979  R  Sci-Fi  ***  01:57",
                    "Tape A0042  SLP  Cabinet CAB7  Shelf S3", ""}));
@@ -42,7 +41,8 @@ TEST(SpineLabel, SeveralRecordingsShareTheTitleLines) {
   EXPECT_EQ(LabelLines(LabelKind::Spine, ThreeOnATape(), codes, LabelFormatKind::Normal),
             (Lines{"ALIEN / ALIENS / ALIEN 3", "", "Tape A0042  SLP  Cabinet CAB7  Shelf S3", ""}));
   std::vector<TapeRecord> many;
-  for (int i = 0; i < 6; ++i) many.push_back(BareRecord("7", "A LONGER TITLE NUMBER " + std::to_string(i)));
+  for (int i = 0; i < 6; ++i)
+    many.push_back(Record("7", "A LONGER TITLE NUMBER " + std::to_string(i)));
   const Lines lines = LabelLines(LabelKind::Spine, many, codes, LabelFormatKind::Normal);
   EXPECT_EQ(lines[0], "A LONGER TITLE NUMBER 0 / A LONGER TITLE NUMBER 1 / A");
   EXPECT_EQ(lines[1], "LONGER TITLE NUMBER 2 / A LONGER TITLE NUMBER 3 / A");
@@ -62,7 +62,7 @@ TEST(FaceLabel, ATapeOfThreeListsCounterTitleAndDetails) {
 TEST(FaceLabel, ManyRecordingsEndWithHowManyMore) {
   const CodeTables codes = BuiltInCodes();
   std::vector<TapeRecord> tape;
-  for (int i = 1; i <= 10; ++i) tape.push_back(BareRecord("9", "SHOW " + std::to_string(i)));
+  for (int i = 1; i <= 10; ++i) tape.push_back(Record("9", "SHOW " + std::to_string(i)));
   const Lines lines = LabelLines(LabelKind::Face, tape, codes, LabelFormatKind::Normal);
   EXPECT_EQ(lines[2], "SHOW 1");  // no counter readings: titles only
   EXPECT_EQ(lines[8], "SHOW 7");
@@ -81,7 +81,7 @@ TEST(OverUnderLabel, IsTheSpineLabelOverTheFaceLabel) {
 
 TEST(Card3x5, HoldsTheWholeRecordingAndLeavesTheNotchFree) {
   const CodeTables codes = BuiltInCodes();
-  EXPECT_EQ(LabelLines(LabelKind::Card3x5, {FullRecord("     A0042", "ALIEN")}, codes,
+  EXPECT_EQ(LabelLines(LabelKind::Card3x5, {Record("     A0042", "ALIEN").Complete()}, codes,
                        LabelFormatKind::Normal),
             (Lines{"ALIEN                                 Tape A0042",
                    std::string(48, '-'),
@@ -103,7 +103,7 @@ TEST(Card3x5, HoldsTheWholeRecordingAndLeavesTheNotchFree) {
 
 TEST(Card4x6, AddsLanguageAndCost) {
   const CodeTables codes = BuiltInCodes();
-  TapeRecord r = FullRecord("     A0042", "ALIEN");
+  TapeRecord r = Record("     A0042", "ALIEN").Complete();
   r.Set(BW, "Y");
   const Lines lines = LabelLines(LabelKind::Card4x6, {r}, codes, LabelFormatKind::Normal);
   EXPECT_EQ(lines[3], "Sci-Fi  Purchased  Time 01:57  SLP  Black & White");
@@ -134,9 +134,8 @@ TEST(Card4x6, TheSecondAwardsLineGoesOnFromTheFirst) {
       {"", "", {"", ""}},
   };
   for (const auto& c : cases) {
-    TapeRecord r = FullRecord("     A0042", "ALIEN");
-    r.Set(AWARDS1, c.first);
-    r.Set(AWARDS2, c.second);
+    const TapeRecord r =
+        Record("     A0042", "ALIEN").Complete().Set(AWARDS1, c.first).Set(AWARDS2, c.second);
     const Lines lines = LabelLines(LabelKind::Card4x6, {r}, codes, LabelFormatKind::Compressed);
     EXPECT_EQ(Lines(lines.begin() + 12, lines.begin() + 14), c.printed) << c.first;
   }
@@ -144,7 +143,7 @@ TEST(Card4x6, TheSecondAwardsLineGoesOnFromTheFirst) {
 
 TEST(Labels, ControlCharactersInATitlePrintAsBlanks) {
   const CodeTables codes = BuiltInCodes();
-  const TapeRecord r = BareRecord("1", "EJECT\x0cPAGE\x1b" "E");
+  const TapeRecord r = Record("1", "EJECT\x0cPAGE\x1b" "E");
   for (LabelKind kind : kKinds) {
     for (const std::string& line : LabelLines(kind, {r}, codes, LabelFormatKind::Normal)) {
       for (unsigned char c : line) EXPECT_GE(c, 32) << line;
@@ -155,9 +154,9 @@ TEST(Labels, ControlCharactersInATitlePrintAsBlanks) {
 
 TEST(LabelPrintout, NItemsTakeNPitchesOfLinesWithinTheStocksWidth) {
   const CodeTables codes = BuiltInCodes();
-  TapeRecord wide = FullRecord("1234567890", std::string(35, 'W'));
+  TapeRecord wide = Record("1234567890", std::string(35, 'W')).Complete();
   wide.Set(STARRING, std::string(63, 'S'));
-  const std::vector<PrintItem> items = {ThreeOnATape(), {wide}, {BareRecord("3", "X")}};
+  const std::vector<PrintItem> items = {ThreeOnATape(), {wide}, {Record("3", "X")}};
   for (LabelKind kind : kKinds) {
     for (LabelFormatKind format : kFormats) {
       Settings settings;
@@ -182,7 +181,7 @@ TEST(LabelPrintout, LabelCodesGoOutOnlyInCompressedFormat) {
   Settings settings;
   settings.PrinterCodes = "27,64";
   settings.LabelCodes = "27,15";
-  const PrintItem tape = {BareRecord("1", "ONE")};
+  const PrintItem tape = {Record("1", "ONE")};
   const std::string label = "ONE\r\nNR\r\nTape 1\r\n\r\n";
   settings.LabelFormat = LabelFormatKind::Compressed;
   EXPECT_EQ(PrintoutBytes(LabelPrintout(LabelKind::Spine, settings, codes), {tape}),

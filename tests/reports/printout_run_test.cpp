@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
 #include "catalogue/engine/table_engine.h"
 #include "report_fixtures.h"
 #include "reports/catalogue_printout.h"
@@ -10,9 +16,9 @@
 namespace taplog {
 namespace {
 
-using testing::BareRecord;
 using testing::BuiltInCodes;
 using testing::OneRecordItems;
+using testing::Record;
 
 // A printer that takes writes until failAt (counted from 1; 0 never fails)
 // and then takes nothing more.
@@ -52,16 +58,33 @@ struct ScriptedRun {
   }
 };
 
-class PrintoutRun : public ::testing::Test {
- protected:
+// One run: what the printer, the records and the keyboard do, how the run
+// ends, and what the printer received and the run counted by then (a check
+// left empty is not made for that case).
+struct PrintoutRun;
+struct RunCase {
+  const char* name;
+  int failAt;       // the printer takes nothing from this write on (0: never)
+  int readFailsAt;  // the fetch of this item fails (0: none)
+  int stopBefore;   // a key waits before this item (0: none)
+  PrintEnd end;
+  std::function<std::string(const PrintoutRun&)> received;
+  std::optional<int> writes;
+  std::optional<std::vector<int>> counts;
+  std::optional<int> printed;
+};
+
+std::ostream& operator<<(std::ostream& out, const RunCase& c) { return out << c.name; }
+
+struct PrintoutRun : public ::testing::TestWithParam<RunCase> {
   PrintoutRun() {
     settings.PrinterCodes = "27,64";
-    for (const char* title : {"ALPHA", "BETA", "GAMMA"}) records.push_back(BareRecord("1", title));
+    for (const char* title : {"ALPHA", "BETA", "GAMMA"}) records.push_back(Record("1", title));
     full = PrintoutBytes(CataloguePrintout(settings, codes), OneRecordItems(records));
   }
-  Printout Catalogue() { return CataloguePrintout(settings, codes); }
+  Printout Catalogue() const { return CataloguePrintout(settings, codes); }
   // The bytes of the first n records' sends, codes and heading included.
-  std::string UpTo(int n) {
+  std::string UpTo(int n) const {
     std::string bytes = PrintoutBytes(Catalogue(), OneRecordItems({records.begin(), records.begin() + n}));
     return bytes.substr(0, bytes.size() - (74 + 2 + 1));  // without the closing rule and form feed
   }
@@ -71,67 +94,55 @@ class PrintoutRun : public ::testing::Test {
   std::string full;
 };
 
-TEST_F(PrintoutRun, ACompleteRunSendsWhatThePrintoutSaysAndCountsEveryFetch) {
+const std::string kClosing = std::string(74, '-') + "\r\n\f";
+
+const RunCase kRunCases[] = {
+    {"ACompleteRunSendsWhatThePrintoutSaysAndCountsEveryFetch", 0, 0, 0, PrintEnd::Complete,
+     [](const PrintoutRun& t) { return t.full; }, {}, std::vector<int>{1, 2, 3, 4}, 3},
+    // Writes: codes, 5 heading lines, 4 block lines of ALPHA, then BETA's.
+    {"APrinterThatFailsMidwayStopsAtOnceWithoutTheClosing", 12, 0, 0, PrintEnd::PrinterFailed,
+     [](const PrintoutRun& t) {
+       return t.UpTo(1) + CatalogueRecordBlock(t.records[1], t.codes)[0] + "\r\n";
+     },
+     12, std::vector<int>{1, 2}, 1},
+    {"APrinterThatRefusesTheCodesGetsNothingMore", 1, 0, 0, PrintEnd::PrinterFailed, nullptr, 1,
+     std::vector<int>{}, {}},
+    {"AKeyStopsAfterTheCurrentItemAndTheClosingFollows", 0, 0, 3, PrintEnd::StoppedByKey,
+     [](const PrintoutRun& t) { return t.UpTo(2) + kClosing; }, {}, std::vector<int>{1, 2}, 2},
+    {"AFailedReadEndsAsSuchAndTheClosingFollows", 0, 2, 0, PrintEnd::ReadFailed,
+     [](const PrintoutRun& t) { return t.UpTo(1) + kClosing; }, {}, {}, {}},
+    // The printer fails at the closing rule.
+    {"AFailedClosingIsAPrinterFailure", 1 + 5 + 3 * 4 + 1, 0, 0, PrintEnd::PrinterFailed,
+     [](const PrintoutRun& t) { return t.UpTo(3); }, {}, {}, {}},
+};
+
+TEST_P(PrintoutRun, EndsAsTheCaseSays) {
+  const RunCase& c = GetParam();
   FakePrinter printer;
+  printer.failAt = c.failAt;
   ScriptedRun run;
   run.items = OneRecordItems(records);
-  EXPECT_EQ(run.Go(Catalogue(), printer), PrintEnd::Complete);
-  EXPECT_EQ(printer.received, full);
-  EXPECT_EQ(run.counts, (std::vector<int>{1, 2, 3, 4}));
-  EXPECT_EQ(run.printed, 3);
+  run.readFailsAt = c.readFailsAt;
+  run.stopBefore = c.stopBefore;
+  EXPECT_EQ(run.Go(Catalogue(), printer), c.end);
+  if (c.received) {
+    EXPECT_EQ(printer.received, c.received(*this));
+  }
+  if (c.writes) {
+    EXPECT_EQ(printer.writes, *c.writes);
+  }
+  if (c.counts) {
+    EXPECT_EQ(run.counts, *c.counts);
+  }
+  if (c.printed) {
+    EXPECT_EQ(run.printed, *c.printed);
+  }
 }
 
-TEST_F(PrintoutRun, APrinterThatFailsMidwayStopsAtOnceWithoutTheClosing) {
-  // Writes: codes, 5 heading lines, 4 block lines of ALPHA, then BETA's.
-  FakePrinter printer;
-  printer.failAt = 12;
-  ScriptedRun run;
-  run.items = OneRecordItems(records);
-  EXPECT_EQ(run.Go(Catalogue(), printer), PrintEnd::PrinterFailed);
-  EXPECT_EQ(printer.writes, 12);
-  EXPECT_EQ(printer.received, UpTo(1) + CatalogueRecordBlock(records[1], codes)[0] + "\r\n");
-  EXPECT_EQ(run.counts, (std::vector<int>{1, 2}));
-  EXPECT_EQ(run.printed, 1);
-}
-
-TEST_F(PrintoutRun, APrinterThatRefusesTheCodesGetsNothingMore) {
-  FakePrinter printer;
-  printer.failAt = 1;
-  ScriptedRun run;
-  run.items = OneRecordItems(records);
-  EXPECT_EQ(run.Go(Catalogue(), printer), PrintEnd::PrinterFailed);
-  EXPECT_EQ(printer.writes, 1);
-  EXPECT_TRUE(run.counts.empty());
-}
-
-TEST_F(PrintoutRun, AKeyStopsAfterTheCurrentItemAndTheClosingFollows) {
-  FakePrinter printer;
-  ScriptedRun run;
-  run.items = OneRecordItems(records);
-  run.stopBefore = 3;
-  EXPECT_EQ(run.Go(Catalogue(), printer), PrintEnd::StoppedByKey);
-  EXPECT_EQ(printer.received, UpTo(2) + std::string(74, '-') + "\r\n\f");
-  EXPECT_EQ(run.counts, (std::vector<int>{1, 2}));
-  EXPECT_EQ(run.printed, 2);
-}
-
-TEST_F(PrintoutRun, AFailedReadEndsAsSuchAndTheClosingFollows) {
-  FakePrinter printer;
-  ScriptedRun run;
-  run.items = OneRecordItems(records);
-  run.readFailsAt = 2;
-  EXPECT_EQ(run.Go(Catalogue(), printer), PrintEnd::ReadFailed);
-  EXPECT_EQ(printer.received, UpTo(1) + std::string(74, '-') + "\r\n\f");
-}
-
-TEST_F(PrintoutRun, AFailedClosingIsAPrinterFailure) {
-  FakePrinter printer;
-  ScriptedRun run;
-  run.items = OneRecordItems(records);
-  printer.failAt = 1 + 5 + 3 * 4 + 1;  // the closing rule
-  EXPECT_EQ(run.Go(Catalogue(), printer), PrintEnd::PrinterFailed);
-  EXPECT_EQ(printer.received, UpTo(3));
-}
+INSTANTIATE_TEST_SUITE_P(Run, PrintoutRun, ::testing::ValuesIn(kRunCases),
+                         [](const ::testing::TestParamInfo<RunCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace taplog

@@ -8,28 +8,33 @@
 #include "console/screen/console.h"
 #include "console/screen/keys.h"
 #include "records/cost.h"
+#include "report_fixtures.h"
 #include "support/program_driver.h"
 #include "support/screen_asserts.h"
 
 namespace taplog {
 namespace {
 
+using testing::BuiltInCodes;
+using testing::Record;
+
 const char kLine = '\xC4';
 
-TapeRecord RecordWith(char category, char rate, char origin, const std::string& cost) {
-  TapeRecord r;
-  r.Blank();
-  r.Set(CATEGORY, std::string(1, category));
-  r.Set(RATE, std::string(1, rate));
-  r.Set(ORIGIN, std::string(1, origin));
-  r.Set(COST, cost);
-  return r;
-}
-
-CodeTables BuiltIn() {
-  CodeTables codes;
-  LoadBuiltInCodeTables(codes);
-  return codes;
+// Records of these codes and cost, counted into totals the times given.
+struct Counted {
+  char category, rate, origin;
+  const char* cost;
+  int times;
+};
+void Count(StatisticTotals& totals, std::initializer_list<Counted> rows) {
+  for (const Counted& c : rows) {
+    const TapeRecord r = Record("", "")
+                             .Set(CATEGORY, c.category)
+                             .Set(RATE, c.rate)
+                             .Set(ORIGIN, c.origin)
+                             .Set(COST, c.cost);
+    for (int i = 0; i < c.times; ++i) CountRecord(totals, r);
+  }
 }
 
 TEST(StatisticsCounting, CodesCompareExactly) {
@@ -43,7 +48,8 @@ TEST(StatisticsCounting, CodesCompareExactly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("code [") + c.code + "]");
-    const TapeRecord r = RecordWith(c.code, c.code, c.code, "");
+    const TapeRecord r =
+        Record("", "").Set(CATEGORY, c.code).Set(RATE, c.code).Set(ORIGIN, c.code);
     EXPECT_EQ(CodeNumberOf(Statistic::Category, r), c.category);
     EXPECT_EQ(CodeNumberOf(Statistic::Origin, r), c.category);
     EXPECT_EQ(CodeNumberOf(Statistic::Rating, r), c.rating);
@@ -56,18 +62,16 @@ TEST(StatisticsCounting, CodesCompareExactly) {
 TEST(StatisticsCounting, ACostCountsWhatTheFormShows) {
   StatisticTotals totals = EmptyTotals(Statistic::Category);
   for (const char* cost : {"1.5E3", "3.999", "12ab", "-1.005", "oops"})
-    CountRecord(totals, RecordWith('C', 'G', 'P', cost));
+    Count(totals, {{'C', 'G', 'P', cost, 1}});
   EXPECT_EQ(totals.cents[3], 150000 + 400 + 1200 - 101);
   EXPECT_EQ(totals.counts[3], 5u);
 }
 
 TEST(StatisticsRows, CountsAndTotalsShowInTheirFields) {
-  const CodeTables codes = BuiltIn();
+  const CodeTables codes = BuiltInCodes();
   StatisticTotals totals = EmptyTotals(Statistic::Category);
-  for (int i = 0; i < 1234; ++i) CountRecord(totals, RecordWith('C', 'G', 'P', "   0.00"));
-  CountRecord(totals, RecordWith('S', 'G', 'P', "12345.5"));
-  CountRecord(totals, RecordWith(' ', 'G', 'P', "  x"));
-  CountRecord(totals, RecordWith('s', 'G', 'P', "   1.00"));
+  Count(totals, {{'C', 'G', 'P', "   0.00", 1234}, {'S', 'G', 'P', "12345.5", 1},
+                 {' ', 'G', 'P', "  x", 1}, {'s', 'G', 'P', "   1.00", 1}});
   const ResultTable table = BuildResultTable(totals, codes);
   ASSERT_EQ(table.rows.size(), 27u);
   EXPECT_EQ(table.heading,
@@ -79,10 +83,9 @@ TEST(StatisticsRows, CountsAndTotalsShowInTheirFields) {
 }
 
 TEST(StatisticsRows, RatingAndOriginTables) {
-  const CodeTables codes = BuiltIn();
+  const CodeTables codes = BuiltInCodes();
   StatisticTotals rating = EmptyTotals(Statistic::Rating);
-  CountRecord(rating, RecordWith('C', 'g', 'P', "   2.00"));
-  CountRecord(rating, RecordWith('C', 'P', 'P', "   3.00"));
+  Count(rating, {{'C', 'g', 'P', "   2.00", 1}, {'C', 'P', 'P', "   3.00", 1}});
   const ResultTable table = BuildResultTable(rating, codes);
   ASSERT_EQ(table.rows.size(), 7u);
   EXPECT_EQ(table.heading,
@@ -100,10 +103,9 @@ TEST(StatisticsRows, RatingAndOriginTables) {
 // first digits. Both fields grow by what they need, keeping one blank in
 // front.
 TEST(StatisticsRows, LargeCountsAndTotalsKeepEveryDigit) {
-  const CodeTables codes = BuiltIn();
+  const CodeTables codes = BuiltInCodes();
   StatisticTotals totals = EmptyTotals(Statistic::Category);
-  for (int i = 0; i < 40000; ++i) CountRecord(totals, RecordWith('D', 'G', 'P', "  30.00"));
-  CountRecord(totals, RecordWith('H', 'G', 'P', "   0.01"));
+  Count(totals, {{'D', 'G', 'P', "  30.00", 40000}, {'H', 'G', 'P', "   0.01", 1}});
   const ResultTable table = BuildResultTable(totals, codes);
   EXPECT_EQ(table.rows[4], "(D)            " " 40,000" " 1,200,000.00");
   EXPECT_EQ(table.rows[8], "(H)orror       " "      1" "         0.01");
@@ -120,7 +122,7 @@ TEST(StatisticsRows, TheLargestTotalsFitTheScreen) {
   totals.cents[1] = int64_t(4294967295u) * CostInCents("9999999");
   totals.counts[2] = 4294967295u;
   totals.cents[2] = int64_t(4294967295u) * CostInCents("-999999");
-  const ResultTable table = BuildResultTable(totals, BuiltIn());
+  const ResultTable table = BuildResultTable(totals, BuiltInCodes());
   EXPECT_EQ(table.rows[1].substr(15), " 4,294,967,295 42,949,668,655,032,705.00");
   EXPECT_EQ(table.rows[2].substr(15), " 4,294,967,295 -4,294,963,000,032,705.00");
   EXPECT_LE(int(table.heading.size()) + 25, kScreenColumns);

@@ -9,10 +9,10 @@
 #include <memory>
 
 #include "catalogue/record_storage.h"
-#include "catalogue_fixture.h"
 #include "console/screen/keys.h"
 #include "console/screen/memory_backend.h"
 #include "reports/statistics.h"
+#include "screen_helpers.h"
 #include "shell/app.h"
 #include "shell/main_loop.h"
 #include "shell/search.h"

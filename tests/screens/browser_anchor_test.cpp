@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "catalogue/record_storage.h"
-#include "catalogue_fixture.h"
 #include "console/screen/keys.h"
 #include "console/screen/memory_backend.h"
+#include "screen_helpers.h"
 #include "shell/app.h"
 #include "shell/main_loop.h"
 #include "shell/startup.h"
@@ -146,7 +146,7 @@ TEST_F(BrowserAnchor, RefillAfterAScrollMadeAfterCtrlEndPutsRowOneOnRowTwenty) {
 TEST_F(BrowserAnchor, ErasedAnchorAmongEqualKeysLandsOnTheNextOfThem) {
   std::vector<TapeRecord> records;
   for (int i = 1; i <= 6; ++i) {
-    records.push_back(MakeRecord({"1", "Copy " + std::to_string(i), "CAB", "S1"}));
+    records.push_back(Record("1", "Copy " + std::to_string(i)).Filled("CAB", "S1"));
   }
   Start(records);
   backend.Type("o");

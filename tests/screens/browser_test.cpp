@@ -10,7 +10,7 @@ namespace {
 class Browser : public ProgramTest {};
 
 TEST_F(Browser, LeftAtTheFirstStopAndRightAtTheLastStayPut) {
-  StartSample({MakeRecord({"42", "Alien", "CAB7", "S3"})});
+  StartSample({Record("42", "Alien").Filled("CAB7", "S3")});
   const std::vector<Cell> atStart = screen().cells;
   d().Press(kKeyLeft);
   EXPECT_TRUE(SameCells(screen().cells, atStart));
@@ -36,7 +36,7 @@ TEST_F(Browser, LeftAtTheFirstStopAndRightAtTheLastStayPut) {
 }
 
 TEST_F(Browser, StopFiveKeepsTheTitleLeftAndStartsTheRightPartAtColour) {
-  StartSample({MakeRecord({"42", "Alien", "", ""})});
+  StartSample({Record("42", "Alien").Filled("", "")});
   for (int i = 0; i < 5; ++i) d().Press(kKeyRight);
   ASSERT_TRUE(d().WaitIdle());
   ExpectText(screen(), 3, 2, "Alien");
@@ -125,7 +125,7 @@ TEST_F(Browser, EqualKeysShowOnceEachWhileScrollingAndPaging) {
   for (int i = 1; i <= 25; ++i) {
     char title[32];
     std::snprintf(title, sizeof title, "Same %02d", 26 - i);  // titles sort the other way
-    records.push_back(MakeRecord({"1", title, "CAB", "S1"}));
+    records.push_back(Record("1", title).Filled("CAB", "S1"));
   }
   StartSample(records);
   d().Type("o").Type("c");  // OrderBy, Cabinet
@@ -173,7 +173,7 @@ TEST_F(Browser, OrderByKeepsTheBarOnItsScreenRow) {
   std::vector<TapeRecord> records;
   const char* titles[] = {"Delta", "Alpha", "Echo", "Charlie", "Bravo"};
   for (int i = 0; i < 5; ++i) {
-    records.push_back(MakeRecord({std::to_string(i + 1), titles[i], "", ""}));
+    records.push_back(Record(std::to_string(i + 1), titles[i]).Filled("", ""));
   }
   StartSample(records);
   EXPECT_EQ(TitleOnRow(1), "Alpha");

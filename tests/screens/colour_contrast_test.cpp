@@ -8,7 +8,7 @@
 #include "console/terminal/renderer.h"
 #include "console/terminal/terminal_session.h"
 #include "screen_helpers.h"
-#include "vt_model.h"
+#include "support/vt_model.h"
 
 namespace taplog::testing {
 namespace {

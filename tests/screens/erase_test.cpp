@@ -17,7 +17,7 @@ class Erase : public ProgramTest {
 };
 
 TEST_F(Erase, TheWarningScreenShowsTheRecordWithTheBlinkingWord) {
-  StartSample({MakeRecord({"42", "Alien", "CAB7", "S3"})});
+  StartSample({Record("42", "Alien").Filled("CAB7", "S3")});
   d().Type("e");
   ASSERT_TRUE(d().WaitIdle());
   const Console& con = screen();

@@ -21,7 +21,7 @@ std::string StatusText(const std::string& menuKey = "ALT") {
          ") to move      <enter>=View       Press " + menuKey + " for main Menu ";
 }
 
-// Row text as the browser builds it for MakeRecord's records, positions 1-78.
+// Row text as the browser builds it for filled records, positions 1-78.
 std::string ShownRowText(const std::string& tapeNo, const std::string& title) {
   std::string row = " \xB3" + std::string(10 - tapeNo.size(), ' ') + tapeNo + "\xB3" +
                     " *** " + "\xB3" + " PG " + "\xB3" + "(C)omedy    " + "\xB3" + "01:45" +
@@ -121,8 +121,8 @@ void ExpectMainScreen(const Console& con, bool colour) {
 }
 
 TEST_F(MainScreen, ColourScreenCellForCell) {
-  StartSample({MakeRecord({"7", "Brazil", "", ""}), MakeRecord({"3", "Alien", "", ""}),
-               MakeRecord({"12", "Casablanca", "", ""})});
+  StartSample({Record("7", "Brazil").Filled("", ""), Record("3", "Alien").Filled("", ""),
+               Record("12", "Casablanca").Filled("", "")});
   const Console& con = screen();
   ExpectMainScreen(con, true);
   // Title order; row 1 under the highlight bar.
@@ -145,7 +145,7 @@ TEST_F(MainScreen, ColourScreenCellForCell) {
 }
 
 TEST_F(MainScreen, MonochromeScreenCellForCell) {
-  StartSample({MakeRecord({"3", "Alien", "", ""})}, false);
+  StartSample({Record("3", "Alien").Filled("", "")}, false);
   const Console& con = screen();
   ExpectMainScreen(con, false);
   ExpectText(con, 3, 2, ShownRowText("3", "Alien"), 112);  // the bar stays 112

@@ -66,8 +66,8 @@ class Printing : public ProgramTest {
 };
 
 std::vector<TapeRecord> ThreeTitles() {
-  return {MakeRecord({"3", "CHARLIE", "CAB", "S1"}), MakeRecord({"1", "ALPHA", "CAB", "S1"}),
-          MakeRecord({"2", "BRAVO", "CAB", "S2"})};
+  return {Record("3", "CHARLIE").Filled("CAB", "S1"), Record("1", "ALPHA").Filled("CAB", "S1"),
+          Record("2", "BRAVO").Filled("CAB", "S2")};
 }
 
 TEST_F(Printing, TheCatalogueGoesToThePortInTitleOrder) {
@@ -147,10 +147,10 @@ TEST_F(Printing, AKeyStopsThePrintoutAndSaysSo) {
 
 // Tape 5 holds three recordings, made out of counter order; tape 6 one.
 std::vector<TapeRecord> TwoTapes() {
-  std::vector<TapeRecord> records = {MakeRecord({"5", "ALPHA", "CAB", "S1"}),
-                                     MakeRecord({"5", "BRAVO", "CAB", "S1"}),
-                                     MakeRecord({"5", "CHARLIE", "CAB", "S1"}),
-                                     MakeRecord({"6", "DELTA", "CAB", "S2"})};
+  std::vector<TapeRecord> records = {Record("5", "ALPHA").Filled("CAB", "S1"),
+                                     Record("5", "BRAVO").Filled("CAB", "S1"),
+                                     Record("5", "CHARLIE").Filled("CAB", "S1"),
+                                     Record("6", "DELTA").Filled("CAB", "S2")};
   records[0].Set(START, "02000");
   records[1].Set(START, "00100");
   records[2].Set(START, "04000");

@@ -43,32 +43,33 @@ TEST_F(Form, AddOnAnEmptyCatalogueOpensTheFormWithABlankTapeNumber) {
   d().Type("a");
   ASSERT_TRUE(d().WaitIdle());
   const Console& con = screen();
-  ExpectCell(con, 1, 1, 201, kFrame);
-  ExpectCell(con, 1, 80, 187, kFrame);
-  ExpectCell(con, 22, 1, 204, kFrame);
-  ExpectCell(con, 22, 80, 185, kFrame);
-  ExpectCell(con, 25, 1, 200, kFrame);
-  ExpectText(con, 21, 2, std::string(78, ' '), kFrame);
-  ExpectText(con, 22, 17, " F10-Save ", Attr(11, 6));
-  ExpectText(con, 22, 33, " (ESC)-Stop ", Attr(11, 6));
-  ExpectText(con, 22, 51, " CtrlEnter-Backup ", Attr(11, 6));
-  ExpectText(con, 22, 27, "\xCD\xCD\xCD\xCD\xCD\xCD", kFrame);
-  ExpectText(con, 3, 5, "Tape#:", kActive);
-  ExpectText(con, 3, 11, std::string(10, ' '), kValue);
-  ExpectText(con, 3, 24, "Title:", kLabel);
-  ExpectText(con, 19, 6, "Awards:", kLabel);
-  ExpectText(con, 5, 12, "(U)nknown   ", kValue);
-  ExpectText(con, 5, 33, "NotRated              ", kValue);
-  ExpectText(con, 5, 64, "(T)elevision", kValue);
-  ExpectText(con, 7, 6, "Color", kValue);
-  ExpectText(con, 7, 18, "   0.00", kValue);
-  ExpectText(con, 7, 49, "English   ", kValue);
-  ExpectText(con, 7, 71, "No ", kValue);
-  ExpectText(con, 9, 11, "  Main", kValue);
-  ExpectText(con, 3, 73, "     ", kValue);
-  ExpectText(con, 23, 2, " Tape Number:", Attr(2, 6));
-  ExpectText(con, 23, 15,
-             " How do you identify your Tapes? Letters? Numbers? or maybe both?", Attr(10, 6));
+  ExpectCells(con, {{1, 1, 201, kFrame},
+                    {1, 80, 187, kFrame},
+                    {22, 1, 204, kFrame},
+                    {22, 80, 185, kFrame},
+                    {25, 1, 200, kFrame}});
+  ExpectTexts(con, {
+      {21, 2, std::string(78, ' '), kFrame},
+      {22, 17, " F10-Save ", Attr(11, 6)},
+      {22, 33, " (ESC)-Stop ", Attr(11, 6)},
+      {22, 51, " CtrlEnter-Backup ", Attr(11, 6)},
+      {22, 27, "\xCD\xCD\xCD\xCD\xCD\xCD", kFrame},
+      {3, 5, "Tape#:", kActive},
+      {3, 11, std::string(10, ' '), kValue},
+      {3, 24, "Title:", kLabel},
+      {19, 6, "Awards:", kLabel},
+      {5, 12, "(U)nknown   ", kValue},
+      {5, 33, "NotRated              ", kValue},
+      {5, 64, "(T)elevision", kValue},
+      {7, 6, "Color", kValue},
+      {7, 18, "   0.00", kValue},
+      {7, 49, "English   ", kValue},
+      {7, 71, "No ", kValue},
+      {9, 11, "  Main", kValue},
+      {3, 73, "     ", kValue},
+      {23, 2, " Tape Number:", Attr(2, 6)},
+      {23, 15, " How do you identify your Tapes? Letters? Numbers? or maybe both?", Attr(10, 6)},
+  });
   ExpectAttr(con, 23, 2, Attr(2, 6), 13);
   ExpectAttr(con, 23, 15, Attr(10, 6), 65);
   EXPECT_TRUE(d().backend().cursorVisible);
@@ -87,7 +88,7 @@ TEST_F(Form, TheSuggestedTapeNumberFollowsTheHighest) {
   for (const Case& c : cases) {
     TempDir folder;
     std::vector<TapeRecord> records;
-    for (const std::string& tape : c.tapes) records.push_back(MakeRecord({tape, "T", "C", "1"}));
+    for (const std::string& tape : c.tapes) records.push_back(Record(tape, "T").Filled("C", "1"));
     StartSample(records);
     d().Type("a");
     ExpectText(screen(), 3, 11, c.suggested, kValue);
@@ -370,7 +371,7 @@ TEST_F(Form, F10OrEscAfterALongRefusedPasteIntoTheAwardsIsHonouredAtOnce) {
 }
 
 TEST_F(Form, SmallLettersAlreadyStoredStayUnlessRetyped) {
-  TapeRecord record = MakeRecord({"x12", "the end", "C", "1"});
+  TapeRecord record = Record("x12", "the end").Filled("C", "1");
   StartSample({record});
   d().Type("c");
   ASSERT_TRUE(d().WaitIdle());
@@ -416,8 +417,8 @@ TEST_F(Form, AChangedAnchorRefillsFromTheEntryNowInItsPlace) {
 
 TEST_F(Form, AChangeOfFieldsOutsideTheKeysRewritesOnlyTheRecord) {
   // Cabinet and shelf right-justified, as the form stores them.
-  StartSample({MakeRecord({"1", "One", "   CAB", "    S1"}),
-               MakeRecord({"2", "Two", "   CAB", "    S1"})});
+  StartSample({Record("1", "One").Filled("   CAB", "    S1"),
+               Record("2", "Two").Filled("   CAB", "    S1")});
   const std::string index1 = ReadWholeFile("SAMPLE1.NDX"), index2 = ReadWholeFile("SAMPLE2.NDX"),
                     index3 = ReadWholeFile("SAMPLE3.NDX");
   d().Type("c");

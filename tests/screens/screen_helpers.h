@@ -1,5 +1,6 @@
 // Shared pieces of the whole-program scenarios: a program started on a
-// catalogue built in a fresh folder, and readers for what the browser shows.
+// catalogue and a configuration built in a fresh folder, and readers for
+// what the browser shows.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,23 +9,31 @@
 #include <string>
 #include <vector>
 
-#include "catalogue_fixture.h"
+#include "config/configuration.h"
 #include "console/screen/console.h"
 #include "console/screen/keys.h"
+#include "records/code_tables.h"
 #include "shell/program.h"
+#include "support/catalogue_fixture.h"
 #include "support/program_driver.h"
 #include "support/screen_asserts.h"
 #include "support/temp_dir.h"
 
 namespace taplog::testing {
 
-// Whole grids compared cell by cell (character and attribute).
-inline bool SameCells(const std::vector<Cell>& a, const std::vector<Cell>& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (a[i].ch != b[i].ch || a[i].attr != b[i].attr) return false;
-  }
-  return true;
+// <base>.CFG with the colour setting and the built-in names, or the names
+// of tables, saved as the configuration screen saves it.
+inline void WriteConfigurationFile(const std::string& base, bool colourOn,
+                                   const CodeTables& tables) {
+  Settings settings;
+  settings.ColourOn = colourOn;
+  WriteWholeFile(ConfigurationFileName(base), "");
+  SaveConfiguration(base, settings, tables);
+}
+inline void WriteConfigurationFile(const std::string& base, bool colourOn) {
+  CodeTables tables;
+  LoadBuiltInCodeTables(tables);
+  WriteConfigurationFile(base, colourOn, tables);
 }
 
 class ProgramTest : public ::testing::Test {

@@ -11,7 +11,7 @@ const int kBlinking = Attr(15, 9);  // (15, 1) plus 128
 std::vector<TapeRecord> Titled(const std::vector<std::string>& titles) {
   std::vector<TapeRecord> records;
   for (size_t i = 0; i < titles.size(); ++i) {
-    records.push_back(MakeRecord({std::to_string(i + 1), titles[i], "CAB", "S1"}));
+    records.push_back(Record(std::to_string(i + 1), titles[i]).Filled("CAB", "S1"));
   }
   return records;
 }
@@ -125,7 +125,7 @@ TEST_F(Search, EqualKeysAfterTheHighlightedRowAreTestedInTurn) {
   };
   std::vector<TapeRecord> records;
   for (int i = 1; i <= 6; ++i) {
-    records.push_back(MakeRecord({"1", "Copy " + std::to_string(i), "CAB", "S1"}));
+    records.push_back(Record("1", "Copy " + std::to_string(i)).Filled("CAB", "S1"));
   }
   StartSample(records);
   for (const Case& c : cases) {

@@ -5,21 +5,25 @@
 namespace taplog::testing {
 namespace {
 
-TapeRecord Recording(int n, char category, char rate, const std::string& cost) {
-  TapeRecord r = MakeRecord({std::to_string(n), "Title " + std::to_string(n), "CAB", "S1"});
-  r.Set(CATEGORY, std::string(1, category));
-  r.Set(RATE, std::string(1, rate));
-  r.Set(COST, cost);
-  return r;
-}
-
 // Three comedies, two horror films, one without a category and one with a
-// small letter; ratings P, G, g and ?.
+// small letter; ratings P, G, g and ?. Recording n is "Title n" on tape n.
 std::vector<TapeRecord> Collection() {
-  return {Recording(1, 'C', 'P', "  19.95"), Recording(2, 'C', 'P', "  19.95"),
-          Recording(3, 'C', 'G', "  19.95"), Recording(4, 'H', 'g', "   5.00"),
-          Recording(5, 'H', '?', "   5.00"), Recording(6, ' ', 'P', "   1.50"),
-          Recording(7, 'c', 'P', "   0.00")};
+  const struct {
+    char category, rate;
+    const char* cost;
+  } rows[] = {{'C', 'P', "  19.95"}, {'C', 'P', "  19.95"}, {'C', 'G', "  19.95"},
+              {'H', 'g', "   5.00"}, {'H', '?', "   5.00"}, {' ', 'P', "   1.50"},
+              {'c', 'P', "   0.00"}};
+  std::vector<TapeRecord> records;
+  for (const auto& row : rows) {
+    const std::string n = std::to_string(records.size() + 1);
+    records.push_back(Record(n, "Title " + n)
+                          .Filled("CAB", "S1")
+                          .Set(CATEGORY, row.category)
+                          .Set(RATE, row.rate)
+                          .Set(COST, row.cost));
+  }
+  return records;
 }
 
 class Statistics : public ProgramTest {
@@ -53,7 +57,11 @@ TEST_F(Statistics, TheChoiceOffersThreeStatistics) {
 
 TEST_F(Statistics, CategoryCountsAndCostsWithAFirstRowForInvalidCodes) {
   std::vector<TapeRecord> records = Collection();
-  records.push_back(Recording(8, 'H', 'P', "  99.00"));
+  records.push_back(Record("8", "Title 8")
+                        .Filled("CAB", "S1")
+                        .Set(CATEGORY, 'H')
+                        .Set(RATE, 'P')
+                        .Set(COST, "  99.00"));
   WriteConfigurationFile("SAMPLE", true);
   CreateCatalogue("SAMPLE", records);
   EraseCatalogueRecords("SAMPLE", {8});  // erased records are not counted

@@ -16,43 +16,43 @@ class Viewer : public ProgramTest {
 };
 
 TEST_F(Viewer, EnterShowsTheHighlightedRecordInFull) {
-  TapeRecord record = MakeRecord({"42", "Alien", "CAB7", "S3"});
-  record.Set(LOANTO, "Ripley");
-  record.Set(LOANDATE, "01/02/86");
-  record.Set(AWARDS2, "Best effects");
-  StartSample({record});
+  StartSample({Record("42", "Alien")
+                   .Filled("CAB7", "S3")
+                   .Lent("Ripley", "01/02/86")
+                   .Set(AWARDS2, "Best effects")});
   d().Press(kKeyEnter);
   ASSERT_TRUE(d().WaitIdle());
   const Console& con = screen();
   const int frame = Attr(8, 1), label = Attr(14, 1), value = Attr(0, 7);
-  ExpectCell(con, 1, 1, 218, frame);
-  ExpectCell(con, 1, 80, 191, frame);
-  ExpectCell(con, 22, 1, 195, frame);
-  ExpectText(con, 22, 2, std::string(78, '\xC4'), frame);
-  ExpectCell(con, 22, 80, 180, frame);
-  ExpectCell(con, 25, 1, 192, frame);
-  ExpectCell(con, 25, 80, 217, frame);
-  ExpectText(con, 21, 2, std::string(78, ' '), frame);
-  ExpectText(con, 23, 20,
-             "Press \x18 \x19 to view Next/Prior   <ANY-KEY> to close", Attr(15, 1));
-  ExpectText(con, 3, 5, "Tape#:", label);
-  ExpectText(con, 3, 11, "        42", value);
-  ExpectText(con, 3, 24, "Title:", label);
-  ExpectText(con, 3, 30, "Alien" + std::string(30, ' '), value);
-  ExpectText(con, 3, 73, " *** ", value);
-  ExpectText(con, 5, 12, "(C)omedy    ", value);
-  ExpectText(con, 5, 33, "(P)arental(G)uidance  ", value);
-  ExpectText(con, 5, 64, "(P)urchased ", value);
-  ExpectText(con, 7, 6, "Color", value);
-  ExpectText(con, 7, 18, "  19.95", value);
-  ExpectText(con, 7, 71, "No ", value);
-  ExpectText(con, 9, 11, "CAB7  ", value);
-  ExpectText(con, 9, 43, "Ripley" + std::string(14, ' '), value);
-  ExpectText(con, 9, 65, "Date:", label);
-  ExpectText(con, 9, 70, "01/02/86", value);
-  ExpectText(con, 11, 24, "EP ", value);
-  ExpectText(con, 13, 4, "Description:", label);
-  ExpectText(con, 20, 13, "Best effects", value);
+  ExpectCells(con, {{1, 1, 218, frame},
+                    {1, 80, 191, frame},
+                    {22, 1, 195, frame},
+                    {22, 80, 180, frame},
+                    {25, 1, 192, frame},
+                    {25, 80, 217, frame}});
+  ExpectTexts(con, {
+      {22, 2, std::string(78, '\xC4'), frame},
+      {21, 2, std::string(78, ' '), frame},
+      {23, 20, "Press \x18 \x19 to view Next/Prior   <ANY-KEY> to close", Attr(15, 1)},
+      {3, 5, "Tape#:", label},
+      {3, 11, "        42", value},
+      {3, 24, "Title:", label},
+      {3, 30, "Alien" + std::string(30, ' '), value},
+      {3, 73, " *** ", value},
+      {5, 12, "(C)omedy    ", value},
+      {5, 33, "(P)arental(G)uidance  ", value},
+      {5, 64, "(P)urchased ", value},
+      {7, 6, "Color", value},
+      {7, 18, "  19.95", value},
+      {7, 71, "No ", value},
+      {9, 11, "CAB7  ", value},
+      {9, 43, "Ripley" + std::string(14, ' '), value},
+      {9, 65, "Date:", label},
+      {9, 70, "01/02/86", value},
+      {11, 24, "EP ", value},
+      {13, 4, "Description:", label},
+      {20, 13, "Best effects", value},
+  });
   ExpectAttr(con, 20, 13, value, 63);
   ExpectAttr(con, 20, 76, frame, 4);
 }
@@ -176,20 +176,20 @@ TEST_F(Viewer, KeysTypedAheadAreDiscarded) {
 }
 
 TEST_F(Viewer, BlankCodesShowBlanksAndNotRated) {
-  TapeRecord record = MakeRecord({"5", "Blank codes", "", ""});
+  TapeRecord record = Record("5", "Blank codes").Filled("", "");
   for (FieldId f : {STARS, CATEGORY, RATE, ORIGIN, BW, SUBTITLES, SPEED}) record.Set(f, " ");
   StartSample({record});
   d().Press(kKeyEnter);
   ASSERT_TRUE(d().WaitIdle());
   const Console& con = screen();
   const int value = Attr(0, 7);
-  ExpectText(con, 3, 73, "     ", value);
-  ExpectText(con, 5, 12, std::string(12, ' '), value);
-  ExpectText(con, 5, 33, "NotRated" + std::string(14, ' '), value);
-  ExpectText(con, 5, 64, std::string(12, ' '), value);
-  ExpectText(con, 7, 6, "Color", value);
-  ExpectText(con, 7, 71, "No ", value);
-  ExpectText(con, 11, 24, "   ", value);
+  ExpectTexts(con, {{3, 73, "     ", value},
+                    {5, 12, std::string(12, ' '), value},
+                    {5, 33, "NotRated" + std::string(14, ' '), value},
+                    {5, 64, std::string(12, ' '), value},
+                    {7, 6, "Color", value},
+                    {7, 71, "No ", value},
+                    {11, 24, "   ", value}});
 }
 
 TEST_F(Viewer, AThirteenCharacterNameLosesItsLastCharacter) {
@@ -198,7 +198,7 @@ TEST_F(Viewer, AThirteenCharacterNameLosesItsLastCharacter) {
   tables.categoryNames[3] = PadOrCut("(C)omedyDrama", kNameWidth);
   tables.originNames[16] = PadOrCut("(P)urchasedNew", kNameWidth);
   WriteConfigurationFile("SAMPLE", true, tables);
-  CreateCatalogue("SAMPLE", {MakeRecord({"5", "Names", "", ""})});
+  CreateCatalogue("SAMPLE", {Record("5", "Names").Filled("", "")});
   driver = std::make_unique<ProgramDriver>(RunTaplog);
   d().Type("d").Press(kKeyEnter);
   ASSERT_TRUE(d().WaitIdle());

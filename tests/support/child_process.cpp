@@ -4,8 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <thread>
 
 namespace taplog::testing {
 
@@ -44,6 +46,11 @@ std::string InChild(const ChildLimits& limits, const std::function<std::string()
   int status = 0;
   waitpid(child, &status, 0);
   return out;
+}
+
+void KillAtRandom(pid_t child, std::mt19937& random, int maxMicroseconds, int signalNumber) {
+  std::this_thread::sleep_for(std::chrono::microseconds(random() % unsigned(maxMicroseconds)));
+  kill(child, signalNumber);
 }
 
 }  // namespace taplog::testing

@@ -6,7 +6,11 @@
 // fails as on a full disk. The parent waits for it.
 #pragma once
 
+#include <sys/types.h>
+
+#include <csignal>
 #include <functional>
+#include <random>
 #include <string>
 
 namespace taplog::testing {
@@ -18,5 +22,11 @@ struct ChildLimits {
 
 // The text step gave back, "" when the child died before giving any.
 std::string InChild(const ChildLimits& limits, const std::function<std::string()>& step);
+
+// Sends the child a signal (SIGKILL unless told) after a random pause of
+// up to maxMicroseconds. The pause only spreads the moments of death;
+// nothing waits on it.
+void KillAtRandom(pid_t child, std::mt19937& random, int maxMicroseconds,
+                  int signalNumber = SIGKILL);
 
 }  // namespace taplog::testing

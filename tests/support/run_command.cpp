@@ -18,6 +18,12 @@ int RunCommand(const std::string& command, std::string& output) {
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
 
+std::pair<int, std::string> RunCommand(const std::string& command) {
+  std::string output;
+  const int status = RunCommand(command, output);
+  return {status, output};
+}
+
 bool CommandExists(const std::string& program) {
   std::string output;
   return RunCommand("command -v " + program, output) == 0;

@@ -3,10 +3,13 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace taplog::testing {
 
 int RunCommand(const std::string& command, std::string& output);
+// The same, the status and the output together.
+std::pair<int, std::string> RunCommand(const std::string& command);
 
 // True when the program is on the PATH.
 bool CommandExists(const std::string& program);

@@ -128,6 +128,18 @@ void ExpectCell(const Console& con, int row, int column, int ch, int attr, const
   Fail(file, line, message.str());
 }
 
+void ExpectTexts(const Console& con, const std::vector<ExpectedText>& texts, const char* file,
+                 int line) {
+  for (const ExpectedText& t : texts)
+    ExpectText(con, t.row, t.column, t.text, t.attr, file, line);
+}
+
+void ExpectCells(const Console& con, const std::vector<ExpectedCell>& cells, const char* file,
+                 int line) {
+  for (const ExpectedCell& c : cells)
+    ExpectCell(con, c.row, c.column, c.ch, c.attr, file, line);
+}
+
 void ExpectRow(const Console& con, int row, const std::string& text, const char* file,
                int line) {
   std::string padded = text;
@@ -158,6 +170,26 @@ bool FindText(const Console& con, const std::string& text, int& row, int& column
 bool ScreenContains(const Console& con, const std::string& text) {
   int row, column;
   return FindText(con, text, row, column);
+}
+
+std::string RowTrimmed(const Console& con, int row) {
+  std::string text = RowText(con, row);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+std::vector<std::string> ScreenRows(const Console& con, int count) {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= count; ++row) rows.push_back(RowTrimmed(con, row));
+  return rows;
+}
+
+bool SameCells(const std::vector<Cell>& a, const std::vector<Cell>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].ch != b[i].ch || a[i].attr != b[i].attr) return false;
+  }
+  return true;
 }
 
 }  // namespace taplog
