@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "catalogue/close_record.h"
+#include "catalogue/clean_close_note.h"
 #include "catalogue/import_guard.h"
 #include "catalogue/index_rebuild.h"
 #include "catalogue/tape_record.h"
@@ -153,7 +153,7 @@ bool CheckDatabaseFiles(CatalogueUser& user, TableEngine& engine, CatalogueFiles
     user.Notice(files.tableName + " was not closed properly: rebuilding its three indexes ...");
   } else {
     const std::string changed = FileChangedSinceClose(files, files.run.found);
-    files.closeRecordHolds = changed.empty();
+    files.cleanCloseNoteHolds = changed.empty();
     if (!changed.empty())
       user.Notice(ChangeSinceCloseText(changed, files.run.found) + ": rebuilding " +
                   (changed == files.tableName ? "its" : "the") + " three indexes ...");
@@ -277,9 +277,9 @@ void OpenTableFile(TableEngine& engine, CatalogueFiles& files) {
 void CloseDatabaseFiles(TableEngine& engine, CatalogueFiles& files) {
   CloseIndexFiles(engine, files);
   CloseTableFile(engine, files);
-  // Closed cleanly: the record replaces the marker, so the next start needs
+  // Closed cleanly: the note replaces the marker, so the next start needs
   // no repair. When it cannot be made the next start rebuilds, which is safe.
-  if (!files.closeRecordHolds) files.closeRecordHolds = RecordCleanClose(files);
+  if (!files.cleanCloseNoteHolds) files.cleanCloseNoteHolds = RecordCleanClose(files);
   EndRun(files.run);
 }
 
@@ -306,7 +306,7 @@ void MarkCatalogueChanging(CatalogueFiles& files) {
   // A change in place needs the journal beside the table: a folder that
   // cannot take it is found out before anything is written.
   if (!files.run.armed) RequireFolderFor(files, JournalNameFor(files.tableName));
-  files.closeRecordHolds = false;
+  files.cleanCloseNoteHolds = false;
   if (ArmRunMarker(files.run)) return;
   files.fileState.errorNumber = FileErrorNumberFor(errno);
   FatalDosError(files, "Can't write " + files.runName);

@@ -20,9 +20,9 @@
 //     opening: a run that only browses writes and syncs nothing); a start
 //     that finds it left armed by a dead run rebuilds the three indexes from
 //     the table;
-//   - a clean close of a run that changed anything records in it what the
-//     four files look like (close_record.h); a start that finds them
-//     otherwise, or finds no record (a catalogue made by another program or
+//   - a clean close of a run that changed anything notes in it what the
+//     four files look like (clean_close_note.h); a start that finds them
+//     otherwise, or finds no note (a catalogue made by another program or
 //     by an older TAPLOG), takes them as changed by another program and
 //     rebuilds the three indexes, exactly as after a dead run. A table whose
 //     layout is no longer the catalogue's is still a fatal failure,
@@ -91,10 +91,10 @@ struct CatalogueFiles {
   bool creatingTable = false;     // the fatal close then closes without header rewrite
   bool lastRunUnclean = false;    // the run marker was found armed
   bool indexesNeedRebuild = false;  // set by the claim and the check, done by the opening
-  // The run file's record of the last clean close still tells how the four
+  // The run file's note of the last clean close still tells how the four
   // files look: set by the check when they match it, cleared when the run
-  // first changes the catalogue. A clean close writes a new record unless set.
-  bool closeRecordHolds = false;
+  // first changes the catalogue. A clean close writes a new note unless set.
+  bool cleanCloseNoteHolds = false;
   RunGuard run;
   FileState fileState;  // error number of the last raw file operation
 };

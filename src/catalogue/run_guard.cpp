@@ -228,10 +228,10 @@ bool ArmRunMarker(RunGuard& guard) {
   return true;
 }
 
-bool WriteCloseRecord(RunGuard& guard, const std::string& record) {
+bool WriteCleanCloseNote(RunGuard& guard, const std::string& note) {
   if (!RunLockHeld(guard)) return false;
   guard.written = true;
-  if (!Replace(guard.fd, record)) return false;
+  if (!Replace(guard.fd, note)) return false;
   guard.armed = false;
   return true;
 }

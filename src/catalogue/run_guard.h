@@ -20,16 +20,16 @@
 //                        a run that died before it changed anything)
 //       the marker "1"   a run died with the catalogue changing: its
 //                        indexes may not agree with the table
-//       anything else    what the last clean close wrote (WriteCloseRecord);
+//       anything else    what the last clean close wrote (WriteCleanCloseNote);
 //                        the catalogue layer reads it
 //   - ArmRunMarker replaces the content with the marker before the
 //     catalogue is first changed, and syncs it, so that a machine stopping
 //     in the middle of a change comes back armed. The folder entry needs no
 //     sync: a run file that is lost altogether tells of no clean close, and
 //     the next start rebuilds just the same.
-//   - WriteCloseRecord replaces the content at a clean close. It is not
+//   - WriteCleanCloseNote replaces the content at a clean close. It is not
 //     synced: what a machine that stops leaves instead (the marker, nothing,
-//     or a record cut short) is no valid record, and asks for a rebuild.
+//     or a note cut short) is no valid note, and asks for a rebuild.
 //   - The file stays between runs. Only one this start created and left
 //     empty is removed at the end.
 #pragma once
@@ -84,9 +84,9 @@ void TakeOverTableLock(RunGuard& guard, int lockedFd);
 // could not be written or synced.
 bool ArmRunMarker(RunGuard& guard);
 
-// Replaces the content with record (a clean close). False (errno set) when
-// it could not be written.
-bool WriteCloseRecord(RunGuard& guard, const std::string& record);
+// Replaces the content with note (the note of a clean close). False (errno
+// set) when it could not be written.
+bool WriteCleanCloseNote(RunGuard& guard, const std::string& note);
 
 // Waits until the file system's clock, read as the time stamp it gives the
 // run file when touched, is past latest, so that any later write to a file

@@ -67,7 +67,7 @@ TEST(RunGuard, WhatARunLeavesIsWhatTheNextOneFinds) {
     EXPECT_TRUE(run.armed);
     EXPECT_EQ(run.found, "1");
     EXPECT_FALSE(run.createdFile);
-    ASSERT_TRUE(WriteCloseRecord(run, "closed\n"));
+    ASSERT_TRUE(WriteCleanCloseNote(run, "closed\n"));
     EXPECT_FALSE(run.armed);
   }
   EXPECT_EQ(ReadWholeFile("TAPLOG.RUN"), "closed\n");
@@ -93,7 +93,7 @@ TEST(RunGuard, ALockOnAFileDeletedMeanwhileIsNotTrusted) {
   TempDir dir;
   RunGuard first;
   ASSERT_EQ(Take(first), kRunLockTaken);
-  ASSERT_TRUE(WriteCloseRecord(first, "closed\n"));
+  ASSERT_TRUE(WriteCleanCloseNote(first, "closed\n"));
   std::filesystem::remove("TAPLOG.RUN");  // as an older TAPLOG did at a clean close
   EndRun(first);
   // The lock moved to a fresh file; holding it keeps the next one out.

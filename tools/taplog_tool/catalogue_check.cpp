@@ -1,6 +1,6 @@
 #include "catalogue_check.h"
 
-#include "catalogue/close_record.h"
+#include "catalogue/clean_close_note.h"
 #include "catalogue/import_guard.h"
 #include "check_support.h"
 #include "console/base/text.h"

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "catalogue/catalogue_layout.h"
-#include "catalogue/close_record.h"
+#include "catalogue/clean_close_note.h"
 #include "catalogue/record_storage.h"
 #include "catalogue/engine/table_engine.h"
 #include "console/base/text.h"

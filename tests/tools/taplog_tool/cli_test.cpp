@@ -199,7 +199,7 @@ TEST(Repair, AfterAnUncleanRunTheIndexesAreRebuiltFirst) {
 
 // Files copied in without the run file have no record of a clean close:
 // the open and the check say so, and name no other program.
-TEST(Repair, FilesWithoutACloseRecordAreSaidToBeSo) {
+TEST(Repair, FilesWithoutACleanCloseNoteAreSaidToBeSo) {
   TempDir dir;
   CreateCatalogue("TAPLOG", {Record("1", "ONE").AsNew()});
   std::filesystem::remove("TAPLOG.RUN");
