@@ -12,7 +12,7 @@
 // Beyond opening and closing, the files are guarded for the whole run:
 //   - the table file is locked from the claim to the program's end (and
 //     "<base>.RUN" with it, which covers a catalogue not made yet; see
-//     run_guard.h), so a second program on the same catalogue says which
+//     run_file.h), so a second program on the same catalogue says which
 //     program has it open ("TAPLOG is open in taplog") and is refused
 //     without touching any file. Deleting the run file releases nothing, and the
 //     lock goes with every new table renamed into place;
@@ -52,7 +52,7 @@
 
 #include "catalogue/catalogue_layout.h"
 #include "catalogue/catalogue_user.h"
-#include "catalogue/run_guard.h"
+#include "catalogue/run_file.h"
 #include "catalogue/engine/table_engine.h"
 #include "console/base/files.h"
 
@@ -95,7 +95,7 @@ struct CatalogueFiles {
   // files look: set by the check when they match it, cleared when the run
   // first changes the catalogue. A clean close writes a new note unless set.
   bool cleanCloseNoteHolds = false;
-  RunGuard run;
+  RunFile run;
   FileState fileState;  // error number of the last raw file operation
 };
 
@@ -147,7 +147,7 @@ void CloseIndexFiles(TableEngine& engine, CatalogueFiles& files);
 void CloseTableFile(TableEngine& engine, CatalogueFiles& files);
 
 // Arms the run marker before the catalogue is first changed (see
-// run_guard.h): every operation that writes a catalogue file calls it first.
+// run_file.h): every operation that writes a catalogue file calls it first.
 // A folder that takes no new files (a change needs the journal) is refused
 // first, with nothing written (RequireFolderFor). A marker that cannot be
 // written is a fatal file failure.

@@ -1,8 +1,8 @@
-// The note of the last clean close: what the four catalogue files looked like
-// then, kept in the run file (run_guard.h) so that the next start can tell whether another
-// program changed any of them in between: other dBASE programs know nothing
-// of the three indexes, and a table changed behind their back leaves keys
-// that no longer match their records.
+// The note of the last clean close: what the four catalogue files looked
+// like then, kept in the run file (run_file.h) so that the next start can
+// tell whether another program changed any of them in between: other dBASE
+// programs know nothing of the three indexes, and a table changed behind
+// their back leaves keys that no longer match their records.
 //
 // Each file is stamped with its size, its modification time to the
 // nanosecond and its first 32 bytes (for the table: version, date, record

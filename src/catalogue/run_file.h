@@ -1,8 +1,8 @@
-// The run guard of one catalogue: the lock that keeps a second program off a
+// The run file of one catalogue: the lock that keeps a second program off a
 // catalogue in use, and the file "<base>.RUN", which tells the next start how
 // the last run ended.
 //
-//   - The lock (run_guard_lock.h) is held on the table file itself, so
+//   - The lock (file_lock.h) is held on the table file itself, so
 //     deleting the run file, taken for a stale lock, lets no second program
 //     in. LockTableFile takes it; a table that is not there yet is locked
 //     when it is made: the new table is locked before it is renamed into
@@ -41,11 +41,11 @@ namespace taplog {
 
 enum RunLockResult { kRunLockTaken, kRunLockInUse, kRunLockFailed };
 
-struct RunGuard {
-  RunGuard() = default;
-  ~RunGuard();  // EndRun: the lock goes, the file stays (unless new and empty)
-  RunGuard(const RunGuard&) = delete;
-  RunGuard& operator=(const RunGuard&) = delete;
+struct RunFile {
+  RunFile() = default;
+  ~RunFile();  // EndRun: the lock goes, the file stays (unless new and empty)
+  RunFile(const RunFile&) = delete;
+  RunFile& operator=(const RunFile&) = delete;
 
   std::string path;
   std::string program = "taplog";  // the name the lock gives a refused program
@@ -59,44 +59,44 @@ struct RunGuard {
 };
 
 // True while the run file is locked.
-bool RunLockHeld(const RunGuard& guard);
+bool RunLockHeld(const RunFile& runFile);
 
 // Takes the lock on the run file at path and reads the file into
-// guard.found. On kRunLockFailed, errorNumber is the errno.
-RunLockResult TakeRunLock(RunGuard& guard, const std::string& path, int& errorNumber);
+// runFile.found. On kRunLockFailed, errorNumber is the errno.
+RunLockResult TakeRunLock(RunFile& runFile, const std::string& path, int& errorNumber);
 
 // Takes the lock on the table file tableName (a link to it is followed: the
 // lock is on the file). Nothing to lock is no failure: no file under the name
 // (it is locked when it is made), something that is no plain file, or a
 // file this program may not write (opening the catalogue then fails and says
 // so). On kRunLockFailed, errorNumber is the errno.
-RunLockResult LockTableFile(RunGuard& guard, const std::string& tableName, int& errorNumber);
+RunLockResult LockTableFile(RunFile& runFile, const std::string& tableName, int& errorNumber);
 
 // Locks the new table at newName, made by this run and about to be renamed
 // over the table: gives the descriptor that holds the lock, or -1 (errno
-// set). After the rename, TakeOverTableLock makes it the guard's and lets the
-// lock on the old table go; when the rename fails, close it.
-int LockNewTable(RunGuard& guard, const std::string& newName);
-void TakeOverTableLock(RunGuard& guard, int lockedFd);
+// set). After the rename, TakeOverTableLock makes it the run file's and lets
+// the lock on the old table go; when the rename fails, close it.
+int LockNewTable(RunFile& runFile, const std::string& newName);
+void TakeOverTableLock(RunFile& runFile, int lockedFd);
 
 // Marks the run as one that changes the catalogue. Does nothing when the
-// guard is already armed or holds no lock. False (errno set) when the marker
-// could not be written or synced.
-bool ArmRunMarker(RunGuard& guard);
+// run file is already armed or holds no lock. False (errno set) when the
+// marker could not be written or synced.
+bool ArmRunMarker(RunFile& runFile);
 
 // Replaces the content with note (the note of a clean close). False (errno
 // set) when it could not be written.
-bool WriteCleanCloseNote(RunGuard& guard, const std::string& note);
+bool WriteCleanCloseNote(RunFile& runFile, const std::string& note);
 
 // Waits until the file system's clock, read as the time stamp it gives the
 // run file when touched, is past latest, so that any later write to a file
 // of the same folder gets a time stamp after latest. Gives false when that
 // has not happened within a few seconds (file systems keep times to 2 s at
 // worst) or the file cannot be touched.
-bool WaitPastFileTime(RunGuard& guard, const timespec& latest);
+bool WaitPastFileTime(RunFile& runFile, const timespec& latest);
 
 // Ends the run: the locks are released; a run file this start created and
 // never wrote is removed first (it holds nothing worth keeping).
-void EndRun(RunGuard& guard);
+void EndRun(RunFile& runFile);
 
 }  // namespace taplog

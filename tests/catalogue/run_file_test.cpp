@@ -1,4 +1,4 @@
-#include "catalogue/run_guard.h"
+#include "catalogue/run_file.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,21 +17,21 @@ using testing::ReadWholeFile;
 using testing::TempDir;
 using testing::WriteWholeFile;
 
-RunLockResult Take(RunGuard& guard) {
+RunLockResult Take(RunFile& runFile) {
   int error = 0;
-  return TakeRunLock(guard, "TAPLOG.RUN", error);
+  return TakeRunLock(runFile, "TAPLOG.RUN", error);
 }
 
-TEST(RunGuard, ASecondHolderIsRefusedAndTouchesNothing) {
+TEST(RunFile, ASecondHolderIsRefusedAndTouchesNothing) {
   TempDir dir;
-  RunGuard first;
+  RunFile first;
   ASSERT_EQ(Take(first), kRunLockTaken);
   EXPECT_FALSE(first.armed);
   EXPECT_TRUE(first.createdFile);
   ASSERT_TRUE(ArmRunMarker(first));
   const auto before = std::filesystem::last_write_time("TAPLOG.RUN");
 
-  RunGuard second;
+  RunFile second;
   EXPECT_EQ(Take(second), kRunLockInUse);
   EXPECT_FALSE(RunLockHeld(second));
   EXPECT_EQ(ReadWholeFile("TAPLOG.RUN"), "1");
@@ -40,7 +40,7 @@ TEST(RunGuard, ASecondHolderIsRefusedAndTouchesNothing) {
   // Another process is refused as well.
   pid_t child = fork();
   if (child == 0) {
-    RunGuard other;
+    RunFile other;
     _exit(Take(other) == kRunLockInUse ? 0 : 1);
   }
   int status = 0;
@@ -49,20 +49,20 @@ TEST(RunGuard, ASecondHolderIsRefusedAndTouchesNothing) {
 }
 
 // What each way of ending leaves for the next holder.
-TEST(RunGuard, WhatARunLeavesIsWhatTheNextOneFinds) {
+TEST(RunFile, WhatARunLeavesIsWhatTheNextOneFinds) {
   TempDir dir;
   {
-    RunGuard run;  // ends before writing anything: the new file goes
+    RunFile run;  // ends before writing anything: the new file goes
     ASSERT_EQ(Take(run), kRunLockTaken);
   }
   EXPECT_FALSE(std::filesystem::exists("TAPLOG.RUN"));
   {
-    RunGuard run;  // dies armed: the guard's end releases the lock only
+    RunFile run;  // dies armed: the run file's end releases the lock only
     ASSERT_EQ(Take(run), kRunLockTaken);
     ASSERT_TRUE(ArmRunMarker(run));
   }
   {
-    RunGuard run;
+    RunFile run;
     ASSERT_EQ(Take(run), kRunLockTaken);
     EXPECT_TRUE(run.armed);
     EXPECT_EQ(run.found, "1");
@@ -72,42 +72,42 @@ TEST(RunGuard, WhatARunLeavesIsWhatTheNextOneFinds) {
   }
   EXPECT_EQ(ReadWholeFile("TAPLOG.RUN"), "closed\n");
   {
-    RunGuard run;  // only looks: the record stays as it is
+    RunFile run;  // only looks: the record stays as it is
     ASSERT_EQ(Take(run), kRunLockTaken);
     EXPECT_FALSE(run.armed);
     EXPECT_EQ(run.found, "closed\n");
   }
   {
-    RunGuard run;  // arming replaces the record whole
+    RunFile run;  // arming replaces the record whole
     ASSERT_EQ(Take(run), kRunLockTaken);
     ASSERT_TRUE(ArmRunMarker(run));
     EXPECT_EQ(ReadWholeFile("TAPLOG.RUN"), "1");
     EndRun(run);
   }
-  RunGuard run;
+  RunFile run;
   ASSERT_EQ(Take(run), kRunLockTaken);
   EXPECT_TRUE(run.armed);
 }
 
-TEST(RunGuard, ALockOnAFileDeletedMeanwhileIsNotTrusted) {
+TEST(RunFile, ALockOnAFileDeletedMeanwhileIsNotTrusted) {
   TempDir dir;
-  RunGuard first;
+  RunFile first;
   ASSERT_EQ(Take(first), kRunLockTaken);
   ASSERT_TRUE(WriteCleanCloseNote(first, "closed\n"));
   std::filesystem::remove("TAPLOG.RUN");  // as an older TAPLOG did at a clean close
   EndRun(first);
   // The lock moved to a fresh file; holding it keeps the next one out.
-  RunGuard second;
+  RunFile second;
   ASSERT_EQ(Take(second), kRunLockTaken);
   EXPECT_EQ(second.found, "");
-  RunGuard third;
+  RunFile third;
   EXPECT_EQ(Take(third), kRunLockInUse);
   EXPECT_TRUE(std::filesystem::exists("TAPLOG.RUN"));
 }
 
-TEST(RunGuard, WaitingPastAFileTimeEndsWithTheRunFileNewer) {
+TEST(RunFile, WaitingPastAFileTimeEndsWithTheRunFileNewer) {
   TempDir dir;
-  RunGuard run;
+  RunFile run;
   ASSERT_EQ(Take(run), kRunLockTaken);
   WriteWholeFile("TAPLOG.DBF", "x");
   struct stat table {};

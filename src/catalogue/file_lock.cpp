@@ -1,4 +1,4 @@
-#include "catalogue/run_guard_lock.h"
+#include "catalogue/file_lock.h"
 
 #include <fcntl.h>
 
