@@ -4,6 +4,7 @@
 #include "catalogue/import_guard.h"
 #include "check_support.h"
 #include "console/base/text.h"
+#include "exit_status.h"
 #include "output_stream.h"
 #include "tool_catalogue.h"
 
@@ -30,7 +31,7 @@ CheckReport CheckCatalogueFiles(const std::string& baseName) {
 int RunCheck(const std::string& baseName, std::FILE* out, std::FILE* err) {
   if (!CatalogueTableExists(baseName)) {
     SayNoCatalogue(baseName, err);
-    return 2;
+    return kExitFailed;
   }
   ToolCatalogue catalogue(err);
   NameCatalogueFiles(catalogue.files, baseName);
@@ -62,8 +63,8 @@ int RunCheck(const std::string& baseName, std::FILE* out, std::FILE* err) {
   output.WriteLine("catalogue " + baseName + ": " +
                    (report.faults == 0 ? "sound" : Counted(report.faults, "fault") + " found"));
   const int written = FinishOutput(output, "check", err);
-  if (written != 0 || report.unreadable) return 2;
-  return report.faults == 0 ? 0 : 1;
+  if (written != kExitSuccess || report.unreadable) return kExitFailed;
+  return report.faults == 0 ? kExitSuccess : kExitFaultsFound;
 }
 
 }  // namespace taplog::tool

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "console/base/text.h"
+#include "exit_status.h"
 #include "output_stream.h"
 #include "text_codec.h"
 #include "tool_catalogue.h"
@@ -95,7 +96,7 @@ std::vector<std::string> LoanLines(const std::vector<Borrower>& groups, int over
 int RunLoans(const std::string& baseName, int overdueDays, const CalendarDate& today,
              std::FILE* out, std::FILE* err) {
   ToolCatalogue catalogue(err);
-  if (!OpenToolCatalogue(catalogue, baseName, false)) return 2;
+  if (!OpenToolCatalogue(catalogue, baseName, false)) return kExitFailed;
   LoanList list(today, overdueDays);
   ForEachInTapeOrder(catalogue, [&](const TapeRecord& record, uint32_t) {
     list.Add(record);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "console/base/text.h"
+#include "exit_status.h"
 #include "output_stream.h"
 #include "text_codec.h"
 #include "tool_catalogue.h"
@@ -189,7 +190,7 @@ std::vector<std::string> TapeLines(const Tape& tape, int stockMinutes) {
 int RunTapes(const std::string& baseName, const std::string& tapeNumber, int stockMinutes,
              int freeMinutes, std::FILE* out, std::FILE* err) {
   ToolCatalogue catalogue(err);
-  if (!OpenToolCatalogue(catalogue, baseName, false)) return 2;
+  if (!OpenToolCatalogue(catalogue, baseName, false)) return kExitFailed;
   TapeMap map(stockMinutes);
   const std::string wanted = Upper(Trim(tapeNumber));
   ForEachInTapeOrder(catalogue, [&](const TapeRecord& record, uint32_t) {
@@ -201,7 +202,7 @@ int RunTapes(const std::string& baseName, const std::string& tapeNumber, int sto
   if (!wanted.empty() && tapes.empty()) {
     std::fprintf(err, "taplog-tool: no recordings on tape %s in %s\n", tapeNumber.c_str(),
                  baseName.c_str());
-    return 1;
+    return kExitNoSuchTape;
   }
   SortFullestLast(tapes, stockMinutes);
   OutputStream output(out);
