@@ -43,7 +43,10 @@ struct FieldLayout {
 extern const FieldLayout kFields[kFieldCount];
 
 // The record image: bytes[0] is the deletion flag (' ' live, '*' erased).
+// A record is blank from its making: every field blanks, the flag live.
 struct TapeRecord {
+  TapeRecord() { Blank(); }
+
   char bytes[kRecordLength];
 
   std::string Get(FieldId f) const {

@@ -30,7 +30,6 @@ class PickerTest : public ::testing::Test {
     AttachBackend(con, backend);
     FillColourTable(colours, true);
     LoadBuiltInCodeTables(codes);
-    record.Blank();
     FillArea(con, 1, 1, 25, 80, Attr(8, 6), '.');
   }
   int Run(const Picker& picker, const std::vector<int>& keys) {

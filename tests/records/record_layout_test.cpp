@@ -17,7 +17,6 @@ class RecordLayout : public ::testing::Test {
  protected:
   void SetUp() override {
     LoadBuiltInCodeTables(codes);
-    record.Blank();
     ClearScreen(con);
   }
   Console con;

@@ -20,7 +20,6 @@ class BrowserRows : public ::testing::Test {
  protected:
   void SetUp() override {
     LoadBuiltInCodeTables(codes);
-    record.Blank();
     record.Set(TAPENO, "       123");
     record.Set(TITLE, "Casablanca");
     record.Set(STARS, "K");

@@ -35,7 +35,6 @@ TEST(SearchPattern, CaseOfLettersAndQuestionMarks) {
 // from the blanks after TITLE into STARS, and codes are found as letters.
 TEST(SearchPattern, FieldsSideBySide) {
   TapeRecord r;
-  r.Blank();
   r.Set(TITLE, "ALIEN");
   r.Set(STARS, "J");
   r.Set(CATEGORY, "H");

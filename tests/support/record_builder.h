@@ -23,7 +23,6 @@ namespace taplog::testing {
 class RecordBuilder {
  public:
   RecordBuilder(const std::string& tapeNo, const std::string& title) {
-    record_.Blank();
     record_.Set(TAPENO, tapeNo);
     record_.Set(TITLE, title);
   }
