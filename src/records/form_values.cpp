@@ -46,7 +46,7 @@ void PrepareNewRecord(TableEngine& engine, const CatalogueFiles& files, TapeReco
   std::string key;
   uint32_t recordNumber = 0;
   int status = 0;
-  PositionIndex(engine, files.indexHandles[0], status, key, recordNumber, LAST);
+  PositionIndex(engine, files.indexHandles[0], status, key, recordNumber, PositionMode::LAST);
   if (status == kStatusOk) {
     std::string buffer(kRecordLength, ' ');
     ReadRecord(engine, files.tableHandle, status, recordNumber, buffer);  // status not examined

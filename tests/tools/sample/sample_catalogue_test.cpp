@@ -156,7 +156,7 @@ TEST_F(SampleCatalogueTest, IndexesWalkEveryRecordInKeyOrder) {
     std::string key, previous;
     uint32_t number = 0;
     int duplicates = 0;
-    for (int mode = FIRST;; mode = NEXT) {
+    for (PositionMode mode = PositionMode::FIRST;; mode = PositionMode::NEXT) {
       PositionIndex(engine, handle, status, key, number, mode);
       if (status == kStatusEndOfIndex) break;
       ASSERT_EQ(status, 0);
