@@ -55,7 +55,7 @@ int NextItem(Walk& w, PrintItem& item) {
       w.deferredStatus = status;
       return kStatusOk;
     }
-    if (record.Get(TAPENO) != item.front().Get(TAPENO)) {
+    if (record.Get(FieldId::TAPENO) != item.front().Get(FieldId::TAPENO)) {
       w.pending = record;
       w.havePending = true;
       return kStatusOk;

@@ -48,7 +48,7 @@ void MakeCatalogue() {
 std::vector<std::string> Titles(Program& p, int index) {
   std::vector<std::string> titles;
   for (const auto& [key, number] : WalkIndex(p, index)) {
-    std::string title = Read(p, number).Get(TITLE);
+    std::string title = Read(p, number).Get(FieldId::TITLE);
     title.erase(title.find_last_not_of(' ') + 1);
     titles.push_back(title);
   }

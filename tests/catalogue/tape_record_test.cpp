@@ -28,8 +28,8 @@ TEST(TapeRecord, IsBlankFromItsMaking) {
 
   TapeRecord plain;
   EXPECT_EQ(plain.Image(), kBlankImage);
-  EXPECT_EQ(plain.Get(TITLE), std::string(35, ' '));
-  EXPECT_EQ(plain.Code(CATEGORY), ' ');
+  EXPECT_EQ(plain.Get(FieldId::TITLE), std::string(35, ' '));
+  EXPECT_EQ(plain.Code(FieldId::CATEGORY), ' ');
 }
 
 }  // namespace

@@ -27,9 +27,12 @@ TEST(InsuranceReport, OnePageWithTotalsByteForByte) {
   Settings settings;
   settings.PrinterCodes = "27,64";
   const std::vector<TapeRecord> records = {
-      Record("         1", "ALIEN").Set(COST, "  19.95").Set(CIRCA, "1986").Set(CATEGORY, 'H'),
-      Record("         1", "ALIENS").Set(COST, "   5.05").Set(CIRCA, "1986").Set(CATEGORY, 'H'),
-      Record("         2", "THE FLY").Set(COST, "  oops").Set(CIRCA, "1986").Set(CATEGORY, 'H')};
+      Record("         1", "ALIEN").Set(FieldId::COST, "  19.95").Set(FieldId::CIRCA, "1986")
+          .Set(FieldId::CATEGORY, 'H'),
+      Record("         1", "ALIENS").Set(FieldId::COST, "   5.05").Set(FieldId::CIRCA, "1986")
+          .Set(FieldId::CATEGORY, 'H'),
+      Record("         2", "THE FLY").Set(FieldId::COST, "  oops").Set(FieldId::CIRCA, "1986")
+          .Set(FieldId::CATEGORY, 'H')};
   const std::string bytes =
       PrintoutBytes(InsurancePrintout(settings, codes), OneRecordItems(records));
   auto row = [](const std::string& tape, const std::string& title, const std::string& cost) {
@@ -51,9 +54,12 @@ TEST(InsuranceReport, OnePageWithTotalsByteForByte) {
 // add up: its leading number, rounded to cents.
 TEST(InsuranceReport, ListsEachCostAsTheFormShowsIt) {
   const std::vector<TapeRecord> records = {
-      Record("1", "A").Set(COST, "3.999").Set(CIRCA, "1986").Set(CATEGORY, 'H'),
-      Record("2", "B").Set(COST, "12ab").Set(CIRCA, "1986").Set(CATEGORY, 'H'),
-      Record("3", "C").Set(COST, "1.5E3").Set(CIRCA, "1986").Set(CATEGORY, 'H')};
+      Record("1", "A").Set(FieldId::COST, "3.999").Set(FieldId::CIRCA, "1986")
+          .Set(FieldId::CATEGORY, 'H'),
+      Record("2", "B").Set(FieldId::COST, "12ab").Set(FieldId::CIRCA, "1986")
+          .Set(FieldId::CATEGORY, 'H'),
+      Record("3", "C").Set(FieldId::COST, "1.5E3").Set(FieldId::CIRCA, "1986")
+          .Set(FieldId::CATEGORY, 'H')};
   const std::string bytes =
       PrintoutBytes(InsurancePrintout(Settings{}, BuiltInCodes()), OneRecordItems(records));
   const std::vector<std::string> lines = PrintedLines(bytes);
@@ -69,7 +75,8 @@ TEST(InsuranceReport, FiftyRecordingsAPageEachWithItsTotal) {
   std::vector<TapeRecord> records;
   for (int i = 1; i <= 51; ++i)
     records.push_back(
-        Record(std::to_string(i), "T").Set(COST, "   1.00").Set(CIRCA, "1986").Set(CATEGORY, 'H'));
+        Record(std::to_string(i), "T").Set(FieldId::COST, "   1.00").Set(FieldId::CIRCA, "1986")
+            .Set(FieldId::CATEGORY, 'H'));
   const std::string bytes =
       PrintoutBytes(InsurancePrintout(Settings{}, codes), OneRecordItems(records));
   const size_t pageBreak = bytes.find('\f');
@@ -99,7 +106,8 @@ TEST(InsuranceReport, AnEmptyCollectionIsOnePageOfNothing) {
 TEST(InsuranceReport, AReportStoppedEarlySaysItsTotalsArePartial) {
   const CodeTables codes = BuiltInCodes();
   Printout printout = InsurancePrintout(Settings{}, codes);
-  printout.item({Record("1", "A").Set(COST, "2").Set(CIRCA, "1986").Set(CATEGORY, 'H')});
+  printout.item({Record("1", "A").Set(FieldId::COST, "2").Set(FieldId::CIRCA, "1986")
+      .Set(FieldId::CATEGORY, 'H')});
   const PrintTexts closing = printout.closing(false);
   std::string bytes;
   for (const std::string& text : closing) bytes += text;

@@ -317,7 +317,7 @@ TEST_F(MainScreen, AnEndFromOutsideClosesTheCatalogueAsQuitDoes) {
   EXPECT_EQ(FileChangedSinceClose(files, ReadWholeFile("SAMPLE.RUN")), "");
   const std::vector<TapeRecord> records = TableFileRecords("SAMPLE");
   ASSERT_EQ(records.size(), 3u);
-  EXPECT_EQ(records[2].Get(TITLE).substr(0, 5), "ADDED");
+  EXPECT_EQ(records[2].Get(FieldId::TITLE).substr(0, 5), "ADDED");
 }
 
 TEST_F(MainScreen, DecliningTheFirstRunQuestionEndsWithoutCreatingFiles) {

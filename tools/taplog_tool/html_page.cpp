@@ -231,30 +231,30 @@ void AppendRecordDialog(std::string& out) {
 
 PageRecord PageRecordOf(const TapeRecord& record, const CodeTables& codes) {
   PageRecord r;
-  r[page::TapeNumber] = Shown(record.Get(TAPENO));
-  r[page::Title] = Shown(record.Get(TITLE));
-  r[page::Stars] = Shown(StarsDisplay(codes, record.Code(STARS)));
-  r[page::Category] = Shown(CategoryName(codes, record.Code(CATEGORY)));
-  r[page::Rating] = Shown(RatingEntry(codes, record.Code(RATE)));
-  r[page::Origin] = Shown(OriginName(codes, record.Code(ORIGIN)));
-  r[page::Picture] = Shown(BwDisplay(record.Code(BW)));
-  r[page::Cost] = Shown(record.Get(COST));
-  r[page::Circa] = Shown(record.Get(CIRCA));
-  r[page::Language] = Shown(record.Get(LANGUAGE));
-  r[page::Subtitles] = record.Code(SUBTITLES) == 'Y' ? "Yes" : "No";
-  r[page::Cabinet] = Shown(record.Get(CABINET));
-  r[page::Shelf] = Shown(record.Get(SHELF));
-  r[page::LoanedTo] = Shown(record.Get(LOANTO));
-  r[page::LoanDate] = Shown(record.Get(LOANDATE));
-  r[page::Time] = Shown(record.Get(TIMELEN));
-  r[page::Speed] = Shown(SpeedDisplay(codes, record.Code(SPEED)));
-  r[page::Start] = Shown(record.Get(START));
-  r[page::End] = Shown(record.Get(ENDFOOT));
-  r[page::Description] = Lines(record, {DESC1, DESC2, DESC3});
-  r[page::Starring] = Shown(record.Get(STARRING));
-  r[page::Director] = Shown(record.Get(DIRECTOR));
-  r[page::Studio] = Shown(record.Get(STUDIO));
-  r[page::Awards] = Lines(record, {AWARDS1, AWARDS2});
+  r[page::TapeNumber] = Shown(record.Get(FieldId::TAPENO));
+  r[page::Title] = Shown(record.Get(FieldId::TITLE));
+  r[page::Stars] = Shown(StarsDisplay(codes, record.Code(FieldId::STARS)));
+  r[page::Category] = Shown(CategoryName(codes, record.Code(FieldId::CATEGORY)));
+  r[page::Rating] = Shown(RatingEntry(codes, record.Code(FieldId::RATE)));
+  r[page::Origin] = Shown(OriginName(codes, record.Code(FieldId::ORIGIN)));
+  r[page::Picture] = Shown(BwDisplay(record.Code(FieldId::BW)));
+  r[page::Cost] = Shown(record.Get(FieldId::COST));
+  r[page::Circa] = Shown(record.Get(FieldId::CIRCA));
+  r[page::Language] = Shown(record.Get(FieldId::LANGUAGE));
+  r[page::Subtitles] = record.Code(FieldId::SUBTITLES) == 'Y' ? "Yes" : "No";
+  r[page::Cabinet] = Shown(record.Get(FieldId::CABINET));
+  r[page::Shelf] = Shown(record.Get(FieldId::SHELF));
+  r[page::LoanedTo] = Shown(record.Get(FieldId::LOANTO));
+  r[page::LoanDate] = Shown(record.Get(FieldId::LOANDATE));
+  r[page::Time] = Shown(record.Get(FieldId::TIMELEN));
+  r[page::Speed] = Shown(SpeedDisplay(codes, record.Code(FieldId::SPEED)));
+  r[page::Start] = Shown(record.Get(FieldId::START));
+  r[page::End] = Shown(record.Get(FieldId::ENDFOOT));
+  r[page::Description] = Lines(record, {FieldId::DESC1, FieldId::DESC2, FieldId::DESC3});
+  r[page::Starring] = Shown(record.Get(FieldId::STARRING));
+  r[page::Director] = Shown(record.Get(FieldId::DIRECTOR));
+  r[page::Studio] = Shown(record.Get(FieldId::STUDIO));
+  r[page::Awards] = Lines(record, {FieldId::AWARDS1, FieldId::AWARDS2});
   return r;
 }
 

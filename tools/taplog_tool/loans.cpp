@@ -47,12 +47,12 @@ std::string LoanLine(const Loan& loan) {
 
 void LoanList::Add(const TapeRecord& record) {
   const uint64_t order = seen_++;
-  const std::string name = Trim(record.Get(LOANTO));
+  const std::string name = Trim(record.Get(FieldId::LOANTO));
   if (name.empty()) return;
   Loan loan;
-  loan.tape = record.Get(TAPENO);
-  loan.title = record.Get(TITLE);
-  loan.dateText = Trim(record.Get(LOANDATE));
+  loan.tape = record.Get(FieldId::TAPENO);
+  loan.title = record.Get(FieldId::TITLE);
+  loan.dateText = Trim(record.Get(FieldId::LOANDATE));
   loan.order = order;
   CalendarDate date;
   loan.dated = ParseLoanDate(loan.dateText, today_, date);

@@ -84,12 +84,12 @@ class RowRecords : public RowSink {
     ++rows_;
     const std::vector<std::string> faults = RecordFromValues(given, record_);
     if (faults.empty()) {
-      const std::string* tape = given.value[TAPENO];
+      const std::string* tape = given.value[FieldIndex(FieldId::TAPENO)];
       if (!tapeGiven_ && (tape == nullptr || tape->find_first_not_of(' ') == std::string::npos))
         ++leadingWithoutTape_;
       else
         tapeGiven_ = true;
-      suggestedTape_ = SuggestTapeNumber(record_.Get(TAPENO));
+      suggestedTape_ = SuggestTapeNumber(record_.Get(FieldId::TAPENO));
       if (csv_) signs_.Take(given, row.line);
       Take(record_);
       return;
@@ -168,7 +168,7 @@ class RowRecords : public RowSink {
   std::vector<Fault> faults_;
   std::vector<UnknownColumns> unknown_;
   TapeRecord record_{};
-  std::string suggestedTape_ = std::string(kFields[TAPENO].width, ' ');
+  std::string suggestedTape_ = std::string(LayoutOf(FieldId::TAPENO).width, ' ');
   SpreadsheetSigns signs_;
   bool tapeGiven_ = false;
   uint64_t leadingWithoutTape_ = 0;
@@ -272,7 +272,7 @@ struct LeadingTapeNumbers {
   void Apply(TapeRecord& record) {
     if (left == 0) return;
     --left;
-    record.Set(TAPENO, next);
+    record.Set(FieldId::TAPENO, next);
     next = SuggestTapeNumber(next);
   }
 };
@@ -369,7 +369,7 @@ int AddEveryRow(ToolCatalogue& catalogue, ImportSource& source, const ImportRoom
   if (leading.left > 0) {
     TapeRecord next;
     PrepareNewRecord(catalogue.engine, catalogue.files, next);  // as Add suggests it
-    leading.next = next.Get(TAPENO);
+    leading.next = next.Get(FieldId::TAPENO);
   }
   ImportWriter writer(catalogue, stop);
   if (writer.Begin()) AddRecords(writer, source, stop, room, leading);

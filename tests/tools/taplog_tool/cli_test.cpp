@@ -270,7 +270,7 @@ TEST(Output, AClosedPipeEndsQuietlyAndTheCatalogueIsClosedCleanly) {
   std::vector<TapeRecord> records;
   for (int i = 0; i < 20; ++i) {
     records.push_back(Record(std::to_string(i), "TITLE " + std::to_string(i)).AsNew());
-    records.back().Set(LOANTO, "PAT");
+    records.back().Set(FieldId::LOANTO, "PAT");
   }
   CreateCatalogue("TAPLOG", records);
   void (*previous)(int) = std::signal(SIGPIPE, SIG_IGN);  // as main does

@@ -111,9 +111,9 @@ std::string ExportPage(const std::string& base = "TAPLOG") {
 TapeRecord HostileRecord() {
   return Record("X1", "<script>alert(1)</script> & Co")
       .AsNew()
-      .Set(DESC1, "</script><script>window.pwned = 1</script>")
-      .Set(DESC2, "<!--<script>")
-      .Set(STARRING, "\"quoted\" 'single' <b>bold</b> &amp;")
+      .Set(FieldId::DESC1, "</script><script>window.pwned = 1</script>")
+      .Set(FieldId::DESC2, "<!--<script>")
+      .Set(FieldId::STARRING, "\"quoted\" 'single' <b>bold</b> &amp;")
       .Lent("<img src=x>", "01/02/95");
 }
 
@@ -183,8 +183,8 @@ TEST(HtmlExport, TheDataBlockHoldsEveryValueOfTheRecordViewAndTheSortOrders) {
   TempDir dir;
   std::vector<TapeRecord> records = AwkwardRecords();
   // Control bytes as another program may store them in the description.
-  records[0].Set(DESC1, "Line one, with a comma\nand a second line");
-  records[0].Set(DESC3, "Tabs\there and a CR\r\nLF pair");
+  records[0].Set(FieldId::DESC1, "Line one, with a comma\nand a second line");
+  records[0].Set(FieldId::DESC3, "Tabs\there and a CR\r\nLF pair");
   CreateCatalogue("TAPLOG", records);
   const nlohmann::json data = DataBlock(ExportPage());
   ASSERT_EQ(data["labels"].size(), size_t(page::ValueCount));
@@ -310,10 +310,10 @@ TEST(HtmlExport, TheChartsShowTheNumbersOfTheStatisticsScreen) {
     for (const auto& kind : kinds) {
       ++n;
       TapeRecord r = Record(std::to_string(n), "TITLE " + std::to_string(n)).AsNew();
-      r.Set(CATEGORY, kind.category);
-      r.Set(RATE, kind.rate);
-      r.Set(ORIGIN, kind.origin);
-      r.Set(COST, kind.cost);
+      r.Set(FieldId::CATEGORY, kind.category);
+      r.Set(FieldId::RATE, kind.rate);
+      r.Set(FieldId::ORIGIN, kind.origin);
+      r.Set(FieldId::COST, kind.cost);
       records.push_back(r);
     }
   CreateCatalogue("TAPLOG", records);
@@ -349,8 +349,8 @@ TEST(HtmlExport, TheChartsShowTheNumbersOfTheStatisticsScreen) {
 TEST(HtmlExport, NamesComeFromTheCatalogueSettings) {
   TempDir dir;
   TapeRecord western = Record("1", "HIGH NOON").AsNew();
-  western.Set(CATEGORY, "W");
-  western.Set(ORIGIN, "G");
+  western.Set(FieldId::CATEGORY, "W");
+  western.Set(FieldId::ORIGIN, "G");
   CreateCatalogue("TAPLOG", {western});
   Settings settings;
   CodeTables codes;
