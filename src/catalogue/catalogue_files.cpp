@@ -91,11 +91,11 @@ void HoldTable(CatalogueFiles& files) {
   files.run.program = files.programName;
   int error = 0;
   switch (LockTableFile(files.run, files.tableName, error)) {
-    case kRunLockTaken:
+    case RunLockResult::kTaken:
       return;
-    case kRunLockInUse:
+    case RunLockResult::kInUse:
       RefuseHeldCatalogue(files);
-    case kRunLockFailed:
+    case RunLockResult::kFailed:
       files.fileState.errorNumber = FileErrorNumberFor(error);
       FatalDosError(files, "Can't lock the catalogue: " + files.tableName);
   }
@@ -124,13 +124,13 @@ void ClaimCatalogue(CatalogueFiles& files) {
   HoldTable(files);  // first: a refused program touches nothing, the run file included
   int error = 0;
   switch (TakeRunLock(files.run, files.runName, error)) {
-    case kRunLockTaken:
+    case RunLockResult::kTaken:
       files.lastRunUnclean = files.run.armed;
       files.indexesNeedRebuild |= files.run.armed;
       return;
-    case kRunLockInUse:
+    case RunLockResult::kInUse:
       RefuseHeldCatalogue(files);
-    case kRunLockFailed:
+    case RunLockResult::kFailed:
       if (IsRefusedCreation(error) && !Exists(files, files.runName))
         RefuseReadOnlyFolder(files, files.runName);
       files.fileState.errorNumber = FileErrorNumberFor(error);

@@ -61,22 +61,22 @@ bool StillNamed(int fd, const std::string& path) {
   return byFd.st_dev == byName.st_dev && byFd.st_ino == byName.st_ino;
 }
 
-// Locks fd for the run file's program; on kRunLockInUse the run file learns
+// Locks fd for the run file's program; on kInUse the run file learns
 // the holder, and fd is closed unless the lock was taken.
 RunLockResult Lock(RunFile& runFile, int fd, int& errorNumber) {
   switch (LockOpenFile(fd, runFile.program)) {
-    case kFileLocked:
-      return kRunLockTaken;
-    case kFileLockInUse:
+    case FileLockResult::kLocked:
+      return RunLockResult::kTaken;
+    case FileLockResult::kInUse:
       runFile.holder = LockHolderOf(fd);
       close(fd);
-      return kRunLockInUse;
-    case kFileLockFailed:
+      return RunLockResult::kInUse;
+    case FileLockResult::kFailed:
       break;
   }
   errorNumber = errno;
   close(fd);
-  return kRunLockFailed;
+  return RunLockResult::kFailed;
 }
 
 // The whole content of fd; one too large to be ours reads as the marker.
@@ -113,7 +113,7 @@ enum class Opened { File, Nothing, Failed };
 // Opens path with openFile and locks it, then makes sure that the locked
 // file is still the one path names, opening it anew when it was replaced
 // meanwhile. lockedFd gets the locked descriptor, -1 when openFile found
-// nothing to lock (the result is then kRunLockTaken all the same).
+// nothing to lock (the result is then kTaken all the same).
 RunLockResult LockNamedFile(RunFile& runFile, const std::string& path,
                             const std::function<Opened(int&)>& openFile, int& lockedFd,
                             int& errorNumber) {
@@ -122,23 +122,23 @@ RunLockResult LockNamedFile(RunFile& runFile, const std::string& path,
     int fd = -1;
     switch (openFile(fd)) {
       case Opened::Nothing:
-        return kRunLockTaken;
+        return RunLockResult::kTaken;
       case Opened::Failed:
         errorNumber = errno;
-        return kRunLockFailed;
+        return RunLockResult::kFailed;
       case Opened::File:
         break;
     }
     const RunLockResult locked = Lock(runFile, fd, errorNumber);
-    if (locked != kRunLockTaken) return locked;
+    if (locked != RunLockResult::kTaken) return locked;
     if (StillNamed(fd, path)) {
       lockedFd = fd;
-      return kRunLockTaken;
+      return RunLockResult::kTaken;
     }
     close(fd);
   }
   errorNumber = EAGAIN;
-  return kRunLockFailed;
+  return RunLockResult::kFailed;
 }
 
 bool After(const timespec& a, const timespec& b) {
@@ -153,7 +153,7 @@ bool RunLockHeld(const RunFile& runFile) { return runFile.fd >= 0; }
 
 RunLockResult TakeRunLock(RunFile& runFile, const std::string& path, int& errorNumber) {
   errorNumber = 0;
-  if (RunLockHeld(runFile)) return kRunLockTaken;
+  if (RunLockHeld(runFile)) return RunLockResult::kTaken;
   bool created = false;
   int fd = -1;
   const RunLockResult result = LockNamedFile(
@@ -175,7 +175,7 @@ RunLockResult TakeRunLock(RunFile& runFile, const std::string& path, int& errorN
 
 RunLockResult LockTableFile(RunFile& runFile, const std::string& tableName, int& errorNumber) {
   errorNumber = 0;
-  if (runFile.tableFd >= 0) return kRunLockTaken;
+  if (runFile.tableFd >= 0) return RunLockResult::kTaken;
   return LockNamedFile(
       runFile, tableName,
       [&](int& opened) {
@@ -200,12 +200,12 @@ int LockNewTable(RunFile& runFile, const std::string& newName) {
   if (fd < 0) return -1;
   int error = 0;
   switch (Lock(runFile, fd, error)) {
-    case kRunLockTaken:
+    case RunLockResult::kTaken:
       return fd;
-    case kRunLockInUse:
+    case RunLockResult::kInUse:
       errno = EAGAIN;  // someone else's: not the file this run made
       return -1;
-    case kRunLockFailed:
+    case RunLockResult::kFailed:
       errno = error;
       return -1;
   }

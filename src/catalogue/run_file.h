@@ -14,7 +14,7 @@
 //     The file is the program's own: a symbolic link under its name, or a
 //     file with other names as well (a hard link), is removed and a file of
 //     its own made in its place, never written through. A second program
-//     finds a lock taken and gets kRunLockInUse, with the holder's name,
+//     finds a lock taken and gets kInUse, with the holder's name,
 //     without having changed anything. The holder reads what the file holds:
 //       empty            nothing is known of the last close (a new file, or
 //                        a run that died before it changed anything)
@@ -39,7 +39,7 @@
 
 namespace taplog {
 
-enum RunLockResult { kRunLockTaken, kRunLockInUse, kRunLockFailed };
+enum class RunLockResult { kTaken, kInUse, kFailed };
 
 struct RunFile {
   RunFile() = default;
@@ -55,21 +55,21 @@ struct RunFile {
   bool armed = false;        // the file holds the marker
   bool written = false;      // this run wrote the file
   std::string found;         // what the file held when the lock was taken
-  std::string holder;        // after kRunLockInUse: who holds it ("" when unknown)
+  std::string holder;        // after kInUse: who holds it ("" when unknown)
 };
 
 // True while the run file is locked.
 bool RunLockHeld(const RunFile& runFile);
 
 // Takes the lock on the run file at path and reads the file into
-// runFile.found. On kRunLockFailed, errorNumber is the errno.
+// runFile.found. On kFailed, errorNumber is the errno.
 RunLockResult TakeRunLock(RunFile& runFile, const std::string& path, int& errorNumber);
 
 // Takes the lock on the table file tableName (a link to it is followed: the
 // lock is on the file). Nothing to lock is no failure: no file under the name
 // (it is locked when it is made), something that is no plain file, or a
 // file this program may not write (opening the catalogue then fails and says
-// so). On kRunLockFailed, errorNumber is the errno.
+// so). On kFailed, errorNumber is the errno.
 RunLockResult LockTableFile(RunFile& runFile, const std::string& tableName, int& errorNumber);
 
 // Locks the new table at newName, made by this run and about to be renamed

@@ -169,7 +169,7 @@ bool WriteCleanCloseNoteFile(const OutputNames& names, std::string& error) {
   CatalogueFiles files;
   NameCatalogueFiles(files, kSampleBaseName);
   int errorNumber = 0;
-  if (TakeRunLock(files.run, files.runName, errorNumber) != kRunLockTaken) {
+  if (TakeRunLock(files.run, files.runName, errorNumber) != RunLockResult::kTaken) {
     error = names.Shown(files.runName) + ": cannot be written: " + std::strerror(errorNumber);
     return false;
   }
