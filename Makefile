@@ -45,9 +45,10 @@ test: $(BUILD)/CMakeCache.txt
 # clang where it is installed: its runtime writes UBSan's reports to the
 # report folder as well, where GCC's writes them only on standard error. Each
 # report ends its process and is written to build-sanitize/sanitizer-reports/
-# (open to all, as some tests give up root in a child); any report there
-# fails the target, so one from a child process counts even where its test
-# cannot see it.
+# (open to all, as some tests give up root in a child); any report of a
+# fault there fails the target, so one from a child process counts even where
+# its test cannot see it (a runtime's warning alone, such as a missing
+# symbolizer, is shown and fails nothing).
 SANITIZE_BUILD := build-sanitize
 SANITIZE_CXX ?= $(shell command -v clang++ 2>/dev/null || echo c++)
 SANITIZE_REPORTS := $(CURDIR)/$(SANITIZE_BUILD)/sanitizer-reports
@@ -63,7 +64,8 @@ sanitize:
 	$(SANITIZE_ENV) $(MAKE) --no-print-directory test BUILD=$(SANITIZE_BUILD); \
 	status=$$?; \
 	for report in $(SANITIZE_REPORTS)/*; do \
-	  [ -f "$$report" ] || continue; echo "== $$report"; cat "$$report"; status=1; \
+	  [ -f "$$report" ] || continue; echo "== $$report"; cat "$$report"; \
+	  if grep -q -e 'ERROR:' -e 'runtime error' "$$report"; then status=1; fi; \
 	done; \
 	exit $$status
 
