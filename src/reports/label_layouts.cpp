@@ -173,15 +173,18 @@ Lines CardHead(const TapeRecord& r, int width) {
           std::string(size_t(width), '-')};
 }
 
+// Who is in it, two lines; who made it, two lines.
+void AddPeople(Lines& lines, const TapeRecord& r, int width) {
+  AddSlot(lines, WrapText(Tagged("Starring: ", FieldText(r, FieldId::STARRING)), width, 2), 2,
+          width);
+  AddSlot(lines, {Tagged("Director: ", FieldText(r, FieldId::DIRECTOR)),
+                  Tagged("Studio: ", FieldText(r, FieldId::STUDIO))}, 2, width);
+}
+
 Lines Card3x5Text(const TapeRecord& r, const CodeTables& codes, int width) {
   Lines lines = CardHead(r, width);
   AddSlot(lines, {CardRatings(r, codes), CardKinds(r, codes), CardPlace(r)}, 3, width);
-  AddSlot(lines, WrapText(Tagged("Starring: ", FieldText(r, FieldId::STARRING)), width, 2), 2,
-          width);
-  AddSlot(lines,
-          {Tagged("Director: ", FieldText(r, FieldId::DIRECTOR)),
-           Tagged("Studio: ", FieldText(r, FieldId::STUDIO))},
-          2, width);
+  AddPeople(lines, r, width);
   AddSlot(lines, WrapText(Awards(r), width, 2), 2, width);
   AddSlot(lines, WrapText(Description(r), width, 3), 3, width);
   AddSlot(lines, {CardLoan(r)}, 1, width);
@@ -195,12 +198,7 @@ Lines Card4x6Text(const TapeRecord& r, const CodeTables& codes, int width) {
                                      Tagged("Cost ", FieldText(r, FieldId::COST))});
   AddSlot(lines, {CardRatings(r, codes), CardKinds(r, codes), language, CardPlace(r), CardLoan(r), ""},
           6, width);
-  AddSlot(lines, WrapText(Tagged("Starring: ", FieldText(r, FieldId::STARRING)), width, 2), 2,
-          width);
-  AddSlot(lines,
-          {Tagged("Director: ", FieldText(r, FieldId::DIRECTOR)),
-           Tagged("Studio: ", FieldText(r, FieldId::STUDIO))},
-          2, width);
+  AddPeople(lines, r, width);
   AddSlot(lines, WrapText(Awards(r), width, 2), 2, width);
   AddSlot(lines, {""}, 1, width);
   AddSlot(lines, WrapText(Description(r), width, 4), 4, width);

@@ -18,6 +18,14 @@ const std::string kRule(77, '-');
 const std::string kColumns =
     " Tape#      Title                               Year  Category           Cost";
 
+// A horror film of 1986 at the cost given: the rows of these reports.
+TapeRecord Horror1986(const std::string& tape, const std::string& title, const std::string& cost) {
+  return Record(tape, title)
+      .Set(FieldId::COST, cost)
+      .Set(FieldId::CIRCA, "1986")
+      .Set(FieldId::CATEGORY, 'H');
+}
+
 std::string HeadingLine(int page) {
   return " Tape Log - Insurance Report" + std::string(35, ' ') + "Page:  " + std::to_string(page);
 }
@@ -27,12 +35,9 @@ TEST(InsuranceReport, OnePageWithTotalsByteForByte) {
   Settings settings;
   settings.PrinterCodes = "27,64";
   const std::vector<TapeRecord> records = {
-      Record("         1", "ALIEN").Set(FieldId::COST, "  19.95").Set(FieldId::CIRCA, "1986")
-          .Set(FieldId::CATEGORY, 'H'),
-      Record("         1", "ALIENS").Set(FieldId::COST, "   5.05").Set(FieldId::CIRCA, "1986")
-          .Set(FieldId::CATEGORY, 'H'),
-      Record("         2", "THE FLY").Set(FieldId::COST, "  oops").Set(FieldId::CIRCA, "1986")
-          .Set(FieldId::CATEGORY, 'H')};
+      Horror1986("         1", "ALIEN", "  19.95"),
+      Horror1986("         1", "ALIENS", "   5.05"),
+      Horror1986("         2", "THE FLY", "  oops")};
   const std::string bytes =
       PrintoutBytes(InsurancePrintout(settings, codes), OneRecordItems(records));
   auto row = [](const std::string& tape, const std::string& title, const std::string& cost) {
@@ -54,12 +59,9 @@ TEST(InsuranceReport, OnePageWithTotalsByteForByte) {
 // add up: its leading number, rounded to cents.
 TEST(InsuranceReport, ListsEachCostAsTheFormShowsIt) {
   const std::vector<TapeRecord> records = {
-      Record("1", "A").Set(FieldId::COST, "3.999").Set(FieldId::CIRCA, "1986")
-          .Set(FieldId::CATEGORY, 'H'),
-      Record("2", "B").Set(FieldId::COST, "12ab").Set(FieldId::CIRCA, "1986")
-          .Set(FieldId::CATEGORY, 'H'),
-      Record("3", "C").Set(FieldId::COST, "1.5E3").Set(FieldId::CIRCA, "1986")
-          .Set(FieldId::CATEGORY, 'H')};
+      Horror1986("1", "A", "3.999"),
+      Horror1986("2", "B", "12ab"),
+      Horror1986("3", "C", "1.5E3")};
   const std::string bytes =
       PrintoutBytes(InsurancePrintout(Settings{}, BuiltInCodes()), OneRecordItems(records));
   const std::vector<std::string> lines = PrintedLines(bytes);
@@ -74,9 +76,7 @@ TEST(InsuranceReport, FiftyRecordingsAPageEachWithItsTotal) {
   const CodeTables codes = BuiltInCodes();
   std::vector<TapeRecord> records;
   for (int i = 1; i <= 51; ++i)
-    records.push_back(
-        Record(std::to_string(i), "T").Set(FieldId::COST, "   1.00").Set(FieldId::CIRCA, "1986")
-            .Set(FieldId::CATEGORY, 'H'));
+    records.push_back(Horror1986(std::to_string(i), "T", "   1.00"));
   const std::string bytes =
       PrintoutBytes(InsurancePrintout(Settings{}, codes), OneRecordItems(records));
   const size_t pageBreak = bytes.find('\f');
@@ -106,8 +106,7 @@ TEST(InsuranceReport, AnEmptyCollectionIsOnePageOfNothing) {
 TEST(InsuranceReport, AReportStoppedEarlySaysItsTotalsArePartial) {
   const CodeTables codes = BuiltInCodes();
   Printout printout = InsurancePrintout(Settings{}, codes);
-  printout.item({Record("1", "A").Set(FieldId::COST, "2").Set(FieldId::CIRCA, "1986")
-      .Set(FieldId::CATEGORY, 'H')});
+  printout.item({Horror1986("1", "A", "2")});
   const PrintTexts closing = printout.closing(false);
   std::string bytes;
   for (const std::string& text : closing) bytes += text;
