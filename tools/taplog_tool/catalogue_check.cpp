@@ -49,11 +49,11 @@ int RunCheck(const std::string& baseName, std::FILE* out, std::FILE* err) {
                            "taplog rebuilds the indexes");
     ++report.notes;
   } else {
-    const std::string& record = catalogue.files.run.found;
-    const std::string changed = FileChangedSinceClose(catalogue.files, record);
+    const std::string& noteText = catalogue.files.run.found;
+    const std::string changed = FileChangedSinceClose(catalogue.files, noteText);
     if (!changed.empty()) {
       report.lines.push_back("note  " + catalogue.files.runName + ": " +
-                             ChangeSinceCloseText(changed, record) +
+                             ChangeSinceCloseText(changed, noteText) +
                              "; the next start of taplog rebuilds the indexes");
       ++report.notes;
     }
