@@ -69,8 +69,12 @@ sanitize:
 	done; \
 	exit $$status
 
+# Every benchmark runs, each to its end; one that fails is named and fails
+# the target.
 bench: build
-	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done
+	@status=0; for b in $(BUILD)/bench/*_bench; do \
+	  [ -x "$$b" ] || continue; "$$b" || { echo "== $$b failed"; status=1; }; \
+	done; exit $$status
 
 clean:
 	rm -rf $(BUILD)

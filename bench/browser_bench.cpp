@@ -209,7 +209,7 @@ struct Session : DemoSession {
   }
 
   // Record number of the first (mode FIRST) or last (LAST) entry of order.
-  uint32_t EndEntry(int order, int mode) {
+  uint32_t EndEntry(int order, PositionMode mode) {
     std::string key;
     uint32_t recordNumber = 0;
     int status = 0;
@@ -268,7 +268,8 @@ Row MeasureScroll(Session& s, bool down, int reps) {
       s.AnchorAt(order, s.RandomRecord(), true);
       RefillPage(*s.app);
       const uint32_t edge = b.recordNumbers[down ? kPageRows - 1 : 0];
-      if (edge != 0 && edge != s.EndEntry(order, down ? LAST : FIRST)) break;
+      if (edge != 0 && edge != s.EndEntry(order, down ? PositionMode::LAST : PositionMode::FIRST))
+        break;
     } while (true);
     RedrawPage(*s.app);
     const uint32_t expected = down ? b.recordNumbers[1] : b.recordNumbers[0];
@@ -314,7 +315,8 @@ int PrepareOrderSwitch(Session& s) {
 
 void CheckOnFirstEntry(Session& s, int order) {
   const BrowserState& b = s.app->browser;
-  if (b.order != order || b.refill || b.recordNumbers[0] != s.EndEntry(order, FIRST)) {
+  if (b.order != order || b.refill ||
+      b.recordNumbers[0] != s.EndEntry(order, PositionMode::FIRST)) {
     throw BenchFailure("the OrderBy switch did not fill the page from the new order's start");
   }
 }

@@ -167,64 +167,64 @@ void GenerateRecord(const CatalogueShape& shape, uint32_t index, TapeRecord& rec
   uint64_t tapeHash = Mix(shape.seed ^ (uint64_t{tape} << 20));
   uint32_t slot = index % kRecordingsPerTape;
 
-  record.Set(TAPENO, RightJustified(tape, 10));
-  record.Set(TITLE, Title(h, tape));
-  record.bytes[kFields[STARS].offset] = static_cast<char>('A' + h % 11);
-  record.bytes[kFields[CATEGORY].offset] = static_cast<char>('A' + (h >> 8) % 26);
-  record.bytes[kFields[RATE].offset] = "GP3RXN"[(h >> 16) % 6];
-  record.bytes[kFields[ORIGIN].offset] = static_cast<char>('A' + (h >> 20) % 26);
-  record.bytes[kFields[BW].offset] = (h >> 28) % 5 == 0 ? 'Y' : 'N';
+  record.Set(FieldId::TAPENO, RightJustified(tape, 10));
+  record.Set(FieldId::TITLE, Title(h, tape));
+  record.bytes[LayoutOf(FieldId::STARS).offset] = static_cast<char>('A' + h % 11);
+  record.bytes[LayoutOf(FieldId::CATEGORY).offset] = static_cast<char>('A' + (h >> 8) % 26);
+  record.bytes[LayoutOf(FieldId::RATE).offset] = "GP3RXN"[(h >> 16) % 6];
+  record.bytes[LayoutOf(FieldId::ORIGIN).offset] = static_cast<char>('A' + (h >> 20) % 26);
+  record.bytes[LayoutOf(FieldId::BW).offset] = (h >> 28) % 5 == 0 ? 'Y' : 'N';
   char cost[16];
   std::snprintf(cost, sizeof cost, "%7.2f", static_cast<double>((h >> 32) % 4000) / 100.0);
-  record.Set(COST, cost);
-  record.Set(CIRCA, std::to_string(1930 + (h >> 40) % 65));
-  record.Set(LANGUAGE, kLanguages[(h >> 44) % Count(kLanguages)]);
-  record.bytes[kFields[SUBTITLES].offset] = (h >> 48) % 4 == 0 ? 'Y' : 'N';
+  record.Set(FieldId::COST, cost);
+  record.Set(FieldId::CIRCA, std::to_string(1930 + (h >> 40) % 65));
+  record.Set(FieldId::LANGUAGE, kLanguages[(h >> 44) % Count(kLanguages)]);
+  record.bytes[LayoutOf(FieldId::SUBTITLES).offset] = (h >> 48) % 4 == 0 ? 'Y' : 'N';
 
   uint32_t cabinets = TapeCount(shape) / kTapesPerCabinet + 4;
   uint32_t cabinet = static_cast<uint32_t>(tapeHash % cabinets);
   char place[16];
   std::snprintf(place, sizeof place, "%s%03u", kRooms[cabinet % Count(kRooms)],
                 static_cast<unsigned>(cabinet / Count(kRooms) % 1000));
-  record.Set(CABINET, place);
+  record.Set(FieldId::CABINET, place);
   std::snprintf(place, sizeof place, "S%02u",
                 static_cast<unsigned>((tapeHash >> 24) % kShelvesPerCabinet + 1));
-  record.Set(SHELF, place);
+  record.Set(FieldId::SHELF, place);
   if ((h >> 52) % 20 == 0) {
-    record.Set(LOANTO, kPeople[(h >> 56) % Count(kPeople)]);
-    record.Set(LOANDATE, "12/03/94");
+    record.Set(FieldId::LOANTO, kPeople[(h >> 56) % Count(kPeople)]);
+    record.Set(FieldId::LOANDATE, "12/03/94");
   }
-  record.Set(TIMELEN, slot == 0 ? "01:45" : "00:50");
-  record.bytes[kFields[SPEED].offset] = "ELS"[tapeHash % 3];
-  record.Set(START, RightJustified(slot * 1500, 5));
-  record.Set(ENDFOOT, RightJustified(slot * 1500 + 1400, 5));
+  record.Set(FieldId::TIMELEN, slot == 0 ? "01:45" : "00:50");
+  record.bytes[LayoutOf(FieldId::SPEED).offset] = "ELS"[tapeHash % 3];
+  record.Set(FieldId::START, RightJustified(slot * 1500, 5));
+  record.Set(FieldId::ENDFOOT, RightJustified(slot * 1500 + 1400, 5));
 
   uint64_t t = Mix(h);
   std::string cast = std::string(kPeople[t % Count(kPeople)]) + ", " +
                      kPeople[(t >> 8) % Count(kPeople)];
-  record.Set(STARRING, cast);
-  record.Set(DIRECTOR, kDirectors[(t >> 16) % Count(kDirectors)]);
-  record.Set(STUDIO, kStudios[(t >> 24) % Count(kStudios)]);
-  if ((t >> 32) % 10 == 0) record.Set(AWARDS1, "ACADEMY AWARD, BEST PICTURE");
-  record.Set(DESC1, kPhrases[(t >> 40) % Count(kPhrases)]);
-  record.Set(DESC2, kPhrases[(t >> 48) % Count(kPhrases)]);
-  if ((t >> 56) % 3 == 0) record.Set(DESC3, kPhrases[(t >> 60) % Count(kPhrases)]);
+  record.Set(FieldId::STARRING, cast);
+  record.Set(FieldId::DIRECTOR, kDirectors[(t >> 16) % Count(kDirectors)]);
+  record.Set(FieldId::STUDIO, kStudios[(t >> 24) % Count(kStudios)]);
+  if ((t >> 32) % 10 == 0) record.Set(FieldId::AWARDS1, "ACADEMY AWARD, BEST PICTURE");
+  record.Set(FieldId::DESC1, kPhrases[(t >> 40) % Count(kPhrases)]);
+  record.Set(FieldId::DESC2, kPhrases[(t >> 48) % Count(kPhrases)]);
+  if ((t >> 56) % 3 == 0) record.Set(FieldId::DESC3, kPhrases[(t >> 60) % Count(kPhrases)]);
 }
 
 void CutKey(int indexNumber, const char* image, char* key) {
   auto put = [&key, image](FieldId field) {
-    std::memcpy(key, image + kFields[field].offset, kFields[field].width);
-    key += kFields[field].width;
+    std::memcpy(key, image + LayoutOf(field).offset, LayoutOf(field).width);
+    key += LayoutOf(field).width;
   };
   switch (indexNumber) {
     case 1:
-      put(TAPENO), put(START), put(TITLE);
+      put(FieldId::TAPENO), put(FieldId::START), put(FieldId::TITLE);
       break;
     case 2:
-      put(TITLE), put(TAPENO);
+      put(FieldId::TITLE), put(FieldId::TAPENO);
       break;
     default:
-      put(CABINET), put(SHELF), put(TAPENO);
+      put(FieldId::CABINET), put(FieldId::SHELF), put(FieldId::TAPENO);
       break;
   }
 }

@@ -123,7 +123,7 @@ void TaplogRound(Taplog& t, uint32_t& next, int count, Random& random) {
     previous = ReadStored(t, number);
     if (previous.Deleted()) continue;  // an erased record has no keys to move
     record = previous;
-    record.Set(TITLE, "CHANGED " + std::to_string(next + i));
+    record.Set(FieldId::TITLE, "CHANGED " + std::to_string(next + i));
     const uint64_t before = Syncs(t);
     const Clock::time_point start = Clock::now();
     RewriteRecord(t.engine, t.files, record, previous, number);
@@ -167,7 +167,7 @@ void Exec(Sqlite& s, const std::string& sql) {
 void InsertRow(Sqlite& s, const TapeRecord& record) {
   sqlite3_reset(s.insert);
   for (int f = 0; f < kFieldCount; ++f) {
-    const std::string value = record.Get(static_cast<FieldId>(f));
+    const std::string value = record.Get(FieldAt(f));
     sqlite3_bind_text(s.insert, f + 1, value.data(), int(value.size()), SQLITE_TRANSIENT);
   }
   if (sqlite3_step(s.insert) != SQLITE_DONE)

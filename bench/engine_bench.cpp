@@ -235,12 +235,12 @@ double EngineRefills(Catalogue& cat, const CatalogueShape& shape, int run) {
     int handle = cat.index[p.index];
     key = p.key;
     uint32_t number = p.record;
-    PositionIndex(cat.engine, handle, status, key, number, SEEK_ENTRY);
+    PositionIndex(cat.engine, handle, status, key, number, PositionMode::SEEK_ENTRY);
     Check(status, "refill seek");
     for (int row = 0; row < kPageRows && status == kStatusOk; ++row) {
       ReadRecord(cat.engine, cat.table, status, number, buffer);
       Check(status, "refill read");
-      PositionIndex(cat.engine, handle, status, key, number, NEXT);
+      PositionIndex(cat.engine, handle, status, key, number, PositionMode::NEXT);
     }
   }
   double micros = Since(start) * 1e6 / positions.size();
@@ -255,13 +255,13 @@ double EngineWalk(Catalogue& cat) {
   int status = 0;
   EngineCounters before = GetEngineCounters(cat.engine);
   auto start = Clock::now();
-  PositionIndex(cat.engine, cat.index[1], status, key, number, FIRST);
+  PositionIndex(cat.engine, cat.index[1], status, key, number, PositionMode::FIRST);
   while (status == kStatusOk) {
     ReadRecord(cat.engine, cat.table, status, number, buffer);
     Check(status, "walk read");
     ++visited;
     if (memmem(buffer.data(), buffer.size(), kWalkText, textLength) != nullptr) ++hits;
-    PositionIndex(cat.engine, cat.index[1], status, key, number, NEXT);
+    PositionIndex(cat.engine, cat.index[1], status, key, number, PositionMode::NEXT);
   }
   double seconds = Since(start);
   EmitPageCounts("walk", before, GetEngineCounters(cat.engine), std::max<uint32_t>(visited, 1));

@@ -22,7 +22,8 @@ import os
 import statistics
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "tool", "browser"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "tools",
+                                "taplog_tool", "browser"))
 from devtools_pipe import Browser, find_chromium  # noqa: E402
 
 LOADS = 5

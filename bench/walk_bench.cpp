@@ -69,7 +69,7 @@ struct Session : DemoSession {
     std::string key;
     uint32_t number = 0;
     int status = 0;
-    PositionIndex(app->engine, TitleIndex(), status, key, number, LAST);
+    PositionIndex(app->engine, TitleIndex(), status, key, number, PositionMode::LAST);
     Check(status, "last title");
     return number;
   }
@@ -83,13 +83,13 @@ double TitleWalk(Session& s, uint32_t& visited) {
   const size_t textLength = std::strlen(kWalkText);
   int status = 0;
   const Clock::time_point start = Clock::now();
-  PositionIndex(s.app->engine, s.TitleIndex(), status, key, number, FIRST);
+  PositionIndex(s.app->engine, s.TitleIndex(), status, key, number, PositionMode::FIRST);
   while (status == kStatusOk) {
     ReadRecord(s.app->engine, s.app->files.tableHandle, status, number, buffer);
     Check(status, "walk read");
     ++visited;
     if (memmem(buffer.data(), buffer.size(), kWalkText, textLength) != nullptr) ++hits;
-    PositionIndex(s.app->engine, s.TitleIndex(), status, key, number, NEXT);
+    PositionIndex(s.app->engine, s.TitleIndex(), status, key, number, PositionMode::NEXT);
   }
   const double seconds = SecondsSince(start);
   if (hits == 0) throw BenchFailure("the title walk found no " + std::string(kWalkText));

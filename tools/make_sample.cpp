@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   }
   std::set<std::string> tapes;
   for (const taplog::TapeRecord& record : sample.records)
-    tapes.insert(taplog::Trim(record.Get(taplog::TAPENO)));
+    tapes.insert(taplog::Trim(record.Get(taplog::FieldId::TAPENO)));
   std::printf("make_sample: %zu recordings on %zu tapes written to %s/%s.*\n",
               sample.records.size(), tapes.size(), argv[2], taplog::sample::kSampleBaseName);
   return 0;

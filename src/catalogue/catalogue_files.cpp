@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "catalogue/close_record.h"
+#include "catalogue/clean_close_note.h"
 #include "catalogue/import_guard.h"
 #include "catalogue/index_rebuild.h"
 #include "catalogue/tape_record.h"
@@ -91,11 +91,11 @@ void HoldTable(CatalogueFiles& files) {
   files.run.program = files.programName;
   int error = 0;
   switch (LockTableFile(files.run, files.tableName, error)) {
-    case kRunLockTaken:
+    case RunLockResult::kTaken:
       return;
-    case kRunLockInUse:
+    case RunLockResult::kInUse:
       RefuseHeldCatalogue(files);
-    case kRunLockFailed:
+    case RunLockResult::kFailed:
       files.fileState.errorNumber = FileErrorNumberFor(error);
       FatalDosError(files, "Can't lock the catalogue: " + files.tableName);
   }
@@ -124,13 +124,13 @@ void ClaimCatalogue(CatalogueFiles& files) {
   HoldTable(files);  // first: a refused program touches nothing, the run file included
   int error = 0;
   switch (TakeRunLock(files.run, files.runName, error)) {
-    case kRunLockTaken:
+    case RunLockResult::kTaken:
       files.lastRunUnclean = files.run.armed;
       files.indexesNeedRebuild |= files.run.armed;
       return;
-    case kRunLockInUse:
+    case RunLockResult::kInUse:
       RefuseHeldCatalogue(files);
-    case kRunLockFailed:
+    case RunLockResult::kFailed:
       if (IsRefusedCreation(error) && !Exists(files, files.runName))
         RefuseReadOnlyFolder(files, files.runName);
       files.fileState.errorNumber = FileErrorNumberFor(error);
@@ -153,7 +153,7 @@ bool CheckDatabaseFiles(CatalogueUser& user, TableEngine& engine, CatalogueFiles
     user.Notice(files.tableName + " was not closed properly: rebuilding its three indexes ...");
   } else {
     const std::string changed = FileChangedSinceClose(files, files.run.found);
-    files.closeRecordHolds = changed.empty();
+    files.cleanCloseNoteHolds = changed.empty();
     if (!changed.empty())
       user.Notice(ChangeSinceCloseText(changed, files.run.found) + ": rebuilding " +
                   (changed == files.tableName ? "its" : "the") + " three indexes ...");
@@ -277,9 +277,9 @@ void OpenTableFile(TableEngine& engine, CatalogueFiles& files) {
 void CloseDatabaseFiles(TableEngine& engine, CatalogueFiles& files) {
   CloseIndexFiles(engine, files);
   CloseTableFile(engine, files);
-  // Closed cleanly: the record replaces the marker, so the next start needs
+  // Closed cleanly: the note replaces the marker, so the next start needs
   // no repair. When it cannot be made the next start rebuilds, which is safe.
-  if (!files.closeRecordHolds) files.closeRecordHolds = RecordCleanClose(files);
+  if (!files.cleanCloseNoteHolds) files.cleanCloseNoteHolds = RecordCleanClose(files);
   EndRun(files.run);
 }
 
@@ -306,7 +306,7 @@ void MarkCatalogueChanging(CatalogueFiles& files) {
   // A change in place needs the journal beside the table: a folder that
   // cannot take it is found out before anything is written.
   if (!files.run.armed) RequireFolderFor(files, JournalNameFor(files.tableName));
-  files.closeRecordHolds = false;
+  files.cleanCloseNoteHolds = false;
   if (ArmRunMarker(files.run)) return;
   files.fileState.errorNumber = FileErrorNumberFor(errno);
   FatalDosError(files, "Can't write " + files.runName);

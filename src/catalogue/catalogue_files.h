@@ -12,7 +12,7 @@
 // Beyond opening and closing, the files are guarded for the whole run:
 //   - the table file is locked from the claim to the program's end (and
 //     "<base>.RUN" with it, which covers a catalogue not made yet; see
-//     run_guard.h), so a second program on the same catalogue says which
+//     run_file.h), so a second program on the same catalogue says which
 //     program has it open ("TAPLOG is open in taplog") and is refused
 //     without touching any file. Deleting the run file releases nothing, and the
 //     lock goes with every new table renamed into place;
@@ -20,9 +20,9 @@
 //     opening: a run that only browses writes and syncs nothing); a start
 //     that finds it left armed by a dead run rebuilds the three indexes from
 //     the table;
-//   - a clean close of a run that changed anything records in it what the
-//     four files look like (close_record.h); a start that finds them
-//     otherwise, or finds no record (a catalogue made by another program or
+//   - a clean close of a run that changed anything notes in it what the
+//     four files look like (clean_close_note.h); a start that finds them
+//     otherwise, or finds no note (a catalogue made by another program or
 //     by an older TAPLOG), takes them as changed by another program and
 //     rebuilds the three indexes, exactly as after a dead run. A table whose
 //     layout is no longer the catalogue's is still a fatal failure,
@@ -52,7 +52,7 @@
 
 #include "catalogue/catalogue_layout.h"
 #include "catalogue/catalogue_user.h"
-#include "catalogue/run_guard.h"
+#include "catalogue/run_file.h"
 #include "catalogue/engine/table_engine.h"
 #include "console/base/files.h"
 
@@ -91,11 +91,11 @@ struct CatalogueFiles {
   bool creatingTable = false;     // the fatal close then closes without header rewrite
   bool lastRunUnclean = false;    // the run marker was found armed
   bool indexesNeedRebuild = false;  // set by the claim and the check, done by the opening
-  // The run file's record of the last clean close still tells how the four
+  // The run file's note of the last clean close still tells how the four
   // files look: set by the check when they match it, cleared when the run
-  // first changes the catalogue. A clean close writes a new record unless set.
-  bool closeRecordHolds = false;
-  RunGuard run;
+  // first changes the catalogue. A clean close writes a new note unless set.
+  bool cleanCloseNoteHolds = false;
+  RunFile run;
   FileState fileState;  // error number of the last raw file operation
 };
 
@@ -147,7 +147,7 @@ void CloseIndexFiles(TableEngine& engine, CatalogueFiles& files);
 void CloseTableFile(TableEngine& engine, CatalogueFiles& files);
 
 // Arms the run marker before the catalogue is first changed (see
-// run_guard.h): every operation that writes a catalogue file calls it first.
+// run_file.h): every operation that writes a catalogue file calls it first.
 // A folder that takes no new files (a change needs the journal) is refused
 // first, with nothing written (RequireFolderFor). A marker that cannot be
 // written is a fatal file failure.

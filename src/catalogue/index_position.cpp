@@ -3,7 +3,7 @@
 namespace taplog {
 
 void PositionOrder(TableEngine& engine, CatalogueFiles& files, int order, int& status,
-                   std::string& key, uint32_t& recordNumber, int mode) {
+                   std::string& key, uint32_t& recordNumber, PositionMode mode) {
   PositionIndex(engine, files.indexHandles[order - 1], status, key, recordNumber, mode);
   if (status == kStatusIndexCorrupt) FatalDamagedIndex(engine, files, order);
 }

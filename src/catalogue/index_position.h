@@ -15,7 +15,7 @@ namespace taplog {
 // damaged is a fatal failure; every other status is an ordinary result for
 // the caller.
 void PositionOrder(TableEngine& engine, CatalogueFiles& files, int order, int& status,
-                   std::string& key, uint32_t& recordNumber, int mode);
+                   std::string& key, uint32_t& recordNumber, PositionMode mode);
 
 // ReadRecord of the record an entry of index `order` names. An entry whose
 // record number the table does not have (0, or past its count) is a damaged

@@ -38,15 +38,15 @@ void DeleteKeyOrFail(TableEngine& engine, CatalogueFiles& files, int index,
 }  // namespace
 
 std::string NumberKey(const TapeRecord& record) {
-  return record.Get(TAPENO) + record.Get(START) + record.Get(TITLE);
+  return record.Get(FieldId::TAPENO) + record.Get(FieldId::START) + record.Get(FieldId::TITLE);
 }
 
 std::string TitleKey(const TapeRecord& record) {
-  return record.Get(TITLE) + record.Get(TAPENO);
+  return record.Get(FieldId::TITLE) + record.Get(FieldId::TAPENO);
 }
 
 std::string CabinetKey(const TapeRecord& record) {
-  return record.Get(CABINET) + record.Get(SHELF) + record.Get(TAPENO);
+  return record.Get(FieldId::CABINET) + record.Get(FieldId::SHELF) + record.Get(FieldId::TAPENO);
 }
 
 std::string IndexKey(const TapeRecord& record, int index) {
@@ -58,11 +58,11 @@ std::string IndexKey(const TapeRecord& record, int index) {
 }
 
 void NormaliseRecord(TapeRecord& record) {
-  const int width = kFields[TAPENO].width;
-  std::string tape = Trim(record.Get(TAPENO));
+  const int width = LayoutOf(FieldId::TAPENO).width;
+  std::string tape = Trim(record.Get(FieldId::TAPENO));
   if (static_cast<int>(tape.size()) < width) tape.insert(0, width - tape.size(), ' ');
-  record.Set(TAPENO, tape);
-  record.Set(TITLE, Trim(record.Get(TITLE)));
+  record.Set(FieldId::TAPENO, tape);
+  record.Set(FieldId::TITLE, Trim(record.Get(FieldId::TITLE)));
 }
 
 uint32_t AddRecord(TableEngine& engine, CatalogueFiles& files, TapeRecord& current) {

@@ -16,7 +16,7 @@ const FieldLayout kFields[kFieldCount] = {
 };
 
 void TapeRecord::Set(FieldId f, const std::string& text) {
-  const FieldLayout& layout = kFields[f];
+  const FieldLayout& layout = LayoutOf(f);
   std::memset(bytes + layout.offset, ' ', layout.width);
   std::memcpy(bytes + layout.offset, text.data(),
               std::min<std::size_t>(text.size(), layout.width));

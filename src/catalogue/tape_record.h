@@ -27,11 +27,17 @@ namespace taplog {
 constexpr int kRecordLength = 553;
 constexpr int kFieldCount = 27;
 
-enum FieldId {
+enum class FieldId {
   TAPENO, TITLE, STARS, CATEGORY, RATE, ORIGIN, BW, COST, CIRCA, LANGUAGE,
   SUBTITLES, CABINET, SHELF, LOANTO, LOANDATE, TIMELEN, SPEED, START, ENDFOOT,
   STARRING, DIRECTOR, STUDIO, AWARDS1, AWARDS2, DESC1, DESC2, DESC3
 };
+
+// A field's place in table order (TAPENO 0 .. DESC3 26), and the field at a
+// place: kFields, the table's field descriptors and taplog-tool's columns
+// are in that order.
+constexpr int FieldIndex(FieldId field) { return static_cast<int>(field); }
+constexpr FieldId FieldAt(int index) { return static_cast<FieldId>(index); }
 
 struct FieldLayout {
   const char* name;
@@ -41,17 +47,22 @@ struct FieldLayout {
 
 // The 27 fields in table order.
 extern const FieldLayout kFields[kFieldCount];
+// The layout of one field.
+inline const FieldLayout& LayoutOf(FieldId field) { return kFields[FieldIndex(field)]; }
 
 // The record image: bytes[0] is the deletion flag (' ' live, '*' erased).
+// A record is blank from its making: every field blanks, the flag live.
 struct TapeRecord {
+  TapeRecord() { Blank(); }
+
   char bytes[kRecordLength];
 
   std::string Get(FieldId f) const {
-    return std::string(bytes + kFields[f].offset, kFields[f].width);
+    return std::string(bytes + LayoutOf(f).offset, LayoutOf(f).width);
   }
   // Stores text blank-padded or cut to the field's width.
   void Set(FieldId f, const std::string& text);
-  char Code(FieldId f) const { return bytes[kFields[f].offset]; }
+  char Code(FieldId f) const { return bytes[LayoutOf(f).offset]; }
   bool Deleted() const { return bytes[0] == '*'; }
   std::string Image() const { return std::string(bytes, kRecordLength); }
   // Copies a record image (shorter images are blank-padded).

@@ -105,7 +105,7 @@ int StarsPicker(PickerContext& c, TapeRecord& record) {
   Window window = OpenPicker(c, {4, 61, 6, 77}, Colour(c.colours, 2, 0));
   PrintAt(c.con, " (+) (-) or # ", 6, 63, Colour(c.colours, 14, 0));
   PrintAt(c.con, "Stars:", 5, 63, Colour(c.colours, 15, 0));
-  char code = record.Code(STARS);
+  char code = record.Code(FieldId::STARS);
   if (code < 'A' || code > 'K') code = 'A';
   int key = kNoKey;
   for (;;) {
@@ -123,19 +123,19 @@ int StarsPicker(PickerContext& c, TapeRecord& record) {
       break;
     }
   }
-  record.Set(STARS, std::string(1, code));
+  record.Set(FieldId::STARS, std::string(1, code));
   CloseWindow(c.con, window);
   return key;
 }
 
 int CategoryPicker(PickerContext& c, TapeRecord& record) {
   return PickName(c, record,
-                  {CATEGORY, c.codes.categoryNames, {6, 2, 20, 34}, 7, 3, 26, 21, true});
+                  {FieldId::CATEGORY, c.codes.categoryNames, {6, 2, 20, 34}, 7, 3, 26, 21, true});
 }
 
 int OriginPicker(PickerContext& c, TapeRecord& record) {
   return PickName(c, record,
-                  {ORIGIN, c.codes.originNames, {6, 46, 20, 78}, 7, 47, 70, 20, false});
+                  {FieldId::ORIGIN, c.codes.originNames, {6, 46, 20, 78}, 7, 47, 70, 20, false});
 }
 
 int RatingPicker(PickerContext& c, TapeRecord& record) {
@@ -144,7 +144,7 @@ int RatingPicker(PickerContext& c, TapeRecord& record) {
   for (int entry = 1; entry <= 6; ++entry) {
     items.push_back(PadOrCut(c.codes.ratingList[entry], kRatingWidth));
   }
-  const int current = RatingEntryOf(record.Code(RATE));
+  const int current = RatingEntryOf(record.Code(FieldId::RATE));
   int selection = current != 0 ? current : 6;
   int top = 1;
   int key = kNoKey;
@@ -154,12 +154,12 @@ int RatingPicker(PickerContext& c, TapeRecord& record) {
              1, 7, 34);
     if (key == kKeyEsc) break;
     if (IsClosingKey(key)) {
-      record.Set(RATE, std::string(1, codes[selection - 1]));
+      record.Set(FieldId::RATE, std::string(1, codes[selection - 1]));
       break;
     }
     const char typed = Capital(key);
     if (key > 0 && key <= 255 && codes.find(typed) != std::string::npos) {
-      record.Set(RATE, std::string(1, typed));
+      record.Set(FieldId::RATE, std::string(1, typed));
       key = kKeyEnter;
       break;
     }
@@ -173,7 +173,7 @@ int SpeedPicker(PickerContext& c, TapeRecord& record) {
   const std::string codes = "ELS";
   std::vector<std::string> items;
   for (char code : codes) items.push_back(PadOrCut(SpeedName(c.codes, code), kSpeedWidth));
-  const size_t current = codes.find(record.Code(SPEED));
+  const size_t current = codes.find(record.Code(FieldId::SPEED));
   int selection = current != std::string::npos ? static_cast<int>(current) + 1 : 1;
   int top = 1;
   int key = kNoKey;
@@ -182,11 +182,11 @@ int SpeedPicker(PickerContext& c, TapeRecord& record) {
              1, 13, 20);
     const char typed = Capital(key);
     if (key > 0 && key <= 255 && codes.find(typed) != std::string::npos) {
-      record.Set(SPEED, std::string(1, typed));
+      record.Set(FieldId::SPEED, std::string(1, typed));
       key = kKeyEnter;
       break;
     }
-    record.Set(SPEED, std::string(1, codes[selection - 1]));
+    record.Set(FieldId::SPEED, std::string(1, codes[selection - 1]));
     if (IsClosingKey(key)) break;
   }
   CloseWindow(c.con, window);
@@ -199,14 +199,14 @@ int ColourPicker(PickerContext& c, TapeRecord& record) {
             yes = Colour(c.colours, 15, 0);
   int key = kNoKey;
   for (;;) {
-    const bool blackAndWhite = record.Code(BW) == 'Y';
+    const bool blackAndWhite = record.Code(FieldId::BW) == 'Y';
     PrintAt(c.con, "(C)olor:", 9, 4, blackAndWhite ? dim : lit);
     PrintAt(c.con, "(B)& W :", 10, 4, blackAndWhite ? lit : dim);
     PrintAt(c.con, blackAndWhite ? "no " : "YES", 9, 13, blackAndWhite ? dim : yes);
     PrintAt(c.con, blackAndWhite ? "YES" : "no ", 10, 13, blackAndWhite ? yes : dim);
     key = NextKey(c.con);
     if (key == 'C' || key == 'c' || key == 'B' || key == 'b') {
-      record.Set(BW, Capital(key) == 'B' ? "Y" : "N");
+      record.Set(FieldId::BW, Capital(key) == 'B' ? "Y" : "N");
       key = kKeyEnter;
       break;
     }
@@ -221,14 +221,14 @@ int SubtitlesPicker(PickerContext& c, TapeRecord& record) {
   PrintAt(c.con, "Subtitles? (Y/N): ", 9, 55, Colour(c.colours, 15, 0));
   int key = kNoKey;
   for (;;) {
-    if (record.Code(SUBTITLES) == 'Y') {
+    if (record.Code(FieldId::SUBTITLES) == 'Y') {
       PrintAt(c.con, "Yes", 9, 73, Colour(c.colours, 14, 0));
     } else {
       PrintAt(c.con, "No ", 9, 73, Colour(c.colours, 7, 0));
     }
     key = NextKey(c.con);
     if (key == 'Y' || key == 'y' || key == 'N' || key == 'n') {
-      record.Set(SUBTITLES, std::string(1, Capital(key)));
+      record.Set(FieldId::SUBTITLES, std::string(1, Capital(key)));
       key = kKeyEnter;
       break;
     }

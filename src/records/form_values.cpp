@@ -31,31 +31,31 @@ std::string SuggestTapeNumber(const std::string& highest) {
 
 void SetNewRecordDefaults(TapeRecord& record) {
   record.Blank();
-  record.Set(CATEGORY, "U");
-  record.Set(RATE, "N");
-  record.Set(ORIGIN, "T");
-  record.Set(BW, "N");
-  record.Set(COST, "   0.00");
-  record.Set(LANGUAGE, "English");
-  record.Set(SUBTITLES, "N");
-  record.Set(CABINET, "  Main");
+  record.Set(FieldId::CATEGORY, "U");
+  record.Set(FieldId::RATE, "N");
+  record.Set(FieldId::ORIGIN, "T");
+  record.Set(FieldId::BW, "N");
+  record.Set(FieldId::COST, "   0.00");
+  record.Set(FieldId::LANGUAGE, "English");
+  record.Set(FieldId::SUBTITLES, "N");
+  record.Set(FieldId::CABINET, "  Main");
 }
 
 void PrepareNewRecord(TableEngine& engine, const CatalogueFiles& files, TapeRecord& record) {
-  std::string suggestion(size_t(kFields[TAPENO].width), ' ');
+  std::string suggestion(size_t(LayoutOf(FieldId::TAPENO).width), ' ');
   std::string key;
   uint32_t recordNumber = 0;
   int status = 0;
-  PositionIndex(engine, files.indexHandles[0], status, key, recordNumber, LAST);
+  PositionIndex(engine, files.indexHandles[0], status, key, recordNumber, PositionMode::LAST);
   if (status == kStatusOk) {
     std::string buffer(kRecordLength, ' ');
     ReadRecord(engine, files.tableHandle, status, recordNumber, buffer);  // status not examined
     TapeRecord highest;
     highest.SetImage(buffer);
-    suggestion = highest.Get(TAPENO);
+    suggestion = highest.Get(FieldId::TAPENO);
   }
   SetNewRecordDefaults(record);
-  record.Set(TAPENO, SuggestTapeNumber(suggestion));
+  record.Set(FieldId::TAPENO, SuggestTapeNumber(suggestion));
 }
 
 bool PrepareRecordForChange(TableEngine& engine, int tableHandle, uint32_t recordNumber,

@@ -40,48 +40,49 @@ struct FormField {
 };
 
 const FormField kForm[kFieldCountOnForm] = {
-    {TAPENO, Editor::Text, "Tape#:", 3, 5, 3, 11, true, Store::RightJustified,
+    {FieldId::TAPENO, Editor::Text, "Tape#:", 3, 5, 3, 11, true, Store::RightJustified,
      " Tape Number: How do you identify your Tapes? Letters? Numbers? or maybe both?"},
-    {TITLE, Editor::Text, "Title:", 3, 24, 3, 30, true, Store::AsEdited,
+    {FieldId::TITLE, Editor::Text, "Title:", 3, 24, 3, 30, true, Store::AsEdited,
      " Title: What is the title of the show recorded on this part of the tape?"},
-    {STARS, Editor::Stars, "Stars:", 3, 67, 3, 73, false, Store::AsEdited, nullptr},
-    {CATEGORY, Editor::Category, "Category:", 5, 3, 5, 12, false, Store::AsEdited,
+    {FieldId::STARS, Editor::Stars, "Stars:", 3, 67, 3, 73, false, Store::AsEdited, nullptr},
+    {FieldId::CATEGORY, Editor::Category, "Category:", 5, 3, 5, 12, false, Store::AsEdited,
      " Category: What Category would you assign to this recording?"},
-    {RATE, Editor::Rating, "Rating:", 5, 26, 5, 33, false, Store::AsEdited,
+    {FieldId::RATE, Editor::Rating, "Rating:", 5, 26, 5, 33, false, Store::AsEdited,
      " Rating: What rating does the Motion Picture Assoc. place on the recording?"},
-    {ORIGIN, Editor::Origin, "Origin:", 5, 57, 5, 64, false, Store::AsEdited,
+    {FieldId::ORIGIN, Editor::Origin, "Origin:", 5, 57, 5, 64, false, Store::AsEdited,
      " Origin: Where did you get this recording? What's it's orgin?"},
-    {BW, Editor::Colour, "", 0, 0, 7, 6, false, Store::AsEdited, nullptr},
-    {COST, Editor::Cost, "Cost:", 7, 13, 7, 18, false, Store::AsEdited,
+    {FieldId::BW, Editor::Colour, "", 0, 0, 7, 6, false, Store::AsEdited, nullptr},
+    {FieldId::COST, Editor::Cost, "Cost:", 7, 13, 7, 18, false, Store::AsEdited,
      " Cost: What was the cost of this recording?"},
-    {CIRCA, Editor::Text, "Circa:", 7, 27, 7, 33, false, Store::AsEdited,
+    {FieldId::CIRCA, Editor::Text, "Circa:", 7, 27, 7, 33, false, Store::AsEdited,
      " Circa: About when was this recording made? What year? What season?"},
-    {LANGUAGE, Editor::Text, "Language:", 7, 40, 7, 49, false, Store::AsEdited,
+    {FieldId::LANGUAGE, Editor::Text, "Language:", 7, 40, 7, 49, false, Store::AsEdited,
      " Language: What language is spoken in this recording."},
-    {SUBTITLES, Editor::Subtitles, "Subtitles:", 7, 61, 7, 71, false, Store::AsEdited, nullptr},
-    {CABINET, Editor::Text, "Cabinet:", 9, 3, 9, 11, false, Store::RightJustified,
+    {FieldId::SUBTITLES, Editor::Subtitles, "Subtitles:", 7, 61, 7, 71, false, Store::AsEdited,
+     nullptr},
+    {FieldId::CABINET, Editor::Text, "Cabinet:", 9, 3, 9, 11, false, Store::RightJustified,
      " Cabinet: Where have you stored this tape? In which cabinet?"},
-    {SHELF, Editor::Text, "Shelf:", 9, 19, 9, 25, false, Store::RightJustified,
+    {FieldId::SHELF, Editor::Text, "Shelf:", 9, 19, 9, 25, false, Store::RightJustified,
      " Shelf: On what shelf in the cabinet is the tape stored?"},
-    {LOANTO, Editor::Text, "Loaned To:", 9, 32, 9, 43, false, Store::LeftJustified,
+    {FieldId::LOANTO, Editor::Text, "Loaned To:", 9, 32, 9, 43, false, Store::LeftJustified,
      " Loaned To: To whom did you loan this tape?"},
-    {LOANDATE, Editor::Text, "Date:", 9, 65, 9, 70, false, Store::LeftJustified,
+    {FieldId::LOANDATE, Editor::Text, "Date:", 9, 65, 9, 70, false, Store::LeftJustified,
      " Date: If this tape is loaned out, When was it loaned."},
-    {TIMELEN, Editor::Text, "Time:", 11, 6, 11, 11, false, Store::LeftJustified,
+    {FieldId::TIMELEN, Editor::Text, "Time:", 11, 6, 11, 11, false, Store::LeftJustified,
      " Time: How long is this recording? Enter> HH:MM. HH is Hours & MM is Minutes."},
-    {SPEED, Editor::Speed, "Speed:", 11, 18, 11, 24, false, Store::AsEdited, nullptr},
-    {START, Editor::Text, "Start:", 11, 29, 11, 35, false, Store::LeftJustified,
+    {FieldId::SPEED, Editor::Speed, "Speed:", 11, 18, 11, 24, false, Store::AsEdited, nullptr},
+    {FieldId::START, Editor::Text, "Start:", 11, 29, 11, 35, false, Store::LeftJustified,
      " Start: Where on the tape does this recording begin? Footage Counter?"},
-    {ENDFOOT, Editor::Text, "End:", 11, 42, 11, 46, false, Store::LeftJustified, ""},
-    {DESC1, Editor::Description, "Description:", 13, 4, 13, 16, false, Store::LeftJustified,
-     " Description: Describe the contents of this recording."},
-    {STARRING, Editor::Text, "Starring:", 17, 4, 17, 13, false, Store::LeftJustified,
+    {FieldId::ENDFOOT, Editor::Text, "End:", 11, 42, 11, 46, false, Store::LeftJustified, ""},
+    {FieldId::DESC1, Editor::Description, "Description:", 13, 4, 13, 16, false,
+     Store::LeftJustified, " Description: Describe the contents of this recording."},
+    {FieldId::STARRING, Editor::Text, "Starring:", 17, 4, 17, 13, false, Store::LeftJustified,
      " Starring: What are the names of the stars in this recording?"},
-    {DIRECTOR, Editor::Text, "Director:", 18, 4, 18, 13, false, Store::LeftJustified,
+    {FieldId::DIRECTOR, Editor::Text, "Director:", 18, 4, 18, 13, false, Store::LeftJustified,
      " Director: Who was the director of this recording?"},
-    {STUDIO, Editor::Text, "Studio:", 18, 42, 18, 49, false, Store::LeftJustified,
+    {FieldId::STUDIO, Editor::Text, "Studio:", 18, 42, 18, 49, false, Store::LeftJustified,
      " Studio: What is the name of the studio that produced this recording?"},
-    {AWARDS1, Editor::Awards, "Awards:", 19, 6, 19, 13, false, Store::LeftJustified,
+    {FieldId::AWARDS1, Editor::Awards, "Awards:", 19, 6, 19, 13, false, Store::LeftJustified,
      " Awards: Oscar, Emmy, ACE, etc..."},
 };
 
@@ -135,7 +136,7 @@ struct Form {
     std::string buffer = record.Get(f.field);
     int cursor = f.column;
     const int key = EditUntilLeft(f, buffer, cursor);
-    const int width = kFields[f.field].width;
+    const int width = LayoutOf(f.field).width;
     switch (f.store) {
       case Store::AsEdited: record.Set(f.field, buffer); break;
       case Store::LeftJustified: record.Set(f.field, Trim(buffer)); break;
@@ -154,7 +155,7 @@ struct Form {
     CursorOn(con);
     Label(f, Attr(14, 0));
     Help(f);
-    const std::string shown = CostText(record.Get(COST));
+    const std::string shown = CostText(record.Get(FieldId::COST));
     std::string buffer = shown == "   0.00" ? std::string(7, ' ') : shown;
     int cursor = f.column;
     int key = EditUntilLeft(f, buffer, cursor);
@@ -170,7 +171,7 @@ struct Form {
       cost = CostText(buffer);
     }
     if (refused) Help(f);
-    if (cost[0] != '%') record.Set(COST, cost);
+    if (cost[0] != '%') record.Set(FieldId::COST, cost);
     Done(f);
     return key;
   }
@@ -200,15 +201,15 @@ struct Form {
   int MultiLineStep(const FormField& f) {
     const bool description = f.editor == Editor::Description;
     const std::vector<FieldId> fields =
-        description ? std::vector<FieldId>{DESC1, DESC2, DESC3}
-                    : std::vector<FieldId>{AWARDS1, AWARDS2};
+        description ? std::vector<FieldId>{FieldId::DESC1, FieldId::DESC2, FieldId::DESC3}
+                    : std::vector<FieldId>{FieldId::AWARDS1, FieldId::AWARDS2};
     CursorOn(con);
     Label(f, Attr(14, 0));
     Help(f);
     std::vector<std::string> lines = {""};
     for (FieldId field : fields) lines.push_back(TrimRight(record.Get(field)));
     TextWindow& window = description ? context.description : context.awards;
-    const int width = kFields[fields[0]].width;
+    const int width = LayoutOf(fields[0]).width;
     window.height = static_cast<int>(fields.size());
     window.width = width;
     window.margin = width - 1;

@@ -36,11 +36,13 @@ struct StoredValue {
 };
 
 constexpr StoredValue kStoredValues[] = {
-    {TAPENO, 3, 11},    {TITLE, 3, 30},     {COST, 7, 18},      {CIRCA, 7, 33},
-    {LANGUAGE, 7, 49},  {CABINET, 9, 11},   {SHELF, 9, 25},     {LOANTO, 9, 43},
-    {LOANDATE, 9, 70},  {TIMELEN, 11, 11},  {START, 11, 35},    {ENDFOOT, 11, 46},
-    {DESC1, 13, 16},    {DESC2, 14, 16},    {DESC3, 15, 16},    {STARRING, 17, 13},
-    {DIRECTOR, 18, 13}, {STUDIO, 18, 49},   {AWARDS1, 19, 13},  {AWARDS2, 20, 13},
+    {FieldId::TAPENO, 3, 11},    {FieldId::TITLE, 3, 30},     {FieldId::COST, 7, 18},
+    {FieldId::CIRCA, 7, 33},     {FieldId::LANGUAGE, 7, 49},  {FieldId::CABINET, 9, 11},
+    {FieldId::SHELF, 9, 25},     {FieldId::LOANTO, 9, 43},    {FieldId::LOANDATE, 9, 70},
+    {FieldId::TIMELEN, 11, 11},  {FieldId::START, 11, 35},    {FieldId::ENDFOOT, 11, 46},
+    {FieldId::DESC1, 13, 16},    {FieldId::DESC2, 14, 16},    {FieldId::DESC3, 15, 16},
+    {FieldId::STARRING, 17, 13}, {FieldId::DIRECTOR, 18, 13}, {FieldId::STUDIO, 18, 49},
+    {FieldId::AWARDS1, 19, 13},  {FieldId::AWARDS2, 20, 13},
 };
 
 }  // namespace
@@ -54,13 +56,14 @@ void PaintRecordValues(Console& con, const TapeRecord& record, const CodeTables&
   for (const StoredValue& value : kStoredValues) {
     PrintAt(con, record.Get(value.field), value.row, value.column, attr);
   }
-  PrintAt(con, StarsDisplay(codes, record.Code(STARS)), 3, 73, attr);
-  PrintAt(con, CategoryDisplay(codes, record.Code(CATEGORY)), 5, 12, attr);
-  PrintAt(con, PadOrCut(RatingDisplay(record.Code(RATE)), kRatingDisplayWidth), 5, 33, attr);
-  PrintAt(con, OriginDisplay(codes, record.Code(ORIGIN)), 5, 64, attr);
-  PrintAt(con, BwDisplay(record.Code(BW)), 7, 6, attr);
-  PrintAt(con, record.Code(SUBTITLES) == 'Y' ? "Yes" : "No ", 7, 71, attr);
-  PrintAt(con, SpeedDisplay(codes, record.Code(SPEED)), 11, 24, attr);
+  PrintAt(con, StarsDisplay(codes, record.Code(FieldId::STARS)), 3, 73, attr);
+  PrintAt(con, CategoryDisplay(codes, record.Code(FieldId::CATEGORY)), 5, 12, attr);
+  PrintAt(con, PadOrCut(RatingDisplay(record.Code(FieldId::RATE)), kRatingDisplayWidth), 5, 33,
+          attr);
+  PrintAt(con, OriginDisplay(codes, record.Code(FieldId::ORIGIN)), 5, 64, attr);
+  PrintAt(con, BwDisplay(record.Code(FieldId::BW)), 7, 6, attr);
+  PrintAt(con, record.Code(FieldId::SUBTITLES) == 'Y' ? "Yes" : "No ", 7, 71, attr);
+  PrintAt(con, SpeedDisplay(codes, record.Code(FieldId::SPEED)), 11, 24, attr);
 }
 
 void PaintRecordScreen(Console& con, const ColourTable& colours, int background,

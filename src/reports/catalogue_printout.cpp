@@ -37,22 +37,22 @@ std::string Labelled(const TapeRecord& r, FieldId f, const std::string& label) {
 }
 
 std::string OriginLine(const TapeRecord& r, const CodeTables& codes) {
-  std::string line = kMargin + OriginName(codes, r.Code(ORIGIN)) + " ";
-  line += Labelled(r, CIRCA, "circa:");
-  line += Labelled(r, COST, "cost:");
-  line += Labelled(r, LANGUAGE, "");
-  if (r.Code(SUBTITLES) == 'Y') line += "Subtitles ";
-  if (r.Code(BW) == 'Y') line += "B/W";
+  std::string line = kMargin + OriginName(codes, r.Code(FieldId::ORIGIN)) + " ";
+  line += Labelled(r, FieldId::CIRCA, "circa:");
+  line += Labelled(r, FieldId::COST, "cost:");
+  line += Labelled(r, FieldId::LANGUAGE, "");
+  if (r.Code(FieldId::SUBTITLES) == 'Y') line += "Subtitles ";
+  if (r.Code(FieldId::BW) == 'Y') line += "B/W";
   return line;
 }
 
 std::string StorageLine(const TapeRecord& r, const CodeTables& codes) {
-  std::string line = kMargin + Labelled(r, TIMELEN, "");
-  line += SpeedName(codes, r.Code(SPEED)) + " ";
-  line += Labelled(r, START, "start:");
-  line += Labelled(r, ENDFOOT, "end:");
-  line += Labelled(r, CABINET, "cabinet:");
-  line += Labelled(r, SHELF, "shelf:");
+  std::string line = kMargin + Labelled(r, FieldId::TIMELEN, "");
+  line += SpeedName(codes, r.Code(FieldId::SPEED)) + " ";
+  line += Labelled(r, FieldId::START, "start:");
+  line += Labelled(r, FieldId::ENDFOOT, "end:");
+  line += Labelled(r, FieldId::CABINET, "cabinet:");
+  line += Labelled(r, FieldId::SHELF, "shelf:");
   return line;
 }
 
@@ -72,22 +72,25 @@ std::string CatalogueRule() { return std::string(74, '-'); }
 std::vector<std::string> CatalogueRecordBlock(const TapeRecord& record, const CodeTables& codes) {
   const TapeRecord& r = record;
   std::vector<std::string> lines;
-  lines.push_back(" " + r.Get(TITLE) + " " + RatingText(r.Code(RATE)) +
-                  CategoryColumn(codes, r.Code(CATEGORY)) + " " +
-                  StarsColumn(codes, r.Code(STARS)) + " " + r.Get(TAPENO));
+  lines.push_back(" " + r.Get(FieldId::TITLE) + " " + RatingText(r.Code(FieldId::RATE)) +
+                  CategoryColumn(codes, r.Code(FieldId::CATEGORY)) + " " +
+                  StarsColumn(codes, r.Code(FieldId::STARS)) + " " + r.Get(FieldId::TAPENO));
   lines.push_back("");
   AddIfNotBlank(lines, OriginLine(r, codes));
   AddIfNotBlank(lines, StorageLine(r, codes));
   lines.push_back("");
-  for (FieldId f : {DESC1, DESC2, DESC3})
+  for (FieldId f : {FieldId::DESC1, FieldId::DESC2, FieldId::DESC3})
     if (Filled(r, f)) lines.push_back(kMargin + r.Get(f));
-  if (Filled(r, STARRING)) lines.push_back(kMargin + "Starring: " + r.Get(STARRING) + " ");
-  if (Filled(r, DIRECTOR)) lines.push_back(kMargin + "Director: " + r.Get(DIRECTOR) + " ");
-  if (Filled(r, STUDIO)) lines.push_back(kMargin + "  Studio: " + r.Get(STUDIO) + " ");
+  if (Filled(r, FieldId::STARRING))
+    lines.push_back(kMargin + "Starring: " + r.Get(FieldId::STARRING) + " ");
+  if (Filled(r, FieldId::DIRECTOR))
+    lines.push_back(kMargin + "Director: " + r.Get(FieldId::DIRECTOR) + " ");
+  if (Filled(r, FieldId::STUDIO))
+    lines.push_back(kMargin + "  Studio: " + r.Get(FieldId::STUDIO) + " ");
   // The first awards line that holds text carries the label, so a second
   // line filled alone is printed too, and labelled.
   std::string awardsLabel = "  Awards: ";
-  for (FieldId f : {AWARDS1, AWARDS2}) {
+  for (FieldId f : {FieldId::AWARDS1, FieldId::AWARDS2}) {
     if (!Filled(r, f)) continue;
     lines.push_back(kMargin + awardsLabel + r.Get(f) + " ");
     awardsLabel = std::string(10, ' ');

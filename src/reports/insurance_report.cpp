@@ -25,10 +25,10 @@ struct InsuranceTotals {
 };
 
 std::string Row(const TapeRecord& r, const CodeTables& codes) {
-  return " " + PrintableText(r.Get(TAPENO)) + " " + PrintableText(r.Get(TITLE)) + " " +
-         PrintableText(r.Get(CIRCA)) + " " +
-         PadOrCut(DisplayName(CategoryName(codes, r.Code(CATEGORY))), 15) + " " +
-         CentsText(CostInCents(r.Get(COST)), kRowMask);
+  return " " + PrintableText(r.Get(FieldId::TAPENO)) + " " + PrintableText(r.Get(FieldId::TITLE)) +
+         " " + PrintableText(r.Get(FieldId::CIRCA)) + " " +
+         PadOrCut(DisplayName(CategoryName(codes, r.Code(FieldId::CATEGORY))), 15) + " " +
+         CentsText(CostInCents(r.Get(FieldId::COST)), kRowMask);
 }
 
 std::string TotalLine(const std::string& text, int64_t cents) {
@@ -74,13 +74,13 @@ Printout InsurancePrintout(const Settings& settings, const CodeTables& codes) {
       StartPage(*totals, texts);
     }
     AddLines(texts, {Row(r, codes)});
-    const int64_t cents = CostInCents(r.Get(COST));
+    const int64_t cents = CostInCents(r.Get(FieldId::COST));
     ++totals->pageRows;
     totals->pageCents += cents;
     ++totals->recordings;
     totals->cents += cents;
-    if (totals->recordings == 1 || r.Get(TAPENO) != totals->lastTape) ++totals->tapes;
-    totals->lastTape = r.Get(TAPENO);
+    if (totals->recordings == 1 || r.Get(FieldId::TAPENO) != totals->lastTape) ++totals->tapes;
+    totals->lastTape = r.Get(FieldId::TAPENO);
     return texts;
   };
   printout.closing = [totals](bool complete) {

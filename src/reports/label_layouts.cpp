@@ -45,42 +45,43 @@ void AddSlot(Lines& lines, Lines texts, int count, int width) {
 }
 
 std::string StarsOf(const TapeRecord& r, const CodeTables& codes) {
-  return Trim(StarsText(codes, r.Code(STARS)));
+  return Trim(StarsText(codes, r.Code(FieldId::STARS)));
 }
 
 std::string SpeedOf(const TapeRecord& r, const CodeTables& codes) {
-  return Trim(SpeedName(codes, r.Code(SPEED)));
+  return Trim(SpeedName(codes, r.Code(FieldId::SPEED)));
 }
 
 std::string CategoryOf(const TapeRecord& r, const CodeTables& codes) {
-  return DisplayName(CategoryName(codes, r.Code(CATEGORY)));
+  return DisplayName(CategoryName(codes, r.Code(FieldId::CATEGORY)));
 }
 
 std::string OriginOf(const TapeRecord& r, const CodeTables& codes) {
-  return DisplayName(OriginName(codes, r.Code(ORIGIN)));
+  return DisplayName(OriginName(codes, r.Code(FieldId::ORIGIN)));
 }
 
 // Year, rating, category, stars, running time.
 std::string Details(const TapeRecord& r, const CodeTables& codes) {
-  return Join({FieldText(r, CIRCA), ShortRating(r.Code(RATE)), CategoryOf(r, codes),
-               StarsOf(r, codes), FieldText(r, TIMELEN)});
+  return Join({FieldText(r, FieldId::CIRCA), ShortRating(r.Code(FieldId::RATE)),
+               CategoryOf(r, codes), StarsOf(r, codes), FieldText(r, FieldId::TIMELEN)});
 }
 
-std::string TapeText(const TapeRecord& r) { return "Tape " + FieldText(r, TAPENO); }
+std::string TapeText(const TapeRecord& r) { return "Tape " + FieldText(r, FieldId::TAPENO); }
 
 std::string Place(const TapeRecord& r) {
-  return Join({Tagged("Cabinet ", FieldText(r, CABINET)), Tagged("Shelf ", FieldText(r, SHELF))});
+  return Join({Tagged("Cabinet ", FieldText(r, FieldId::CABINET)),
+               Tagged("Shelf ", FieldText(r, FieldId::SHELF))});
 }
 
 std::string Counter(const TapeRecord& r) {
-  const std::string start = FieldText(r, START), end = FieldText(r, ENDFOOT);
+  const std::string start = FieldText(r, FieldId::START), end = FieldText(r, FieldId::ENDFOOT);
   if (start.empty() && end.empty()) return "";
   return "Counter " + start + "-" + end;
 }
 
 std::string Titles(const std::vector<TapeRecord>& records) {
   Lines titles;
-  for (const TapeRecord& r : records) titles.push_back(FieldText(r, TITLE));
+  for (const TapeRecord& r : records) titles.push_back(FieldText(r, FieldId::TITLE));
   return Join(titles, " / ");
 }
 
@@ -88,7 +89,7 @@ Lines SpineText(const std::vector<TapeRecord>& records, const CodeTables& codes,
   const TapeRecord& first = records.front();
   Lines lines;
   if (records.size() == 1) {
-    AddSlot(lines, {FieldText(first, TITLE), Details(first, codes)}, 2, width);
+    AddSlot(lines, {FieldText(first, FieldId::TITLE), Details(first, codes)}, 2, width);
   } else {
     AddSlot(lines, WrapText(Titles(records), width, 2), 2, width);
   }
@@ -99,8 +100,8 @@ Lines SpineText(const std::vector<TapeRecord>& records, const CodeTables& codes,
 // One recording in a face label's list: its counter position (when the tape
 // has any) and its title.
 std::string ListEntry(const TapeRecord& r, bool withCounter) {
-  const std::string title = FieldText(r, TITLE);
-  return withCounter ? PrintableText(r.Get(START)) + " " + title : title;
+  const std::string title = FieldText(r, FieldId::TITLE);
+  return withCounter ? PrintableText(r.Get(FieldId::START)) + " " + title : title;
 }
 
 Lines FaceText(const std::vector<TapeRecord>& records, const CodeTables& codes, int width) {
@@ -112,14 +113,15 @@ Lines FaceText(const std::vector<TapeRecord>& records, const CodeTables& codes, 
   Lines list;
   const int n = int(records.size());
   bool withCounter = false;
-  for (const TapeRecord& r : records) withCounter = withCounter || !FieldText(r, START).empty();
+  for (const TapeRecord& r : records)
+    withCounter = withCounter || !FieldText(r, FieldId::START).empty();
   if (n == 1) {
-    list = WrapText(FieldText(first, TITLE), width, 2);
+    list = WrapText(FieldText(first, FieldId::TITLE), width, 2);
     list.push_back(Details(first, codes));
     for (const std::string& line :
-         WrapText(Tagged("Starring: ", FieldText(first, STARRING)), width, 3))
+         WrapText(Tagged("Starring: ", FieldText(first, FieldId::STARRING)), width, 3))
       list.push_back(line);
-    list.push_back(Tagged("Director: ", FieldText(first, DIRECTOR)));
+    list.push_back(Tagged("Director: ", FieldText(first, FieldId::DIRECTOR)));
   } else {
     const int shown = n <= kListLines ? n : kListLines - 1;
     for (int i = 0; i < shown; ++i) {
@@ -135,43 +137,54 @@ Lines FaceText(const std::vector<TapeRecord>& records, const CodeTables& codes, 
 // Year, rating and stars; category, origin, running time, speed and colour;
 // counter and storage place.
 std::string CardRatings(const TapeRecord& r, const CodeTables& codes) {
-  return Join({Tagged("Year ", FieldText(r, CIRCA)), "Rated " + ShortRating(r.Code(RATE)),
-               Tagged("Stars ", StarsOf(r, codes))});
+  return Join({Tagged("Year ", FieldText(r, FieldId::CIRCA)),
+               "Rated " + ShortRating(r.Code(FieldId::RATE)), Tagged("Stars ", StarsOf(r, codes))});
 }
 
 std::string CardKinds(const TapeRecord& r, const CodeTables& codes) {
-  return Join({CategoryOf(r, codes), OriginOf(r, codes), Tagged("Time ", FieldText(r, TIMELEN)),
-               SpeedOf(r, codes), r.Code(BW) == 'Y' ? "Black & White" : ""});
+  return Join({CategoryOf(r, codes), OriginOf(r, codes),
+               Tagged("Time ", FieldText(r, FieldId::TIMELEN)), SpeedOf(r, codes),
+               r.Code(FieldId::BW) == 'Y' ? "Black & White" : ""});
 }
 
 std::string CardPlace(const TapeRecord& r) { return Join({Counter(r), Place(r)}); }
 
 std::string CardLoan(const TapeRecord& r) {
-  const std::string to = FieldText(r, LOANTO);
+  const std::string to = FieldText(r, FieldId::LOANTO);
   if (to.empty()) return "";
-  return "On loan to " + to + Tagged(" since ", FieldText(r, LOANDATE));
+  return "On loan to " + to + Tagged(" since ", FieldText(r, FieldId::LOANDATE));
 }
 
 // The awards window wraps its words, so its second line goes on from the
 // first: the two are one text, as the description's three lines are.
 std::string Awards(const TapeRecord& r) {
-  return Tagged("Awards: ", Join({FieldText(r, AWARDS1), FieldText(r, AWARDS2)}, " "));
+  return Tagged("Awards: ",
+                Join({FieldText(r, FieldId::AWARDS1), FieldText(r, FieldId::AWARDS2)}, " "));
 }
 
 std::string Description(const TapeRecord& r) {
-  return Join({FieldText(r, DESC1), FieldText(r, DESC2), FieldText(r, DESC3)}, " ");
+  return Join(
+      {FieldText(r, FieldId::DESC1), FieldText(r, FieldId::DESC2), FieldText(r, FieldId::DESC3)},
+      " ");
 }
 
 Lines CardHead(const TapeRecord& r, int width) {
-  return {Columns(FieldText(r, TITLE), TapeText(r), width), std::string(size_t(width), '-')};
+  return {Columns(FieldText(r, FieldId::TITLE), TapeText(r), width),
+          std::string(size_t(width), '-')};
+}
+
+// Who is in it, two lines; who made it, two lines.
+void AddPeople(Lines& lines, const TapeRecord& r, int width) {
+  AddSlot(lines, WrapText(Tagged("Starring: ", FieldText(r, FieldId::STARRING)), width, 2), 2,
+          width);
+  AddSlot(lines, {Tagged("Director: ", FieldText(r, FieldId::DIRECTOR)),
+                  Tagged("Studio: ", FieldText(r, FieldId::STUDIO))}, 2, width);
 }
 
 Lines Card3x5Text(const TapeRecord& r, const CodeTables& codes, int width) {
   Lines lines = CardHead(r, width);
   AddSlot(lines, {CardRatings(r, codes), CardKinds(r, codes), CardPlace(r)}, 3, width);
-  AddSlot(lines, WrapText(Tagged("Starring: ", FieldText(r, STARRING)), width, 2), 2, width);
-  AddSlot(lines, {Tagged("Director: ", FieldText(r, DIRECTOR)),
-                  Tagged("Studio: ", FieldText(r, STUDIO))}, 2, width);
+  AddPeople(lines, r, width);
   AddSlot(lines, WrapText(Awards(r), width, 2), 2, width);
   AddSlot(lines, WrapText(Description(r), width, 3), 3, width);
   AddSlot(lines, {CardLoan(r)}, 1, width);
@@ -180,14 +193,12 @@ Lines Card3x5Text(const TapeRecord& r, const CodeTables& codes, int width) {
 
 Lines Card4x6Text(const TapeRecord& r, const CodeTables& codes, int width) {
   Lines lines = CardHead(r, width);
-  const std::string language =
-      Join({Tagged("Language ", FieldText(r, LANGUAGE)), r.Code(SUBTITLES) == 'Y' ? "Subtitles" : "",
-            Tagged("Cost ", FieldText(r, COST))});
+  const std::string language = Join({Tagged("Language ", FieldText(r, FieldId::LANGUAGE)),
+                                     r.Code(FieldId::SUBTITLES) == 'Y' ? "Subtitles" : "",
+                                     Tagged("Cost ", FieldText(r, FieldId::COST))});
   AddSlot(lines, {CardRatings(r, codes), CardKinds(r, codes), language, CardPlace(r), CardLoan(r), ""},
           6, width);
-  AddSlot(lines, WrapText(Tagged("Starring: ", FieldText(r, STARRING)), width, 2), 2, width);
-  AddSlot(lines, {Tagged("Director: ", FieldText(r, DIRECTOR)),
-                  Tagged("Studio: ", FieldText(r, STUDIO))}, 2, width);
+  AddPeople(lines, r, width);
   AddSlot(lines, WrapText(Awards(r), width, 2), 2, width);
   AddSlot(lines, {""}, 1, width);
   AddSlot(lines, WrapText(Description(r), width, 4), 4, width);

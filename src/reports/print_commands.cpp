@@ -179,9 +179,10 @@ void PrintLabels(PrintContext& ctx, LabelKind kind, uint32_t highlighted,
       ShowOutcome(ctx, kReadError, true);
     } else {
       ctx.current.SetImage(buffer);
-      TestAndPrint(ctx, printout,
-                   TapeWalk(ctx.engine, ctx.files, ctx.current, ctx.current.Get(TAPENO), grouping),
-                   printer, itemName);
+      TestAndPrint(
+          ctx, printout,
+          TapeWalk(ctx.engine, ctx.files, ctx.current, ctx.current.Get(FieldId::TAPENO), grouping),
+          printer, itemName);
     }
   }
   CloseWindow(ctx.con, window);

@@ -12,7 +12,7 @@ struct Walk {
   int index;                 // 1-3
   std::string tapeNumber;    // only this tape when not empty
   ItemGrouping grouping;
-  int mode = FIRST;
+  PositionMode mode = PositionMode::FIRST;
   bool havePending = false;  // a record read ahead, of the next tape
   TapeRecord pending{};
   int deferredStatus = kStatusOk;  // to give once the item read so far is out
@@ -24,8 +24,8 @@ int FetchRecord(Walk& w, TapeRecord& record) {
   uint32_t recordNumber = 0;
   int status = kStatusOk;
   PositionIndex(w.engine, w.files.indexHandles[w.index - 1], status, key, recordNumber, w.mode);
-  const bool seeking = w.mode == SEEK;
-  w.mode = NEXT;
+  const bool seeking = w.mode == PositionMode::SEEK;
+  w.mode = PositionMode::NEXT;
   if (seeking && status == kStatusKeyNotFound) return kStatusEndOfIndex;
   if (status != kStatusOk) return status;
   if (!w.tapeNumber.empty() && key.compare(0, w.tapeNumber.size(), w.tapeNumber) != 0)
@@ -55,7 +55,7 @@ int NextItem(Walk& w, PrintItem& item) {
       w.deferredStatus = status;
       return kStatusOk;
     }
-    if (record.Get(TAPENO) != item.front().Get(TAPENO)) {
+    if (record.Get(FieldId::TAPENO) != item.front().Get(FieldId::TAPENO)) {
       w.pending = record;
       w.havePending = true;
       return kStatusOk;
@@ -79,7 +79,7 @@ std::function<int(PrintItem&)> TapeWalk(TableEngine& engine, const CatalogueFile
                                         TapeRecord& current, const std::string& tapeNumber,
                                         ItemGrouping grouping) {
   auto walk = std::make_shared<Walk>(Walk{engine, files, current, 1, tapeNumber, grouping});
-  walk->mode = SEEK;
+  walk->mode = PositionMode::SEEK;
   return MakeWalk(walk);
 }
 

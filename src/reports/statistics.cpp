@@ -71,9 +71,9 @@ int StatisticSize(Statistic statistic) { return statistic == Statistic::Rating ?
 
 int CodeNumberOf(Statistic statistic, const TapeRecord& record) {
   switch (statistic) {
-    case Statistic::Category: return NameEntryOf(record.Code(CATEGORY));
-    case Statistic::Rating: return RatingEntryOf(record.Code(RATE));
-    case Statistic::Origin: return NameEntryOf(record.Code(ORIGIN));
+    case Statistic::Category: return NameEntryOf(record.Code(FieldId::CATEGORY));
+    case Statistic::Rating: return RatingEntryOf(record.Code(FieldId::RATE));
+    case Statistic::Origin: return NameEntryOf(record.Code(FieldId::ORIGIN));
   }
   return 0;
 }
@@ -90,7 +90,7 @@ StatisticTotals EmptyTotals(Statistic statistic) {
 void CountRecord(StatisticTotals& totals, const TapeRecord& record) {
   const size_t n = size_t(CodeNumberOf(totals.statistic, record));
   ++totals.counts[n];
-  totals.cents[n] += CostInCents(record.Get(COST));
+  totals.cents[n] += CostInCents(record.Get(FieldId::COST));
 }
 
 ResultTable BuildResultTable(const StatisticTotals& totals, const CodeTables& codes) {

@@ -106,7 +106,7 @@ bool CountCatalogue(Console& con, TableEngine& engine, CatalogueFiles& files, in
   uint32_t recordNumber = 0;
   uint64_t counted = 0;
   int status = 0;
-  PositionOrder(engine, files, order, status, key, recordNumber, FIRST);
+  PositionOrder(engine, files, order, status, key, recordNumber, PositionMode::FIRST);
   while (status == kStatusOk) {
     ReadEntryRecord(engine, files, order, status, recordNumber, image);
     if (status != kStatusOk) return false;
@@ -114,7 +114,7 @@ bool CountCatalogue(Console& con, TableEngine& engine, CatalogueFiles& files, in
     CountRecord(totals, current);
     ++counted;
     if (ProgressDue(con, progress)) ShowCounted(con, colours, counted, total);
-    PositionOrder(engine, files, order, status, key, recordNumber, NEXT);
+    PositionOrder(engine, files, order, status, key, recordNumber, PositionMode::NEXT);
   }
   return status == kStatusEndOfIndex || status == kStatusKeyNotFound;
 }

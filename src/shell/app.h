@@ -28,10 +28,7 @@ struct MenuState {
 };
 
 struct App {
-  explicit App(Console& console) : con(console) {
-    currentRecord.Blank();
-    previousRecord.Blank();
-  }
+  explicit App(Console& console) : con(console) {}
   App(const App&) = delete;
   App& operator=(const App&) = delete;
 

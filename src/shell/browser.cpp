@@ -13,7 +13,7 @@ constexpr int kRightColumn = 37;
 
 // A positioning that finds the index damaged ends on the fatal screen. Every
 // other status is an ordinary result for the caller.
-void Position(App& app, int& status, std::string& key, uint32_t& recordNumber, int mode) {
+void Position(App& app, int& status, std::string& key, uint32_t& recordNumber, PositionMode mode) {
   PositionOrder(app.engine, app.files, app.browser.order, status, key, recordNumber,
                 mode);
 }
@@ -58,27 +58,27 @@ int PositionOnAnchor(App& app, std::string& key, uint32_t& recordNumber) {
   BrowserState& b = app.browser;
   int status = 0;
   if (b.anchorRecord == 0) {
-    Position(app, status, key, recordNumber, SEEK);
+    Position(app, status, key, recordNumber, PositionMode::SEEK);
     return status;
   }
-  Position(app, status, key, recordNumber, SEEK_ENTRY);
+  Position(app, status, key, recordNumber, PositionMode::SEEK_ENTRY);
   if (status == kStatusOk) {
     const bool exact = key == b.anchorKey && recordNumber == b.anchorRecord;
     if (!exact && !b.fillForward) {
       std::string before = key;
       uint32_t beforeRecord = recordNumber;
       int priorStatus = 0;
-      Position(app, priorStatus, before, beforeRecord, PRIOR);
+      Position(app, priorStatus, before, beforeRecord, PositionMode::PRIOR);
       if (priorStatus == kStatusOk) {
         key = before;
         recordNumber = beforeRecord;
       } else {
-        Position(app, status, key, recordNumber, SEEK_ENTRY);
+        Position(app, status, key, recordNumber, PositionMode::SEEK_ENTRY);
       }
     }
     return status;
   }
-  Position(app, status, key, recordNumber, LAST);
+  Position(app, status, key, recordNumber, PositionMode::LAST);
   if (status == kStatusOk) {
     b.anchorKey = key;
     b.anchorRecord = recordNumber;
@@ -125,7 +125,8 @@ void RefillPage(App& app) {
     status = ReadIntoCurrent(app, recordNumber);
     if (status != kStatusOk) break;  // the row keeps its entry with a blank text
     b.texts[row - 1] = BuildRowText(app.currentRecord, app.codes);
-    Position(app, status, key, recordNumber, b.fillForward ? NEXT : PRIOR);
+    Position(app, status, key, recordNumber,
+             b.fillForward ? PositionMode::NEXT : PositionMode::PRIOR);
   }
 
   // The status row tells an empty list from a full one; paint it again when
@@ -171,12 +172,12 @@ void ScrollDown(App& app) {
   std::string key = b.keys[kPageRows - 1];
   uint32_t recordNumber = b.recordNumbers[kPageRows - 1];
   int status = 0;
-  Position(app, status, key, recordNumber, SEEK_ENTRY);
+  Position(app, status, key, recordNumber, PositionMode::SEEK_ENTRY);
   if (status != kStatusOk) return;  // nothing at or after row 20's place
   // Standing on row 20's own entry: step past it. When that entry is gone,
   // the entry SEEK_ENTRY found already follows it.
   if (key == b.keys[kPageRows - 1] && recordNumber == b.recordNumbers[kPageRows - 1]) {
-    Position(app, status, key, recordNumber, NEXT);
+    Position(app, status, key, recordNumber, PositionMode::NEXT);
     if (status != kStatusOk) return;
   }
   if (ReadIntoCurrent(app, recordNumber) != kStatusOk) return;
@@ -199,11 +200,12 @@ void ScrollUp(App& app) {
   std::string key = b.keys[0];
   uint32_t recordNumber = b.recordNumbers[0];
   int status = 0;
-  Position(app, status, key, recordNumber, SEEK_ENTRY);
+  Position(app, status, key, recordNumber, PositionMode::SEEK_ENTRY);
   // From row 1's entry, or from the entry following its place when it is
   // gone, the prior entry is the one before row 1; when nothing follows
   // that place at all, the last entry is.
-  Position(app, status, key, recordNumber, status == kStatusOk ? PRIOR : LAST);
+  Position(app, status, key, recordNumber,
+           status == kStatusOk ? PositionMode::PRIOR : PositionMode::LAST);
   if (status != kStatusOk) return;
   if (ReadIntoCurrent(app, recordNumber) != kStatusOk) return;
   for (int row = kPageRows; row > 1; --row) {
@@ -256,7 +258,7 @@ void PageUp(App& app) {
 namespace {
 // The order's first or last entry becomes the anchor; on an empty order the
 // anchor stays as it was.
-void AnchorAtEnd(App& app, int mode) {
+void AnchorAtEnd(App& app, PositionMode mode) {
   BrowserState& b = app.browser;
   std::string key = b.anchorKey;
   uint32_t recordNumber = b.anchorRecord;
@@ -266,24 +268,24 @@ void AnchorAtEnd(App& app, int mode) {
     b.anchorKey = key;
     b.anchorRecord = recordNumber;
   }
-  b.fillForward = mode == FIRST;
+  b.fillForward = mode == PositionMode::FIRST;
   b.refill = true;
 }
 }  // namespace
 
 void FirstPage(App& app) {
-  AnchorAtEnd(app, FIRST);
+  AnchorAtEnd(app, PositionMode::FIRST);
   app.browser.currentRow = 1;
 }
 
 void LastPage(App& app) {
-  AnchorAtEnd(app, LAST);
+  AnchorAtEnd(app, PositionMode::LAST);
   app.browser.currentRow = kPageRows;
 }
 
 void ChangeOrder(App& app, int order) {
   app.browser.order = order;
-  AnchorAtEnd(app, FIRST);
+  AnchorAtEnd(app, PositionMode::FIRST);
 }
 
 void WorkingBoxOn(App& app) {

@@ -9,13 +9,13 @@ namespace {
 
 // Whether the current order has an entry before (mode PRIOR) or after (NEXT)
 // the entry of page row `row`.
-bool EntryBeyondRow(App& app, int row, int mode) {
+bool EntryBeyondRow(App& app, int row, PositionMode mode) {
   const BrowserState& b = app.browser;
   const int handle = app.files.indexHandles[b.order - 1];
   std::string key = b.keys[row - 1];
   uint32_t recordNumber = b.recordNumbers[row - 1];
   int status = 0;
-  PositionIndex(app.engine, handle, status, key, recordNumber, SEEK_ENTRY);
+  PositionIndex(app.engine, handle, status, key, recordNumber, PositionMode::SEEK_ENTRY);
   if (status != kStatusOk) return false;
   PositionIndex(app.engine, handle, status, key, recordNumber, mode);
   return status == kStatusOk;
@@ -29,18 +29,19 @@ void FillThePage(App& app) {
   BrowserState& b = app.browser;
   const bool lastRowsEmpty = b.recordNumbers[kPageRows - 1] == 0 && b.recordNumbers[0] != 0;
   const bool firstRowsEmpty = b.recordNumbers[0] == 0 && b.recordNumbers[kPageRows - 1] != 0;
-  const bool more = (lastRowsEmpty && EntryBeyondRow(app, 1, PRIOR)) ||
-                    (firstRowsEmpty && EntryBeyondRow(app, kPageRows, NEXT));
+  const bool more = (lastRowsEmpty && EntryBeyondRow(app, 1, PositionMode::PRIOR)) ||
+                    (firstRowsEmpty && EntryBeyondRow(app, kPageRows, PositionMode::NEXT));
   if (!more) return;
   const int handle = app.files.indexHandles[b.order - 1];
   std::string key;
   uint32_t recordNumber = 0;
   int status = 0;
-  PositionIndex(app.engine, handle, status, key, recordNumber, lastRowsEmpty ? LAST : FIRST);
+  PositionIndex(app.engine, handle, status, key, recordNumber,
+                lastRowsEmpty ? PositionMode::LAST : PositionMode::FIRST);
   for (int row = 1; lastRowsEmpty && status == kStatusOk && row < kPageRows; ++row) {
     std::string priorKey = key;
     uint32_t priorRecord = recordNumber;
-    PositionIndex(app.engine, handle, status, priorKey, priorRecord, PRIOR);
+    PositionIndex(app.engine, handle, status, priorKey, priorRecord, PositionMode::PRIOR);
     if (status != kStatusOk) break;
     key = priorKey;
     recordNumber = priorRecord;

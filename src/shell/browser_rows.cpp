@@ -58,25 +58,25 @@ constexpr HeaderWord kHeaderWords[] = {
 
 std::string BuildRowText(const TapeRecord& record, const CodeTables& codes) {
   std::string row(kRowTextLength, kVerticalLine);
-  Put(row, 3, record.Get(TAPENO));
+  Put(row, 3, record.Get(FieldId::TAPENO));
   Put(row, 1, " ");
-  Put(row, 14, StarsDisplay(codes, record.Code(STARS)));
-  Put(row, 20, RatingAbbreviation(record.Code(RATE)));
-  Put(row, 25, CategoryDisplay(codes, record.Code(CATEGORY)));
-  Put(row, 38, record.Get(TIMELEN));
-  Put(row, 44, record.Get(TITLE));
-  Put(row, 80, BwDisplay(record.Code(BW)));
-  Put(row, 86, OriginDisplay(codes, record.Code(ORIGIN)));
-  Put(row, 99, record.Get(START));
-  Put(row, 105, record.Get(ENDFOOT));
-  Put(row, 111, record.Get(LANGUAGE));
-  Put(row, 122, record.Code(SUBTITLES) == 'Y' ? "   Yes   " : "   No    ");
-  Put(row, 132, SpeedDisplay(codes, record.Code(SPEED)));
-  Put(row, 136, record.Get(CIRCA) + " ");
-  Put(row, 143, record.Get(COST));
-  Put(row, 151, record.Get(CABINET) + " ");
-  Put(row, 159, record.Get(SHELF));
-  Put(row, 166, record.Get(LOANTO));
+  Put(row, 14, StarsDisplay(codes, record.Code(FieldId::STARS)));
+  Put(row, 20, RatingAbbreviation(record.Code(FieldId::RATE)));
+  Put(row, 25, CategoryDisplay(codes, record.Code(FieldId::CATEGORY)));
+  Put(row, 38, record.Get(FieldId::TIMELEN));
+  Put(row, 44, record.Get(FieldId::TITLE));
+  Put(row, 80, BwDisplay(record.Code(FieldId::BW)));
+  Put(row, 86, OriginDisplay(codes, record.Code(FieldId::ORIGIN)));
+  Put(row, 99, record.Get(FieldId::START));
+  Put(row, 105, record.Get(FieldId::ENDFOOT));
+  Put(row, 111, record.Get(FieldId::LANGUAGE));
+  Put(row, 122, record.Code(FieldId::SUBTITLES) == 'Y' ? "   Yes   " : "   No    ");
+  Put(row, 132, SpeedDisplay(codes, record.Code(FieldId::SPEED)));
+  Put(row, 136, record.Get(FieldId::CIRCA) + " ");
+  Put(row, 143, record.Get(FieldId::COST));
+  Put(row, 151, record.Get(FieldId::CABINET) + " ");
+  Put(row, 159, record.Get(FieldId::SHELF));
+  Put(row, 166, record.Get(FieldId::LOANTO));
   return row;
 }
 

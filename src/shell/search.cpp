@@ -48,7 +48,7 @@ struct SearchWalk {
   ProgressClock progress;
 };
 
-void Position(SearchWalk& walk, int mode) {
+void Position(SearchWalk& walk, PositionMode mode) {
   PositionOrder(walk.app.engine, walk.app.files, walk.app.browser.order,
                 walk.status, walk.key, walk.recordNumber, mode);
 }
@@ -61,15 +61,15 @@ void StandOnFirstCandidate(SearchWalk& walk) {
   const BrowserState& b = walk.app.browser;
   const uint32_t rowRecord = CurrentRowRecord(b);
   if (rowRecord == 0) {
-    Position(walk, FIRST);
+    Position(walk, PositionMode::FIRST);
     return;
   }
   walk.key = b.keys[b.currentRow - 1];
   walk.recordNumber = rowRecord;
-  Position(walk, SEEK_ENTRY);
+  Position(walk, PositionMode::SEEK_ENTRY);
   if (walk.status == kStatusOk && walk.key == b.keys[b.currentRow - 1] &&
       walk.recordNumber == rowRecord) {
-    Position(walk, NEXT);
+    Position(walk, PositionMode::NEXT);
   }
 }
 
@@ -97,7 +97,7 @@ SearchEnd Walk(SearchWalk& walk) {
     ++walk.tested;
     if (RecordHoldsText(walk.pattern, walk.image)) return SearchEnd::Found;
     if (ProgressDue(app.con, walk.progress)) ShowCount(walk);
-    Position(walk, NEXT);
+    Position(walk, PositionMode::NEXT);
   }
   return OrdinaryEnd(walk.status) ? SearchEnd::NotFound : SearchEnd::ReadFailed;
 }

@@ -33,8 +33,8 @@ void AnchorAtFirstTitle(App& app) {
   std::string key;
   uint32_t recordNumber = 0;
   int status = 0;
-  PositionIndex(app.engine, app.files.indexHandles[kTitleOrder - 1], status, key,
-                recordNumber, FIRST);
+  PositionIndex(app.engine, app.files.indexHandles[kTitleOrder - 1], status, key, recordNumber,
+                PositionMode::FIRST);
   if (status == kStatusOk) {
     b.anchorKey = key;
     b.anchorRecord = recordNumber;

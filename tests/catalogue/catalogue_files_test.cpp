@@ -1,6 +1,6 @@
 #include "catalogue/catalogue_files.h"
 
-#include "catalogue/close_record.h"
+#include "catalogue/clean_close_note.h"
 
 #include <sys/stat.h>
 
@@ -50,9 +50,9 @@ TEST(FirstRun, YesCreatesFourEmptyFilesTheCheckerAccepts) {
     }
     Quit(p);
     auto files = FolderSnapshot();
-    EXPECT_EQ(files.size(), 5u);  // and the run file with the record of the close
-    CloseRecord record;
-    EXPECT_TRUE(ParseCloseRecord(files["TAPLOG.RUN"], record)) << files["TAPLOG.RUN"];
+    EXPECT_EQ(files.size(), 5u);  // and the run file with the note of the close
+    CleanCloseNote note;
+    EXPECT_TRUE(ParseCleanCloseNote(files["TAPLOG.RUN"], note)) << files["TAPLOG.RUN"];
     EXPECT_EQ(files["TAPLOG.DBF"].size(), 898u);
     for (const char* name : {"TAPLOG1.NDX", "TAPLOG2.NDX", "TAPLOG3.NDX"})
       EXPECT_EQ(files[name].size(), 1024u) << name;
@@ -187,7 +187,7 @@ TEST(FatalScreen, TablesThatAreNotTheCatalogueEndTheProgramUnchanged) {
   }
 }
 
-// Damage the record of the last close cannot see (it keeps the size, the
+// Damage the note of the last close cannot see (it keeps the size, the
 // time and the first bytes of the file): the index's key expression changed
 // after its 32nd byte, as a failing disk may leave it. The start ends on the
 // fatal screen with the marker armed, and the next one rebuilds the indexes.

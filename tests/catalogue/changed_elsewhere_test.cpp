@@ -1,5 +1,5 @@
 // Catalogue files changed by other programs between two runs: the next start
-// notices it from the record of the last clean close, says so in one line and
+// notices it from the note of the last clean close, says so in one line and
 // rebuilds the three indexes from the table; a start after TAPLOG's own
 // clean close rebuilds nothing and writes nothing.
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "catalogue/close_record.h"
+#include "catalogue/clean_close_note.h"
 #include "support/catalogue_fixture.h"
 #include "support/foreign_edit.h"
 
@@ -25,7 +25,7 @@ const std::string kTableChanged =
 
 // Files copied in without the run file, or a record nobody can read: no
 // program is known to have changed them, so the line says what is missing.
-const std::string kNoCloseRecord =
+const std::string kNoCleanCloseNote =
     "TAPLOG.DBF has no record of a clean close yet: rebuilding its three indexes ...";
 
 std::string IndexChanged(int number) {
@@ -48,7 +48,7 @@ void MakeCatalogue() {
 std::vector<std::string> Titles(Program& p, int index) {
   std::vector<std::string> titles;
   for (const auto& [key, number] : WalkIndex(p, index)) {
-    std::string title = Read(p, number).Get(TITLE);
+    std::string title = Read(p, number).Get(FieldId::TITLE);
     title.erase(title.find_last_not_of(' ') + 1);
     titles.push_back(title);
   }
@@ -151,9 +151,9 @@ TEST(ChangedElsewhere, EveryKindOfChangeIsSeenAndRebuilt) {
        },
        kTableChanged},
       {"files copied in without the run file (no record)", [] { fs::remove("TAPLOG.RUN"); },
-       kNoCloseRecord},
+       kNoCleanCloseNote},
       {"a record cut short",
-       [] { fs::resize_file("TAPLOG.RUN", fs::file_size("TAPLOG.RUN") - 5); }, kNoCloseRecord},
+       [] { fs::resize_file("TAPLOG.RUN", fs::file_size("TAPLOG.RUN") - 5); }, kNoCleanCloseNote},
       {"a garbage index", [] { WriteWholeFile("TAPLOG2.NDX", std::string(1024, '\x5A')); },
        IndexChanged(2)},
       {"an index cut short", [] { WriteWholeFile("TAPLOG3.NDX", std::string(100, '\0')); },
@@ -203,23 +203,23 @@ TEST(ChangedElsewhere, AStartThatOnlyReadsWritesNothing) {
   for (const auto& [name, time] : times) EXPECT_EQ(fs::last_write_time(name), time) << name;
 }
 
-TEST(CloseRecord, OnlyAWholeRecordIsOne) {
-  CloseRecord record(2);
-  record[0] = {"TAPLOG.DBF", 898, 1717171717, 5, std::string("\x03\x7e\x06\x00", 4)};
-  record[1] = {"TAPLOG1.NDX", 1024, -3, 999999999, ""};
-  const std::string text = FormatCloseRecord(record);
-  CloseRecord back;
-  ASSERT_TRUE(ParseCloseRecord(text, back));
+TEST(CleanCloseNote, OnlyAWholeNoteIsOne) {
+  CleanCloseNote note(2);
+  note[0] = {"TAPLOG.DBF", 898, 1717171717, 5, std::string("\x03\x7e\x06\x00", 4)};
+  note[1] = {"TAPLOG1.NDX", 1024, -3, 999999999, ""};
+  const std::string text = FormatCleanCloseNote(note);
+  CleanCloseNote back;
+  ASSERT_TRUE(ParseCleanCloseNote(text, back));
   ASSERT_EQ(back.size(), 2u);
-  for (std::size_t i = 0; i < 2; ++i) EXPECT_TRUE(SameStamp(back[i], record[i]));
+  for (std::size_t i = 0; i < 2; ++i) EXPECT_TRUE(SameStamp(back[i], note[i]));
   for (std::size_t cut = 0; cut < text.size(); ++cut)
-    EXPECT_FALSE(ParseCloseRecord(text.substr(0, cut), back)) << cut;
+    EXPECT_FALSE(ParseCleanCloseNote(text.substr(0, cut), back)) << cut;
   for (const std::string& other : {std::string("1"), text + "x", text + "end\n", "x" + text}) {
-    EXPECT_FALSE(ParseCloseRecord(other, back)) << other;
+    EXPECT_FALSE(ParseCleanCloseNote(other, back)) << other;
   }
   std::string spoilt = text;
-  spoilt[spoilt.find("898")] = ' ';  // " 98": not as the record writes it
-  EXPECT_FALSE(ParseCloseRecord(spoilt, back));
+  spoilt[spoilt.find("898")] = ' ';  // " 98": not as the note writes it
+  EXPECT_FALSE(ParseCleanCloseNote(spoilt, back));
 }
 
 }  // namespace

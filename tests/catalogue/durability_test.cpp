@@ -56,7 +56,7 @@ TEST(Durability, DISABLED_Child) {
     Mark(step);
     p.previous = Read(p, first);
     p.current = p.previous;
-    p.current.Set(TITLE, step);
+    p.current.Set(FieldId::TITLE, step);
     ASSERT_EQ(ExitCodeOf(p, [&] {
                 RewriteRecord(p.engine, p.files, p.current, p.previous, first);
               }),

@@ -73,7 +73,7 @@ TEST(ReadOnlyFolder, TheFirstChangeSaysSoAndTheNextStartStillOpens) {
        [](Program& p) {
          p.previous = Read(p, 1);
          p.current = p.previous;
-         p.current.Set(DESC1, "a new description");
+         p.current.Set(FieldId::DESC1, "a new description");
          RewriteRecord(p.engine, p.files, p.current, p.previous, 1);
        }},
       {"erase",

@@ -41,10 +41,10 @@ constexpr int kIterations = 40;
 constexpr int kChildOperations = 4000;
 
 int IdOf(const TapeRecord& r) {
-  const std::string d = r.Get(DESC1);
+  const std::string d = r.Get(FieldId::DESC1);
   return d.compare(0, 3, "ID ") == 0 ? std::atoi(d.c_str() + 3) : -1;
 }
-int VersionOf(const TapeRecord& r) { return std::atoi(r.Get(DESC2).c_str() + 2); }
+int VersionOf(const TapeRecord& r) { return std::atoi(r.Get(FieldId::DESC2).c_str() + 2); }
 
 void Tell(int fd, const std::string& line) {
   const std::string text = line + "\n";
@@ -81,11 +81,11 @@ std::map<int, uint32_t> LiveRecords(Program& p) {
     return *it;
   };
   auto fill = [&](TapeRecord& r) {
-    r.Set(TAPENO, std::to_string(pick(30)));
-    r.Set(TITLE, std::string("T") + char('A' + pick(5)));
-    r.Set(START, std::to_string(pick(3)));
-    r.Set(CABINET, std::string(1, char('A' + pick(3))));
-    r.Set(SHELF, std::to_string(pick(4)));
+    r.Set(FieldId::TAPENO, std::to_string(pick(30)));
+    r.Set(FieldId::TITLE, std::string("T") + char('A' + pick(5)));
+    r.Set(FieldId::START, std::to_string(pick(3)));
+    r.Set(FieldId::CABINET, std::string(1, char('A' + pick(3))));
+    r.Set(FieldId::SHELF, std::to_string(pick(4)));
   };
   const int exitCode = ExitCodeOf(p, [&] {
     for (int step = 0; step < kChildOperations; ++step) {
@@ -94,8 +94,8 @@ std::map<int, uint32_t> LiveRecords(Program& p) {
         const int id = nextId++;
         p.current.Blank();
         fill(p.current);
-        p.current.Set(DESC1, "ID " + std::to_string(id));
-        p.current.Set(DESC2, "V 0");
+        p.current.Set(FieldId::DESC1, "ID " + std::to_string(id));
+        p.current.Set(FieldId::DESC2, "V 0");
         Tell(fd, "a " + std::to_string(id));
         where[id] = AddRecord(p.engine, p.files, p.current);
         Tell(fd, "A " + std::to_string(id));
@@ -105,7 +105,7 @@ std::map<int, uint32_t> LiveRecords(Program& p) {
         p.current = p.previous;
         if (pick(2)) fill(p.current);  // else outside the keys only
         const int version = VersionOf(p.previous) + 1;
-        p.current.Set(DESC2, "V " + std::to_string(version));
+        p.current.Set(FieldId::DESC2, "V " + std::to_string(version));
         const std::string change = std::to_string(id) + " " + std::to_string(version);
         Tell(fd, "c " + change);
         RewriteRecord(p.engine, p.files, p.current, p.previous, number);
@@ -299,7 +299,7 @@ TEST(KillTest, TheIndexesOfAKilledRunAreRebuiltEvenWhenItsIndexPagesWereLost) {
       }
       p.previous = Read(p, 5);
       p.current = p.previous;
-      p.current.Set(TITLE, "CHANGED");
+      p.current.Set(FieldId::TITLE, "CHANGED");
       RewriteRecord(p.engine, p.files, p.current, p.previous, 5);
       p.current = Read(p, 7);
       EraseRecord(p.engine, p.files, p.current, 7);
@@ -324,7 +324,7 @@ TEST(KillTest, TheIndexesOfAKilledRunAreRebuiltEvenWhenItsIndexPagesWereLost) {
             "TAPLOG.DBF was not closed properly: rebuilding its three indexes ...");
   ExpectIndexesMatchTable(p);
   EXPECT_EQ(WalkIndex(p, 1).size(), 399u);
-  EXPECT_EQ(Read(p, 5).Get(TITLE).substr(0, 7), "CHANGED");
+  EXPECT_EQ(Read(p, 5).Get(FieldId::TITLE).substr(0, 7), "CHANGED");
   EXPECT_TRUE(Read(p, 7).Deleted());
   Quit(p);
 }
@@ -467,7 +467,7 @@ void WriteConfiguration() {
 void ExpectWholeRecords(Program& p) {
   for (const TapeRecord& r : ReadTable(p)) {
     if (r.Deleted()) continue;
-    EXPECT_EQ(Trim(r.Get(TITLE)), FormTitle(IdOf(r), VersionOf(r))) << r.Image();
+    EXPECT_EQ(Trim(r.Get(FieldId::TITLE)), FormTitle(IdOf(r), VersionOf(r))) << r.Image();
   }
 }
 

@@ -45,7 +45,7 @@ void MakeCatalogueWithAnErasure() {
 void ChangeFirstRecord(Program& p, const std::string& title) {
   p.previous = Read(p, 1);
   p.current = p.previous;
-  p.current.Set(TITLE, title);
+  p.current.Set(FieldId::TITLE, title);
   ASSERT_EQ(ExitCodeOf(p, [&] { RewriteRecord(p.engine, p.files, p.current, p.previous, 1); }),
             -1);
 }
@@ -93,7 +93,7 @@ TEST(Links, TheProgramsOwnFilesAreNeverWrittenThroughALink) {
     Program next;
     ASSERT_EQ(Start(next), -1);
     ASSERT_EQ(RecordCount(next.engine, next.files.tableHandle), 2u);
-    EXPECT_EQ(Read(next, 1).Get(TITLE), PadOrCut("ALIENS", 35));
+    EXPECT_EQ(Read(next, 1).Get(FieldId::TITLE), PadOrCut("ALIENS", 35));
     ExpectIndexesMatchTable(next);
     Quit(next);
     EXPECT_EQ(ReadWholeFile("victim"), kPrecious);

@@ -32,8 +32,8 @@ TEST(Keys, TapeNumbersRightAndTitlesLeft) {
   for (const Case& c : cases) {
     TapeRecord r = Record(c.tape, c.title).At("0", "A", "1");
     NormaliseRecord(r);
-    EXPECT_EQ(r.Get(TAPENO), std::string(10 - c.storedTape.size(), ' ') + c.storedTape);
-    EXPECT_EQ(r.Get(TITLE), c.storedTitle + std::string(35 - c.storedTitle.size(), ' '));
+    EXPECT_EQ(r.Get(FieldId::TAPENO), std::string(10 - c.storedTape.size(), ' ') + c.storedTape);
+    EXPECT_EQ(r.Get(FieldId::TITLE), c.storedTitle + std::string(35 - c.storedTitle.size(), ' '));
   }
 }
 
@@ -43,9 +43,9 @@ TEST(AddRecord, AppendsNormalisedAndKeysAllThree) {
   CreateCatalogue(p);
   EXPECT_EQ(Add(p, Record("12", "  ALIEN").At("0", "A", "1")), 1u);
   EXPECT_EQ(Add(p, Record("9", "BRAZIL").At("0", "A", "1")), 2u);
-  EXPECT_EQ(p.current.Get(TAPENO), "         9");
-  EXPECT_EQ(Read(p, 1).Get(TAPENO), "        12");
-  EXPECT_EQ(Read(p, 1).Get(TITLE).substr(0, 6), "ALIEN ");
+  EXPECT_EQ(p.current.Get(FieldId::TAPENO), "         9");
+  EXPECT_EQ(Read(p, 1).Get(FieldId::TAPENO), "        12");
+  EXPECT_EQ(Read(p, 1).Get(FieldId::TITLE).substr(0, 6), "ALIEN ");
   EXPECT_EQ(Read(p, 1).bytes[0], ' ');
   ExpectIndexesMatchTable(p);
   // Number order is by value: 9 before 12.
@@ -65,12 +65,12 @@ TEST(RewriteRecord, TouchesExactlyTheIndexesWhoseKeysChanged) {
     std::string value;
     std::vector<bool> changed;
   } cases[] = {
-      {"description only", DESC1, "A NEW DESCRIPTION", {false, false, false}},
-      {"shelf", SHELF, "9", {false, false, true}},
-      {"start", START, "00777", {true, false, false}},
-      {"title", TITLE, "ZELIG", {true, true, false}},
-      {"tape number", TAPENO, "77", {true, true, true}},
-      {"cabinet", CABINET, "LOUNGE", {false, false, true}},
+      {"description only", FieldId::DESC1, "A NEW DESCRIPTION", {false, false, false}},
+      {"shelf", FieldId::SHELF, "9", {false, false, true}},
+      {"start", FieldId::START, "00777", {true, false, false}},
+      {"title", FieldId::TITLE, "ZELIG", {true, true, false}},
+      {"tape number", FieldId::TAPENO, "77", {true, true, true}},
+      {"cabinet", FieldId::CABINET, "LOUNGE", {false, false, true}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -103,7 +103,7 @@ TEST(RewriteRecord, TwinsKeepTheirOwnEntries) {
   Add(p, Record("5", "DUNE").At("0", "B", "2"));
   p.previous = Read(p, 1);
   p.current = p.previous;
-  p.current.Set(TITLE, "DUNE II");
+  p.current.Set(FieldId::TITLE, "DUNE II");
   ASSERT_EQ(ExitCodeOf(p, [&] { RewriteRecord(p.engine, p.files, p.current, p.previous, 1); }),
             -1);
   ExpectIndexesMatchTable(p);
@@ -120,7 +120,7 @@ TEST(EraseRecord, MarksTheRecordAndDropsItsThreeKeys) {
   ASSERT_EQ(ExitCodeOf(p, [&] { EraseRecord(p.engine, p.files, p.current, 1); }), -1);
   const TapeRecord erased = Read(p, 1);
   EXPECT_EQ(erased.bytes[0], '*');
-  EXPECT_EQ(erased.Get(TITLE).substr(0, 5), "ALIEN");  // the rest is written unchanged
+  EXPECT_EQ(erased.Get(FieldId::TITLE).substr(0, 5), "ALIEN");  // the rest is written unchanged
   EXPECT_EQ(RecordCount(p.engine, p.files.tableHandle), 2u);
   ExpectIndexesMatchTable(p);
   for (int i = 0; i < kIndexCount; ++i) EXPECT_EQ(WalkIndex(p, i).size(), 1u);
@@ -139,7 +139,7 @@ TEST(RecordStorage, ARandomRunKeepsTheIndexesInStep) {
     TapeRecord r = Record(std::to_string(pick(40)), titles[pick(6)])
                        .At(std::to_string(pick(3) * 1500), std::string(1, char('A' + pick(3))),
                            std::to_string(pick(4)))
-                       .Set(DESC1, "step " + std::to_string(step));
+                       .Set(FieldId::DESC1, "step " + std::to_string(step));
     if (what < 5) {
       live.push_back(Add(p, r));
     } else if (what < 8) {
@@ -181,7 +181,7 @@ TEST(RecordStorage, FailuresEndOnTheFatalScreenAndTheNextStartRepairs) {
        [](Program& p) {
          p.previous = Record("1", "NOT STORED").At("0", "A", "1");
          p.current = Read(p, 1);
-         p.current.Set(SHELF, "7");
+         p.current.Set(FieldId::SHELF, "7");
          RewriteRecord(p.engine, p.files, p.current, p.previous, 1);
        },
        " /Can't remove Key from [TAPLOG1.NDX] ", kStatusKeyNotFound},

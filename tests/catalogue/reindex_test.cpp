@@ -43,7 +43,7 @@ uint32_t Rebuild(Program& p) {
 std::vector<std::string> Titles(Program& p) {
   std::vector<std::string> titles;
   for (const TapeRecord& r : ReadTable(p)) {
-    std::string t = r.Get(TITLE);
+    std::string t = r.Get(FieldId::TITLE);
     titles.push_back(t.substr(0, t.find(' ')));
   }
   return titles;
@@ -99,7 +99,7 @@ TEST(Reindex, DropsErasedRecordsKeepsTheOrderAndRenumbers) {
   ASSERT_EQ(ExitCodeOf(p, [&] { CompressAndReindex(p.con, p.engine, p.files, p.current); }), -1);
   EXPECT_EQ(RecordCount(p.engine, p.files.tableHandle), 4u);
   EXPECT_EQ(Titles(p), (std::vector<std::string>{"R3", "R4", "R6", "R7"}));
-  EXPECT_EQ(p.current.Get(TITLE).substr(0, 3), "R7 ");  // the last kept record
+  EXPECT_EQ(p.current.Get(FieldId::TITLE).substr(0, 3), "R7 ");  // the last kept record
   ExpectIndexesMatchTable(p);
   Quit(p);
   EXPECT_EQ(fs::file_size("TAPLOG.DBF"), 897u + 4u * 553u + 1u);

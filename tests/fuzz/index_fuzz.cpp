@@ -37,7 +37,8 @@ using Entries = std::vector<std::pair<std::string, uint32_t>>;
 
 // Walks from start (FIRST or LAST) in direction step; keeps a sample of the
 // entries seen.
-Entries Walk(TableEngine& engine, const Opened& index, int start, int step, uint64_t bound) {
+Entries Walk(TableEngine& engine, const Opened& index, PositionMode start, PositionMode step,
+             uint64_t bound) {
   Entries sample;
   std::string key;
   uint32_t number = 0;
@@ -46,8 +47,9 @@ Entries Walk(TableEngine& engine, const Opened& index, int start, int step, uint
   PositionIndex(engine, index.handle, status, key, number, start);
   while (status == kStatusOk) {
     if (++steps > bound) {
-      fuzz::Broken(step == NEXT ? "forward walk returned more entries than the file holds"
-                                : "backward walk returned more entries than the file holds",
+      fuzz::Broken(step == PositionMode::NEXT
+                       ? "forward walk returned more entries than the file holds"
+                       : "backward walk returned more entries than the file holds",
                    status);
     }
     if (sample.size() < 16 || steps % 97 == 0) sample.emplace_back(key, number);
@@ -66,23 +68,24 @@ void Seeks(TableEngine& engine, const Opened& index, const Entries& sample) {
     keys.push_back(key.substr(0, key.size() / 2));
     std::string entryKey = key;
     uint32_t entryNumber = record;
-    PositionIndex(engine, index.handle, status, entryKey, entryNumber, SEEK_ENTRY);
+    PositionIndex(engine, index.handle, status, entryKey, entryNumber, PositionMode::SEEK_ENTRY);
     entryKey = key;
     entryNumber = record + 1;
-    PositionIndex(engine, index.handle, status, entryKey, entryNumber, SEEK_ENTRY);
+    PositionIndex(engine, index.handle, status, entryKey, entryNumber, PositionMode::SEEK_ENTRY);
   }
   for (std::string key : keys) {
-    PositionIndex(engine, index.handle, status, key, number, SEEK);
+    PositionIndex(engine, index.handle, status, key, number, PositionMode::SEEK);
     for (int row = 0; row < 20 && status == kStatusOk; ++row) {
-      PositionIndex(engine, index.handle, status, key, number, row % 5 == 4 ? PRIOR : NEXT);
+      PositionIndex(engine, index.handle, status, key, number,
+                    row % 5 == 4 ? PositionMode::PRIOR : PositionMode::NEXT);
     }
   }
 }
 
 void Explore(TableEngine& engine, const Opened& index, const std::string& path) {
   uint64_t bound = fuzz::EntryBound(fuzz::FileSize(path), index.keyLength);
-  Entries forward = Walk(engine, index, FIRST, NEXT, bound);
-  Entries backward = Walk(engine, index, LAST, PRIOR, bound);
+  Entries forward = Walk(engine, index, PositionMode::FIRST, PositionMode::NEXT, bound);
+  Entries backward = Walk(engine, index, PositionMode::LAST, PositionMode::PRIOR, bound);
   forward.insert(forward.end(), backward.begin(), backward.end());
   Seeks(engine, index, forward);
 }
@@ -90,7 +93,7 @@ void Explore(TableEngine& engine, const Opened& index, const std::string& path) 
 void Edit(TableEngine& engine, const Opened& index, const std::string& path,
           const uint8_t* data, size_t size) {
   uint64_t bound = fuzz::EntryBound(fuzz::FileSize(path), index.keyLength);
-  Entries sample = Walk(engine, index, FIRST, NEXT, bound);
+  Entries sample = Walk(engine, index, PositionMode::FIRST, PositionMode::NEXT, bound);
   int status = 0;
   std::string made(index.keyLength, ' ');
   for (size_t i = 0; i < made.size() && i < size; ++i) made[i] = static_cast<char>(data[i]);

@@ -79,23 +79,23 @@ void CheckWalks(Run& run, Tree& tree) {
   std::string key;
   uint32_t number = 0;
   int status = 0;
-  PositionIndex(run.engine, tree.handle, status, key, number, FIRST);
+  PositionIndex(run.engine, tree.handle, status, key, number, PositionMode::FIRST);
   for (const Entry& e : tree.model) {
     if (status != kStatusOk) Disagree(run, tree, "forward walk ended early", status);
     if (key != e.first || number != e.second) {
       Disagree(run, tree, "forward walk out of step", status);
     }
-    PositionIndex(run.engine, tree.handle, status, key, number, NEXT);
+    PositionIndex(run.engine, tree.handle, status, key, number, PositionMode::NEXT);
   }
   if (status != kStatusEndOfIndex) Disagree(run, tree, "forward walk did not end with 123",
                                             status);
-  PositionIndex(run.engine, tree.handle, status, key, number, LAST);
+  PositionIndex(run.engine, tree.handle, status, key, number, PositionMode::LAST);
   for (auto it = tree.model.rbegin(); it != tree.model.rend(); ++it) {
     if (status != kStatusOk) Disagree(run, tree, "backward walk ended early", status);
     if (key != it->first || number != it->second) {
       Disagree(run, tree, "backward walk out of step", status);
     }
-    PositionIndex(run.engine, tree.handle, status, key, number, PRIOR);
+    PositionIndex(run.engine, tree.handle, status, key, number, PositionMode::PRIOR);
   }
   if (status != kStatusEndOfIndex) Disagree(run, tree, "backward walk did not end with 123",
                                             status);
@@ -105,7 +105,7 @@ void CheckSeek(Run& run, Tree& tree, const std::string& full, size_t prefixLengt
   std::string key = full.substr(0, prefixLength);
   uint32_t number = 0;
   int status = 0;
-  PositionIndex(run.engine, tree.handle, status, key, number, SEEK);
+  PositionIndex(run.engine, tree.handle, status, key, number, PositionMode::SEEK);
   auto it = tree.model.lower_bound(Entry(full.substr(0, prefixLength), 0));
   bool found = it != tree.model.end() &&
                it->first.compare(0, prefixLength, full, 0, prefixLength) == 0;
@@ -121,7 +121,7 @@ void CheckSeek(Run& run, Tree& tree, const std::string& full, size_t prefixLengt
   if (key != it->first || number != it->second) {
     Disagree(run, tree, "SEEK stood on the wrong entry", 0);
   }
-  PositionIndex(run.engine, tree.handle, status, key, number, NEXT);
+  PositionIndex(run.engine, tree.handle, status, key, number, PositionMode::NEXT);
   ++it;
   if (it == tree.model.end() ? status != kStatusEndOfIndex
                              : (status != kStatusOk || key != it->first || number != it->second)) {
@@ -133,7 +133,7 @@ void CheckSeekEntry(Run& run, Tree& tree, const std::string& full, uint32_t reco
   std::string key = full;
   uint32_t number = record;
   int status = 0;
-  PositionIndex(run.engine, tree.handle, status, key, number, SEEK_ENTRY);
+  PositionIndex(run.engine, tree.handle, status, key, number, PositionMode::SEEK_ENTRY);
   auto it = tree.model.lower_bound(Entry(full, record));
   if (it == tree.model.end()) {
     if (status != kStatusEndOfIndex) Disagree(run, tree, "SEEK_ENTRY past the end not 123",
@@ -143,7 +143,7 @@ void CheckSeekEntry(Run& run, Tree& tree, const std::string& full, uint32_t reco
   if (status != kStatusOk || key != it->first || number != it->second) {
     Disagree(run, tree, "SEEK_ENTRY stood on the wrong entry", status);
   }
-  PositionIndex(run.engine, tree.handle, status, key, number, PRIOR);
+  PositionIndex(run.engine, tree.handle, status, key, number, PositionMode::PRIOR);
   if (it == tree.model.begin() ? status != kStatusEndOfIndex
                                : (status != kStatusOk || key != std::prev(it)->first ||
                                   number != std::prev(it)->second)) {

@@ -30,7 +30,6 @@ class PickerTest : public ::testing::Test {
     AttachBackend(con, backend);
     FillColourTable(colours, true);
     LoadBuiltInCodeTables(codes);
-    record.Blank();
     FillArea(con, 1, 1, 25, 80, Attr(8, 6), '.');
   }
   int Run(const Picker& picker, const std::vector<int>& keys) {
@@ -66,69 +65,70 @@ std::ostream& operator<<(std::ostream& out, const PickCase& c) { return out << c
 
 Picker PickerOf(FieldId field) {
   switch (field) {
-    case STARS: return StarsPicker;
-    case CATEGORY: return CategoryPicker;
-    case RATE: return RatingPicker;
-    case ORIGIN: return OriginPicker;
-    case BW: return ColourPicker;
-    case SUBTITLES: return SubtitlesPicker;
+    case FieldId::STARS: return StarsPicker;
+    case FieldId::CATEGORY: return CategoryPicker;
+    case FieldId::RATE: return RatingPicker;
+    case FieldId::ORIGIN: return OriginPicker;
+    case FieldId::BW: return ColourPicker;
+    case FieldId::SUBTITLES: return SubtitlesPicker;
     default: return SpeedPicker;
   }
 }
 
 const PickCase kPicks[] = {
-    {"category: Enter stores the highlighted entry", CATEGORY, 'U', {kKeyEnter}, 'U',
+    {"category: Enter stores the highlighted entry", FieldId::CATEGORY, 'U', {kKeyEnter}, 'U',
      kKeyEnter},
-    {"category: Down then Tab", CATEGORY, 'U', {kKeyDown, kKeyTab}, 'V', kKeyTab},
-    {"category: every closing key stores", CATEGORY, 'C', {kKeyF10}, 'C', kKeyF10},
-    {"category: a letter without a name is stored and closes with Enter", CATEGORY, 'U',
+    {"category: Down then Tab", FieldId::CATEGORY, 'U', {kKeyDown, kKeyTab}, 'V', kKeyTab},
+    {"category: every closing key stores", FieldId::CATEGORY, 'C', {kKeyF10}, 'C', kKeyF10},
+    {"category: a letter without a name is stored and closes with Enter", FieldId::CATEGORY, 'U',
      {'q'}, 'Q', kKeyEnter},
-    {"category: Esc stores nothing", CATEGORY, 'C', {kKeyDown, kKeyEsc}, 'C', kKeyEsc},
-    {"category: unknown keys are ignored", CATEGORY, 'C', {'1', kKeyF1, kKeyShiftTab}, 'C',
+    {"category: Esc stores nothing", FieldId::CATEGORY, 'C', {kKeyDown, kKeyEsc}, 'C', kKeyEsc},
+    {"category: unknown keys are ignored", FieldId::CATEGORY, 'C', {'1', kKeyF1, kKeyShiftTab}, 'C',
      kKeyShiftTab},
-    {"category: a small letter stored starts on the default entry", CATEGORY, 'c',
+    {"category: a small letter stored starts on the default entry", FieldId::CATEGORY, 'c',
      {kKeyEnter}, 'U', kKeyEnter},
-    {"category: [ stored starts on the default entry", CATEGORY, '[', {kKeyEnter}, 'U',
+    {"category: [ stored starts on the default entry", FieldId::CATEGORY, '[', {kKeyEnter}, 'U',
      kKeyEnter},
-    {"category: a blank starts on the default entry", CATEGORY, ' ', {kKeyUp, kKeyEnter}, 'T',
+    {"category: a blank starts on the default entry", FieldId::CATEGORY, ' ', {kKeyUp, kKeyEnter},
+     'T', kKeyEnter},
+    {"category: PgDn highlights entry 26", FieldId::CATEGORY, 'A', {kKeyPgDn, kKeyEnter}, 'Z',
      kKeyEnter},
-    {"category: PgDn highlights entry 26", CATEGORY, 'A', {kKeyPgDn, kKeyEnter}, 'Z',
-     kKeyEnter},
-    {"category: a second PgDn does nothing", CATEGORY, 'A', {kKeyPgDn, kKeyUp, kKeyPgDn,
+    {"category: a second PgDn does nothing", FieldId::CATEGORY, 'A', {kKeyPgDn, kKeyUp, kKeyPgDn,
      kKeyEnter}, 'Y', kKeyEnter},
-    {"category: PgUp from the second half highlights entry 1", CATEGORY, 'E',
+    {"category: PgUp from the second half highlights entry 1", FieldId::CATEGORY, 'E',
      {kKeyPgDn, kKeyPgUp, kKeyEnter}, 'A', kKeyEnter},
-    {"origin: PgDn does nothing", ORIGIN, 'T', {kKeyPgDn, kKeyEnter}, 'T', kKeyEnter},
-    {"origin: a small letter stored starts on the default entry", ORIGIN, 'h', {kKeyCtrlEnter},
-     'T', kKeyCtrlEnter},
-    {"origin: a letter typed", ORIGIN, 'T', {'h'}, 'H', kKeyEnter},
-    {"rating: Enter on the default", RATE, ' ', {kKeyEnter}, 'N', kKeyEnter},
-    {"rating: small letters are stored as capitals", RATE, 'N', {'g'}, 'G', kKeyEnter},
-    {"rating: 3 is a code", RATE, 'N', {'3'}, '3', kKeyEnter},
-    {"rating: a letter that is no rating is ignored", RATE, 'N', {'q', kKeyUp, kKeyTab}, 'X',
-     kKeyTab},
-    {"rating: Esc stores nothing", RATE, 'P', {kKeyDown, kKeyEsc}, 'P', kKeyEsc},
-    {"rating: a small letter stored starts on Not Rated", RATE, 'x', {kKeyUp, kKeyEnter}, 'X',
-     kKeyEnter},
-    {"speed: a blank leaves with EP", SPEED, ' ', {kKeyTab}, 'E', kKeyTab},
-    {"speed: a letter is stored and closes", SPEED, 'E', {'s'}, 'S', kKeyEnter},
-    {"speed: Esc keeps the highlighted speed", SPEED, 'E', {kKeyDown, kKeyEsc}, 'L', kKeyEsc},
-    {"speed: other keys store the highlight and stay", SPEED, 'E', {kKeyDown, 'x', kKeyF10},
-     'L', kKeyF10},
-    {"speed: a code outside ELS starts on EP", SPEED, 'Q', {kKeyEnter}, 'E', kKeyEnter},
-    {"stars: a blank leaves as no stars", STARS, ' ', {kKeyTab}, 'A', kKeyTab},
-    {"stars: 3 is three stars and closes", STARS, 'A', {'3'}, 'G', kKeyEnter},
-    {"stars: + at five stars does nothing", STARS, 'K', {'+', kKeyEnter}, 'K', kKeyEnter},
-    {"stars: - at none does nothing", STARS, 'A', {'-', kKeyEnter}, 'A', kKeyEnter},
-    {"stars: Esc keeps the stars shown", STARS, 'C', {'+', kKeyEsc}, 'D', kKeyEsc},
-    {"stars: a code above K starts at none", STARS, 'Z', {'+', kKeyEnter}, 'B', kKeyEnter},
-    {"stars: 0 is none", STARS, 'E', {'x', '0'}, 'A', kKeyEnter},
-    {"colour: B is black and white", BW, 'N', {'b'}, 'Y', kKeyEnter},
-    {"colour: C is colour", BW, 'Y', {'C'}, 'N', kKeyEnter},
-    {"colour: Esc leaves it", BW, 'Y', {'x', kKeyEsc}, 'Y', kKeyEsc},
-    {"subtitles: y", SUBTITLES, 'N', {'y'}, 'Y', kKeyEnter},
-    {"subtitles: N", SUBTITLES, 'Y', {'N'}, 'N', kKeyEnter},
-    {"subtitles: Esc leaves it", SUBTITLES, 'N', {'q', kKeyEsc}, 'N', kKeyEsc},
+    {"origin: PgDn does nothing", FieldId::ORIGIN, 'T', {kKeyPgDn, kKeyEnter}, 'T', kKeyEnter},
+    {"origin: a small letter stored starts on the default entry", FieldId::ORIGIN, 'h',
+     {kKeyCtrlEnter}, 'T', kKeyCtrlEnter},
+    {"origin: a letter typed", FieldId::ORIGIN, 'T', {'h'}, 'H', kKeyEnter},
+    {"rating: Enter on the default", FieldId::RATE, ' ', {kKeyEnter}, 'N', kKeyEnter},
+    {"rating: small letters are stored as capitals", FieldId::RATE, 'N', {'g'}, 'G', kKeyEnter},
+    {"rating: 3 is a code", FieldId::RATE, 'N', {'3'}, '3', kKeyEnter},
+    {"rating: a letter that is no rating is ignored", FieldId::RATE, 'N', {'q', kKeyUp, kKeyTab},
+     'X', kKeyTab},
+    {"rating: Esc stores nothing", FieldId::RATE, 'P', {kKeyDown, kKeyEsc}, 'P', kKeyEsc},
+    {"rating: a small letter stored starts on Not Rated", FieldId::RATE, 'x', {kKeyUp, kKeyEnter},
+     'X', kKeyEnter},
+    {"speed: a blank leaves with EP", FieldId::SPEED, ' ', {kKeyTab}, 'E', kKeyTab},
+    {"speed: a letter is stored and closes", FieldId::SPEED, 'E', {'s'}, 'S', kKeyEnter},
+    {"speed: Esc keeps the highlighted speed", FieldId::SPEED, 'E', {kKeyDown, kKeyEsc}, 'L',
+     kKeyEsc},
+    {"speed: other keys store the highlight and stay", FieldId::SPEED, 'E',
+     {kKeyDown, 'x', kKeyF10}, 'L', kKeyF10},
+    {"speed: a code outside ELS starts on EP", FieldId::SPEED, 'Q', {kKeyEnter}, 'E', kKeyEnter},
+    {"stars: a blank leaves as no stars", FieldId::STARS, ' ', {kKeyTab}, 'A', kKeyTab},
+    {"stars: 3 is three stars and closes", FieldId::STARS, 'A', {'3'}, 'G', kKeyEnter},
+    {"stars: + at five stars does nothing", FieldId::STARS, 'K', {'+', kKeyEnter}, 'K', kKeyEnter},
+    {"stars: - at none does nothing", FieldId::STARS, 'A', {'-', kKeyEnter}, 'A', kKeyEnter},
+    {"stars: Esc keeps the stars shown", FieldId::STARS, 'C', {'+', kKeyEsc}, 'D', kKeyEsc},
+    {"stars: a code above K starts at none", FieldId::STARS, 'Z', {'+', kKeyEnter}, 'B', kKeyEnter},
+    {"stars: 0 is none", FieldId::STARS, 'E', {'x', '0'}, 'A', kKeyEnter},
+    {"colour: B is black and white", FieldId::BW, 'N', {'b'}, 'Y', kKeyEnter},
+    {"colour: C is colour", FieldId::BW, 'Y', {'C'}, 'N', kKeyEnter},
+    {"colour: Esc leaves it", FieldId::BW, 'Y', {'x', kKeyEsc}, 'Y', kKeyEsc},
+    {"subtitles: y", FieldId::SUBTITLES, 'N', {'y'}, 'Y', kKeyEnter},
+    {"subtitles: N", FieldId::SUBTITLES, 'Y', {'N'}, 'N', kKeyEnter},
+    {"subtitles: Esc leaves it", FieldId::SUBTITLES, 'N', {'q', kKeyEsc}, 'N', kKeyEsc},
 };
 
 class PickerCases : public PickerTest, public ::testing::WithParamInterface<PickCase> {};
@@ -150,9 +150,9 @@ TEST_P(PickerCases, Keys) {
 INSTANTIATE_TEST_SUITE_P(Table, PickerCases, ::testing::ValuesIn(kPicks));
 
 TEST_F(PickerTest, ANewRecordOpensTheListsOnUnknownTelevisionAndNotRated) {
-  record.Set(CATEGORY, "U");
-  record.Set(ORIGIN, "T");
-  record.Set(RATE, "N");
+  record.Set(FieldId::CATEGORY, "U");
+  record.Set(FieldId::ORIGIN, "T");
+  record.Set(FieldId::RATE, "N");
   const int normal = Attr(15, 0), lit = Attr(0, 7);
 
   OpenOnly(CategoryPicker);
@@ -180,25 +180,25 @@ TEST_F(PickerTest, ANewRecordOpensTheListsOnUnknownTelevisionAndNotRated) {
 }
 
 TEST_F(PickerTest, TheSmallPickersShowTheirTexts) {
-  record.Set(STARS, "D");
+  record.Set(FieldId::STARS, "D");
   OpenOnly(StarsPicker);
   ExpectText(con, 6, 63, " (+) (-) or # ", Attr(14, 0));
   ExpectText(con, 5, 63, "Stars:", Attr(15, 0));
   ExpectText(con, 5, 71, "   *\xAB", Attr(11, 0));
 
-  record.Set(BW, "Y");
+  record.Set(FieldId::BW, "Y");
   OpenOnly(ColourPicker);
   ExpectText(con, 9, 4, "(C)olor:", Attr(7, 0));
   ExpectText(con, 10, 4, "(B)& W :", Attr(14, 0));
   ExpectText(con, 9, 13, "no ", Attr(7, 0));
   ExpectText(con, 10, 13, "YES", Attr(15, 0));
 
-  record.Set(SUBTITLES, "Y");
+  record.Set(FieldId::SUBTITLES, "Y");
   OpenOnly(SubtitlesPicker);
   ExpectText(con, 9, 55, "Subtitles? (Y/N): ", Attr(15, 0));
   ExpectText(con, 9, 73, "Yes", Attr(14, 0));
 
-  record.Set(SPEED, "S");
+  record.Set(FieldId::SPEED, "S");
   OpenOnly(SpeedPicker);
   ExpectText(con, 13, 20, "EP ", Attr(15, 0));
   ExpectText(con, 15, 20, "SLP", Attr(0, 7));
@@ -208,21 +208,21 @@ TEST_F(PickerTest, TheSmallPickersShowTheirTexts) {
 TEST_F(PickerTest, ThePickerStoresTheEntrysLetterNotACharacterOfItsName) {
   codes.categoryNames[5] = std::string(15, ' ');     // a blank line in the file
   codes.originNames[5] = "xy" + std::string(13, ' ');
-  record.Set(CATEGORY, "E");
+  record.Set(FieldId::CATEGORY, "E");
   EXPECT_EQ(Run(CategoryPicker, {kKeyEnter}), kKeyEnter);
-  EXPECT_EQ(record.Code(CATEGORY), 'E');
-  record.Set(ORIGIN, "E");
+  EXPECT_EQ(record.Code(FieldId::CATEGORY), 'E');
+  record.Set(FieldId::ORIGIN, "E");
   Run(OriginPicker, {kKeyTab});
-  EXPECT_EQ(record.Code(ORIGIN), 'E');
+  EXPECT_EQ(record.Code(FieldId::ORIGIN), 'E');
 }
 
 TEST_F(PickerTest, F4RenamesTheHighlightedEntryAndSavesAtOnce) {
-  record.Set(CATEGORY, "U");
+  record.Set(FieldId::CATEGORY, "U");
   Run(CategoryPicker, {kKeyF4, kKeyAltC, 'N', 'e', 'u', 't', 'r', 'a', 'l', kKeyEnter,
                        kKeyEnter});
   EXPECT_EQ(codes.categoryNames[21], "(U)Neutral     ");
   EXPECT_EQ(saves, 1);
-  EXPECT_EQ(record.Code(CATEGORY), 'U');
+  EXPECT_EQ(record.Code(FieldId::CATEGORY), 'U');
 
   // The list shows the new name; Esc in the editor changes and saves nothing.
   EXPECT_THROW(Run(CategoryPicker, {kKeyF4, 'x', kKeyEsc}), ScriptUsedUp);
@@ -259,7 +259,7 @@ TEST_F(PickerTest, TheNameEditorWindowShowsTheLetterBeforeTheField) {
 
 TEST_F(PickerTest, ARenameWhoseSaveFailsSaysSoAndStaysForTheRun) {
   saveFailure = "Can't write TAPLOG.CFG";
-  record.Set(ORIGIN, "T");
+  record.Set(FieldId::ORIGIN, "T");
   // The message waits for a key; the picker then goes on with the new name.
   EXPECT_EQ(Run(OriginPicker, {kKeyF4, kKeyAltC, 'T', 'V', kKeyEnter, ' ', kKeyEnter}),
             kKeyEnter);

@@ -17,13 +17,14 @@ TEST(SetNewRecordDefaults, TheFieldsANewRecordStartsWith) {
   record.SetImage(std::string(kRecordLength, 'x'));
   SetNewRecordDefaults(record);
   const std::pair<FieldId, std::string> set[] = {
-      {CATEGORY, "U"}, {RATE, "N"},          {ORIGIN, "T"},    {BW, "N"},
-      {COST, "   0.00"}, {LANGUAGE, "English   "}, {SUBTITLES, "N"}, {CABINET, "  Main"},
+      {FieldId::CATEGORY, "U"},  {FieldId::RATE, "N"},         {FieldId::ORIGIN, "T"},
+      {FieldId::BW, "N"},        {FieldId::COST, "   0.00"},   {FieldId::LANGUAGE, "English   "},
+      {FieldId::SUBTITLES, "N"}, {FieldId::CABINET, "  Main"},
   };
   std::string blanks = record.Image();
   for (const auto& [field, value] : set) {
-    EXPECT_EQ(record.Get(field), value) << kFields[field].name;
-    blanks.replace(size_t(kFields[field].offset), value.size(), std::string(value.size(), ' '));
+    EXPECT_EQ(record.Get(field), value) << LayoutOf(field).name;
+    blanks.replace(size_t(LayoutOf(field).offset), value.size(), std::string(value.size(), ' '));
   }
   EXPECT_EQ(blanks, std::string(kRecordLength, ' '));  // the deletion flag and the rest
 }

@@ -17,7 +17,6 @@ class RecordLayout : public ::testing::Test {
  protected:
   void SetUp() override {
     LoadBuiltInCodeTables(codes);
-    record.Blank();
     ClearScreen(con);
   }
   Console con;
@@ -45,10 +44,10 @@ TEST_F(RecordLayout, LabelsStandInTheirPlacesInOneColour) {
 }
 
 TEST_F(RecordLayout, StoredValuesKeepTheirFullWidth) {
-  record.Set(TAPENO, "        42");
-  record.Set(TITLE, "Alien");
-  record.Set(DESC3, "third line");
-  record.Set(AWARDS2, "x");
+  record.Set(FieldId::TAPENO, "        42");
+  record.Set(FieldId::TITLE, "Alien");
+  record.Set(FieldId::DESC3, "third line");
+  record.Set(FieldId::AWARDS2, "x");
   FillArea(con, 1, 1, 25, 80, 7, '#');
   PaintRecordValues(con, record, codes, 112);
   EXPECT_EQ(ScreenText(con, 3, 11, 10), "        42");
@@ -78,15 +77,15 @@ TEST_F(RecordLayout, CodedValuesShowTheirDisplayTexts) {
   };
   for (Case c : {Case{'G', "(G)eneral"}, Case{'P', "(P)arental(G)uidance"}, Case{'3', "(PG13)"},
                  Case{'R', "(R)estricted"}, Case{'X', "(X)-rated"}, Case{'N', "NotRated"}}) {
-    record.Set(RATE, std::string(1, c.rate));
+    record.Set(FieldId::RATE, std::string(1, c.rate));
     PaintRecordValues(con, record, codes, 112);
     EXPECT_EQ(ScreenText(con, 5, 33, 22), PadOrCut(c.text, 22)) << c.rate;
   }
-  record.Set(STARS, "D");
-  record.Set(BW, "Y");
-  record.Set(SUBTITLES, "Y");
-  record.Set(SPEED, "L");
-  record.Set(CATEGORY, "H");
+  record.Set(FieldId::STARS, "D");
+  record.Set(FieldId::BW, "Y");
+  record.Set(FieldId::SUBTITLES, "Y");
+  record.Set(FieldId::SPEED, "L");
+  record.Set(FieldId::CATEGORY, "H");
   PaintRecordValues(con, record, codes, 112);
   EXPECT_EQ(ScreenText(con, 3, 73, 5), std::string("   *") + kHalfStar);
   EXPECT_EQ(ScreenText(con, 7, 6, 5), " B&W ");
@@ -98,8 +97,8 @@ TEST_F(RecordLayout, CodedValuesShowTheirDisplayTexts) {
 TEST_F(RecordLayout, ThirteenCharacterNameLosesItsLastCharacter) {
   codes.categoryNames[3] = PadOrCut("(C)omedyDrama", kNameWidth);
   codes.originNames[8] = PadOrCut("(H)omeCameras", kNameWidth);
-  record.Set(CATEGORY, "C");
-  record.Set(ORIGIN, "H");
+  record.Set(FieldId::CATEGORY, "C");
+  record.Set(FieldId::ORIGIN, "H");
   PaintRecordValues(con, record, codes, 112);
   EXPECT_EQ(ScreenText(con, 5, 12, 12), "(C)omedyDram");
   EXPECT_EQ(ScreenText(con, 5, 64, 12), "(H)omeCamera");

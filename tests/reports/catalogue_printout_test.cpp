@@ -30,8 +30,8 @@ std::string Heading(int page) {
 TEST(CatalogueBlock, ABareRecordTakesFourLines) {
   const CodeTables codes = BuiltInCodes();
   TapeRecord r = Record("        42", "ALIEN");
-  r.Set(CATEGORY, "?");
-  r.Set(STARS, "Z");
+  r.Set(FieldId::CATEGORY, "?");
+  r.Set(FieldId::STARS, "Z");
   EXPECT_EQ(CatalogueRecordBlock(r, codes),
             (std::vector<std::string>{
                 " " + Pad("ALIEN", 35) + " (NR)   " + std::string(11, ' ') + " " +
@@ -42,7 +42,7 @@ TEST(CatalogueBlock, ABareRecordTakesFourLines) {
 TEST(CatalogueBlock, AFullRecordPrintsEveryFieldInItsStoredWidth) {
   const CodeTables codes = BuiltInCodes();
   TapeRecord r = Record("        42", "ALIEN").Complete();
-  r.Set(BW, "Y");
+  r.Set(FieldId::BW, "Y");
   const std::vector<std::string> expected = {
       " " + Pad("ALIEN", 35) + " (R)    (S)ci-Fi     ***          42",
       "",
@@ -64,7 +64,7 @@ TEST(CatalogueBlock, AFullRecordPrintsEveryFieldInItsStoredWidth) {
 TEST(CatalogueBlock, ASecondAwardsLineAloneIsPrintedWithTheLabel) {
   const CodeTables codes = BuiltInCodes();
   TapeRecord r = Record("1", "X");
-  r.Set(AWARDS2, "Golden Bear");
+  r.Set(FieldId::AWARDS2, "Golden Bear");
   const std::vector<std::string> block = CatalogueRecordBlock(r, codes);
   ASSERT_EQ(block.size(), 5u);
   EXPECT_EQ(block[3], "     Awards: " + Pad("Golden Bear", 63) + " ");
@@ -73,7 +73,7 @@ TEST(CatalogueBlock, ASecondAwardsLineAloneIsPrintedWithTheLabel) {
 TEST(CatalogueBlock, ControlCharactersInFieldsPrintAsBlanks) {
   const CodeTables codes = BuiltInCodes();
   TapeRecord r = Record("1", std::string("A\x0c" "B\x1b" "E\x0d\x0a", 6));
-  r.Set(DESC1, "\x0c");  // a field holding only a control character
+  r.Set(FieldId::DESC1, "\x0c");  // a field holding only a control character
   const std::vector<std::string> block = CatalogueRecordBlock(r, codes);
   ASSERT_EQ(block.size(), 5u);
   EXPECT_EQ(block[0].substr(0, 8), " A B E  ");
@@ -105,8 +105,8 @@ TEST(CataloguePrintout, AnEmptyCatalogueSendsTheCodesTheRuleAndAFormFeed) {
 TEST(CataloguePrintout, FiveElevenLineBlocksFillAPageAndTheSixthStartsTheNext) {
   const CodeTables codes = BuiltInCodes();
   TapeRecord r = Record("1", "ELEVEN").Complete();
-  for (FieldId f : {STUDIO, AWARDS1, AWARDS2}) r.Set(f, "");
-  r.Set(DESC3, "third line");
+  for (FieldId f : {FieldId::STUDIO, FieldId::AWARDS1, FieldId::AWARDS2}) r.Set(f, "");
+  r.Set(FieldId::DESC3, "third line");
   ASSERT_EQ(CatalogueRecordBlock(r, codes).size(), 11u);
   const std::vector<TapeRecord> records(7, r);
   const std::string bytes = PrintoutBytes(CataloguePrintout(Settings{}, codes),

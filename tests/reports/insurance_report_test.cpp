@@ -18,6 +18,14 @@ const std::string kRule(77, '-');
 const std::string kColumns =
     " Tape#      Title                               Year  Category           Cost";
 
+// A horror film of 1986 at the cost given: the rows of these reports.
+TapeRecord Horror1986(const std::string& tape, const std::string& title, const std::string& cost) {
+  return Record(tape, title)
+      .Set(FieldId::COST, cost)
+      .Set(FieldId::CIRCA, "1986")
+      .Set(FieldId::CATEGORY, 'H');
+}
+
 std::string HeadingLine(int page) {
   return " Tape Log - Insurance Report" + std::string(35, ' ') + "Page:  " + std::to_string(page);
 }
@@ -27,9 +35,9 @@ TEST(InsuranceReport, OnePageWithTotalsByteForByte) {
   Settings settings;
   settings.PrinterCodes = "27,64";
   const std::vector<TapeRecord> records = {
-      Record("         1", "ALIEN").Set(COST, "  19.95").Set(CIRCA, "1986").Set(CATEGORY, 'H'),
-      Record("         1", "ALIENS").Set(COST, "   5.05").Set(CIRCA, "1986").Set(CATEGORY, 'H'),
-      Record("         2", "THE FLY").Set(COST, "  oops").Set(CIRCA, "1986").Set(CATEGORY, 'H')};
+      Horror1986("         1", "ALIEN", "  19.95"),
+      Horror1986("         1", "ALIENS", "   5.05"),
+      Horror1986("         2", "THE FLY", "  oops")};
   const std::string bytes =
       PrintoutBytes(InsurancePrintout(settings, codes), OneRecordItems(records));
   auto row = [](const std::string& tape, const std::string& title, const std::string& cost) {
@@ -51,9 +59,9 @@ TEST(InsuranceReport, OnePageWithTotalsByteForByte) {
 // add up: its leading number, rounded to cents.
 TEST(InsuranceReport, ListsEachCostAsTheFormShowsIt) {
   const std::vector<TapeRecord> records = {
-      Record("1", "A").Set(COST, "3.999").Set(CIRCA, "1986").Set(CATEGORY, 'H'),
-      Record("2", "B").Set(COST, "12ab").Set(CIRCA, "1986").Set(CATEGORY, 'H'),
-      Record("3", "C").Set(COST, "1.5E3").Set(CIRCA, "1986").Set(CATEGORY, 'H')};
+      Horror1986("1", "A", "3.999"),
+      Horror1986("2", "B", "12ab"),
+      Horror1986("3", "C", "1.5E3")};
   const std::string bytes =
       PrintoutBytes(InsurancePrintout(Settings{}, BuiltInCodes()), OneRecordItems(records));
   const std::vector<std::string> lines = PrintedLines(bytes);
@@ -68,8 +76,7 @@ TEST(InsuranceReport, FiftyRecordingsAPageEachWithItsTotal) {
   const CodeTables codes = BuiltInCodes();
   std::vector<TapeRecord> records;
   for (int i = 1; i <= 51; ++i)
-    records.push_back(
-        Record(std::to_string(i), "T").Set(COST, "   1.00").Set(CIRCA, "1986").Set(CATEGORY, 'H'));
+    records.push_back(Horror1986(std::to_string(i), "T", "   1.00"));
   const std::string bytes =
       PrintoutBytes(InsurancePrintout(Settings{}, codes), OneRecordItems(records));
   const size_t pageBreak = bytes.find('\f');
@@ -99,7 +106,7 @@ TEST(InsuranceReport, AnEmptyCollectionIsOnePageOfNothing) {
 TEST(InsuranceReport, AReportStoppedEarlySaysItsTotalsArePartial) {
   const CodeTables codes = BuiltInCodes();
   Printout printout = InsurancePrintout(Settings{}, codes);
-  printout.item({Record("1", "A").Set(COST, "2").Set(CIRCA, "1986").Set(CATEGORY, 'H')});
+  printout.item({Horror1986("1", "A", "2")});
   const PrintTexts closing = printout.closing(false);
   std::string bytes;
   for (const std::string& text : closing) bytes += text;

@@ -19,8 +19,8 @@ std::vector<TapeRecord> ThreeOnATape() {
   std::vector<TapeRecord> tape = {Record("     A0042", "ALIEN").Complete("00100"),
                                   Record("     A0042", "ALIENS").Complete("02100"),
                                   Record("     A0042", "ALIEN 3").Complete("04300")};
-  tape[1].Set(RATE, "3");
-  tape[2].Set(STARS, "B");
+  tape[1].Set(FieldId::RATE, "3");
+  tape[2].Set(FieldId::STARS, "B");
   return tape;
 }
 
@@ -104,7 +104,7 @@ TEST(Card3x5, HoldsTheWholeRecordingAndLeavesTheNotchFree) {
 TEST(Card4x6, AddsLanguageAndCost) {
   const CodeTables codes = BuiltInCodes();
   TapeRecord r = Record("     A0042", "ALIEN").Complete();
-  r.Set(BW, "Y");
+  r.Set(FieldId::BW, "Y");
   const Lines lines = LabelLines(LabelKind::Card4x6, {r}, codes, LabelFormatKind::Normal);
   EXPECT_EQ(lines[3], "Sci-Fi  Purchased  Time 01:57  SLP  Black & White");
   EXPECT_EQ(lines[4], "Language English  Subtitles  Cost 19.95");
@@ -134,8 +134,10 @@ TEST(Card4x6, TheSecondAwardsLineGoesOnFromTheFirst) {
       {"", "", {"", ""}},
   };
   for (const auto& c : cases) {
-    const TapeRecord r =
-        Record("     A0042", "ALIEN").Complete().Set(AWARDS1, c.first).Set(AWARDS2, c.second);
+    const TapeRecord r = Record("     A0042", "ALIEN")
+                             .Complete()
+                             .Set(FieldId::AWARDS1, c.first)
+                             .Set(FieldId::AWARDS2, c.second);
     const Lines lines = LabelLines(LabelKind::Card4x6, {r}, codes, LabelFormatKind::Compressed);
     EXPECT_EQ(Lines(lines.begin() + 12, lines.begin() + 14), c.printed) << c.first;
   }
@@ -155,7 +157,7 @@ TEST(Labels, ControlCharactersInATitlePrintAsBlanks) {
 TEST(LabelPrintout, NItemsTakeNPitchesOfLinesWithinTheStocksWidth) {
   const CodeTables codes = BuiltInCodes();
   TapeRecord wide = Record("1234567890", std::string(35, 'W')).Complete();
-  wide.Set(STARRING, std::string(63, 'S'));
+  wide.Set(FieldId::STARRING, std::string(63, 'S'));
   const std::vector<PrintItem> items = {ThreeOnATape(), {wide}, {Record("3", "X")}};
   for (LabelKind kind : kKinds) {
     for (LabelFormatKind format : kFormats) {

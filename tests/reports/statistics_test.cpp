@@ -29,10 +29,10 @@ struct Counted {
 void Count(StatisticTotals& totals, std::initializer_list<Counted> rows) {
   for (const Counted& c : rows) {
     const TapeRecord r = Record("", "")
-                             .Set(CATEGORY, c.category)
-                             .Set(RATE, c.rate)
-                             .Set(ORIGIN, c.origin)
-                             .Set(COST, c.cost);
+                             .Set(FieldId::CATEGORY, c.category)
+                             .Set(FieldId::RATE, c.rate)
+                             .Set(FieldId::ORIGIN, c.origin)
+                             .Set(FieldId::COST, c.cost);
     for (int i = 0; i < c.times; ++i) CountRecord(totals, r);
   }
 }
@@ -48,8 +48,10 @@ TEST(StatisticsCounting, CodesCompareExactly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("code [") + c.code + "]");
-    const TapeRecord r =
-        Record("", "").Set(CATEGORY, c.code).Set(RATE, c.code).Set(ORIGIN, c.code);
+    const TapeRecord r = Record("", "")
+                             .Set(FieldId::CATEGORY, c.code)
+                             .Set(FieldId::RATE, c.code)
+                             .Set(FieldId::ORIGIN, c.code);
     EXPECT_EQ(CodeNumberOf(Statistic::Category, r), c.category);
     EXPECT_EQ(CodeNumberOf(Statistic::Origin, r), c.category);
     EXPECT_EQ(CodeNumberOf(Statistic::Rating, r), c.rating);

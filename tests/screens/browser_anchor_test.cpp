@@ -64,7 +64,7 @@ class BrowserAnchor : public ::testing::Test {
     ASSERT_EQ(status, 0);
     record.SetImage(buffer);
     previous = record;
-    record.Set(TITLE, title);
+    record.Set(FieldId::TITLE, title);
     RewriteRecord(app->engine, app->files, record, previous, recordNumber);
   }
 

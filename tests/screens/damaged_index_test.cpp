@@ -71,7 +71,8 @@ TEST(DamagedIndexEntry, ARecordNumberPastTheTableIsADamagedIndex) {
   again.Type("d");
   ASSERT_TRUE(again.WaitIdle());
   std::vector<std::string> titles;
-  for (const TapeRecord& record : sample.records) titles.push_back(Trim(record.Get(TITLE)));
+  for (const TapeRecord& record : sample.records)
+    titles.push_back(Trim(record.Get(FieldId::TITLE)));
   std::sort(titles.begin(), titles.end());
   EXPECT_EQ(TitlesSteppingDown(again, titles.size()), titles);
   again.Type("q");

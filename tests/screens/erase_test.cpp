@@ -68,7 +68,7 @@ TEST_F(Erase, AnErasedRecordKeepsItsPlaceInTheTableAndLeavesEveryOrder) {
   ASSERT_EQ(table.size(), 3u);
   EXPECT_FALSE(table[0].Deleted());
   EXPECT_TRUE(table[1].Deleted());
-  EXPECT_EQ(table[1].Get(TITLE).substr(0, 8), "Title 02");  // all else written unchanged
+  EXPECT_EQ(table[1].Get(FieldId::TITLE).substr(0, 8), "Title 02");  // all else written unchanged
   EXPECT_FALSE(table[2].Deleted());
   EXPECT_EQ(Titles(), (std::vector<std::string>{"Title 01", "Title 03"}));
   EXPECT_EQ(BarRow(), 2);  // the bar keeps its row

@@ -2,7 +2,7 @@
 // colour and monochrome, the status row, quitting, and keys that do nothing.
 #include <sys/stat.h>
 
-#include "catalogue/close_record.h"
+#include "catalogue/clean_close_note.h"
 #include "console/screen/memory_backend.h"
 #include "screen_helpers.h"
 
@@ -285,9 +285,9 @@ TEST_F(MainScreen, QuitKeysCloseTheCatalogueAndClearTheScreen) {
     program.Type("d");
     ASSERT_TRUE(program.WaitIdle());
     const std::string closed = ReadWholeFile("SAMPLE.RUN");
-    CloseRecord record;
-    ASSERT_TRUE(ParseCloseRecord(closed, record));
-    // A run that only looks leaves the record of the last close as it is.
+    CleanCloseNote note;
+    ASSERT_TRUE(ParseCleanCloseNote(closed, note));
+    // A run that only looks leaves the note of the last close as it is.
     program.Press(key);
     EXPECT_EQ(program.WaitEnd(), 0);
     for (int row = 1; row <= 25; ++row) ExpectRow(program.screen(), row, "");
@@ -317,7 +317,7 @@ TEST_F(MainScreen, AnEndFromOutsideClosesTheCatalogueAsQuitDoes) {
   EXPECT_EQ(FileChangedSinceClose(files, ReadWholeFile("SAMPLE.RUN")), "");
   const std::vector<TapeRecord> records = TableFileRecords("SAMPLE");
   ASSERT_EQ(records.size(), 3u);
-  EXPECT_EQ(records[2].Get(TITLE).substr(0, 5), "ADDED");
+  EXPECT_EQ(records[2].Get(FieldId::TITLE).substr(0, 5), "ADDED");
 }
 
 TEST_F(MainScreen, DecliningTheFirstRunQuestionEndsWithoutCreatingFiles) {

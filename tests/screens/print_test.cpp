@@ -151,9 +151,9 @@ std::vector<TapeRecord> TwoTapes() {
                                      Record("5", "BRAVO").Filled("CAB", "S1"),
                                      Record("5", "CHARLIE").Filled("CAB", "S1"),
                                      Record("6", "DELTA").Filled("CAB", "S2")};
-  records[0].Set(START, "02000");
-  records[1].Set(START, "00100");
-  records[2].Set(START, "04000");
+  records[0].Set(FieldId::START, "02000");
+  records[1].Set(FieldId::START, "00100");
+  records[2].Set(FieldId::START, "04000");
   return records;
 }
 

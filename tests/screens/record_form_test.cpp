@@ -113,20 +113,20 @@ TEST_F(Form, EachFieldIsStoredByItsRule) {
   d().Press(kKeyTab);                                 // SPEED
   d().Type(" 10").Press(kKeyF10);                     // START
   const TapeRecord r = Last();
-  EXPECT_EQ(r.Get(TAPENO), "        12");
-  EXPECT_EQ(r.Get(TITLE), "MY TITLE" + std::string(27, ' '));  // trimmed when stored
-  EXPECT_EQ(r.Get(STARS), "A");
-  EXPECT_EQ(r.Get(CATEGORY), "U");
-  EXPECT_EQ(r.Get(COST), "  12.50");
-  EXPECT_EQ(r.Get(CIRCA), "  85 ");
-  EXPECT_EQ(r.Get(LANGUAGE), "English   ");
-  EXPECT_EQ(r.Get(CABINET), "  Main");
-  EXPECT_EQ(r.Get(SHELF), "     3");
-  EXPECT_EQ(r.Get(LOANTO), "Bob" + std::string(17, ' '));
-  EXPECT_EQ(r.Get(SPEED), "E");
-  EXPECT_EQ(r.Get(START), "10   ");
-  EXPECT_EQ(r.Get(SUBTITLES), "N");
-  EXPECT_EQ(r.Get(BW), "N");
+  EXPECT_EQ(r.Get(FieldId::TAPENO), "        12");
+  EXPECT_EQ(r.Get(FieldId::TITLE), "MY TITLE" + std::string(27, ' '));  // trimmed when stored
+  EXPECT_EQ(r.Get(FieldId::STARS), "A");
+  EXPECT_EQ(r.Get(FieldId::CATEGORY), "U");
+  EXPECT_EQ(r.Get(FieldId::COST), "  12.50");
+  EXPECT_EQ(r.Get(FieldId::CIRCA), "  85 ");
+  EXPECT_EQ(r.Get(FieldId::LANGUAGE), "English   ");
+  EXPECT_EQ(r.Get(FieldId::CABINET), "  Main");
+  EXPECT_EQ(r.Get(FieldId::SHELF), "     3");
+  EXPECT_EQ(r.Get(FieldId::LOANTO), "Bob" + std::string(17, ' '));
+  EXPECT_EQ(r.Get(FieldId::SPEED), "E");
+  EXPECT_EQ(r.Get(FieldId::START), "10   ");
+  EXPECT_EQ(r.Get(FieldId::SUBTITLES), "N");
+  EXPECT_EQ(r.Get(FieldId::BW), "N");
   EXPECT_FALSE(r.Deleted());
   EXPECT_FALSE(FormOpen());
   EXPECT_EQ(TitleUnderBar(), "MY TITLE");
@@ -135,18 +135,18 @@ TEST_F(Form, EachFieldIsStoredByItsRule) {
 TEST_F(Form, F10OnAnyFieldStoresThatFieldFirst) {
   StartSample({});
   d().Type("a").Type("7").Press(kKeyF10);
-  EXPECT_EQ(Last().Get(TAPENO), "         7");
+  EXPECT_EQ(Last().Get(FieldId::TAPENO), "         7");
   d().Type("a").Press(kKeyTab).Type("abc").Press(kKeyF10);
-  EXPECT_EQ(Trimmed(Last().Get(TITLE)), "ABC");
+  EXPECT_EQ(Trimmed(Last().Get(FieldId::TITLE)), "ABC");
   d().Type("a");
   ToField(20);
   d().Type("Some words");
   d().Press(kKeyF10);
-  EXPECT_EQ(Trimmed(Last().Get(DESC1)), "Some words");
+  EXPECT_EQ(Trimmed(Last().Get(FieldId::DESC1)), "Some words");
   d().Type("a");
   ToField(3);
   d().Press(kKeyF10);  // F10 in the stars picker stores the stars shown
-  EXPECT_EQ(Last().Get(STARS), "A");
+  EXPECT_EQ(Last().Get(FieldId::STARS), "A");
 }
 
 TEST_F(Form, EscAbandonsEverythingAndWritesNothing) {
@@ -230,7 +230,7 @@ TEST_F(Form, AnEmptyCostIsStoredAsZeroAndShowsBlankNextTime) {
   d().Press(kKeyShiftTab);
   ExpectText(screen(), 7, 18, "       ", kValue);
   d().Type("-3").Press(kKeyF10);
-  EXPECT_EQ(Last().Get(COST), "  -3.00");
+  EXPECT_EQ(Last().Get(FieldId::COST), "  -3.00");
 }
 
 // A cost too large for "####.##" keeps the field, and the help line says
@@ -259,7 +259,7 @@ TEST_F(Form, ACostTooLargeForThePictureIsRefusedUntilItFitsAndTheHelpLineSaysWhy
   ASSERT_TRUE(d().WaitIdle());
   EXPECT_EQ(HelpLine(), " Circa: About when was this recording made? What year? What season?");
   d().Press(kKeyF10);
-  EXPECT_EQ(Last().Get(COST), "  99.50");
+  EXPECT_EQ(Last().Get(FieldId::COST), "  99.50");
 }
 
 TEST_F(Form, ADescriptionTypedOnThreeLinesIsStoredAndViewedAsTyped) {
@@ -273,9 +273,9 @@ TEST_F(Form, ADescriptionTypedOnThreeLinesIsStoredAndViewedAsTyped) {
   ExpectCursor(screen(), 15, 26);
   d().Press(kKeyF10);
   const TapeRecord r = Last();
-  EXPECT_EQ(Trimmed(r.Get(DESC1)), "Line one");
-  EXPECT_EQ(Trimmed(r.Get(DESC2)), "Line two");
-  EXPECT_EQ(Trimmed(r.Get(DESC3)), "Line three");
+  EXPECT_EQ(Trimmed(r.Get(FieldId::DESC1)), "Line one");
+  EXPECT_EQ(Trimmed(r.Get(FieldId::DESC2)), "Line two");
+  EXPECT_EQ(Trimmed(r.Get(FieldId::DESC3)), "Line three");
   d().Press(kKeyEnter);
   ExpectText(screen(), 14, 16, "Line two", kValue);
   ExpectText(screen(), 3, 30, "A FILM", kValue);
@@ -310,9 +310,9 @@ TEST_F(Form, TheTextWindowsStartAtTheTopOnAnotherRecordAndKeepTheirPlaceOnTheSam
   ExpectCursor(screen(), 19, 13);
   d().Type("Prize").Press(kKeyF10);
   TapeRecord r = Last();
-  EXPECT_EQ(Trimmed(r.Get(DESC1)), "New");
-  EXPECT_EQ(Trimmed(r.Get(DESC2)), "");
-  EXPECT_EQ(Trimmed(r.Get(AWARDS1)), "Prize");
+  EXPECT_EQ(Trimmed(r.Get(FieldId::DESC1)), "New");
+  EXPECT_EQ(Trimmed(r.Get(FieldId::DESC2)), "");
+  EXPECT_EQ(Trimmed(r.Get(FieldId::AWARDS1)), "Prize");
 
   // Change: the first record's description, the cursor moved to its end;
   // the same record again keeps the place, another record starts at the top.
@@ -337,8 +337,8 @@ TEST_F(Form, AwardsTypedPastTheMarginGoOnOnTheSecondLine) {
       "Academy Award for Best Picture, Best Director and Best Adapted Screenplay";
   d().Type(typed).Press(kKeyF10);
   const TapeRecord r = Last();
-  EXPECT_EQ(Trimmed(r.Get(AWARDS1)) + " " + Trimmed(r.Get(AWARDS2)), typed);
-  EXPECT_LE(Trimmed(r.Get(AWARDS1)).size(), 62u);
+  EXPECT_EQ(Trimmed(r.Get(FieldId::AWARDS1)) + " " + Trimmed(r.Get(FieldId::AWARDS2)), typed);
+  EXPECT_LE(Trimmed(r.Get(FieldId::AWARDS1)).size(), 62u);
 }
 
 // A long paste into the awards: once both lines are full every key is
@@ -366,8 +366,8 @@ TEST_F(Form, F10OrEscAfterALongRefusedPasteIntoTheAwardsIsHonouredAtOnce) {
   }
   const std::vector<TapeRecord> table = Table();
   ASSERT_EQ(table.size(), 1u);  // the one closed with F10
-  EXPECT_EQ(Trimmed(table[0].Get(AWARDS1)).substr(0, 6), "abcdef");
-  EXPECT_FALSE(Trimmed(table[0].Get(AWARDS2)).empty());
+  EXPECT_EQ(Trimmed(table[0].Get(FieldId::AWARDS1)).substr(0, 6), "abcdef");
+  EXPECT_FALSE(Trimmed(table[0].Get(FieldId::AWARDS2)).empty());
 }
 
 TEST_F(Form, SmallLettersAlreadyStoredStayUnlessRetyped) {
@@ -379,10 +379,10 @@ TEST_F(Form, SmallLettersAlreadyStoredStayUnlessRetyped) {
   d().Press(kKeyTab);
   ExpectText(screen(), 3, 30, "THE END", kValue);
   d().Press(kKeyF10);
-  EXPECT_EQ(Trimmed(Last().Get(TITLE)), "the end");
-  EXPECT_EQ(Last().Get(TAPENO), "       x12");
+  EXPECT_EQ(Trimmed(Last().Get(FieldId::TITLE)), "the end");
+  EXPECT_EQ(Last().Get(FieldId::TAPENO), "       x12");
   d().Type("c").Press(kKeyTab).Press(kKeyRight).Type("x").Press(kKeyF10);
-  EXPECT_EQ(Trimmed(Last().Get(TITLE)), "tXe end");
+  EXPECT_EQ(Trimmed(Last().Get(FieldId::TITLE)), "tXe end");
 }
 
 TEST_F(Form, AChangeReSortsTheListAndTheBarStaysOnTheRecord) {
@@ -426,7 +426,7 @@ TEST_F(Form, AChangeOfFieldsOutsideTheKeysRewritesOnlyTheRecord) {
   d().Type("Ann").Press(kKeyF10);
   std::vector<TapeRecord> table = Table();
   ASSERT_EQ(table.size(), 2u);
-  EXPECT_EQ(Trimmed(table[0].Get(LOANTO)), "Ann");
+  EXPECT_EQ(Trimmed(table[0].Get(FieldId::LOANTO)), "Ann");
   EXPECT_EQ(ReadWholeFile("SAMPLE1.NDX"), index1);
   EXPECT_EQ(ReadWholeFile("SAMPLE2.NDX"), index2);
   EXPECT_EQ(ReadWholeFile("SAMPLE3.NDX"), index3);
@@ -502,9 +502,9 @@ TEST_F(Form, KeysTypedAheadReachTheForm) {
   keys.push_back(kKeyF10);
   d().TypeAhead(keys);
   const TapeRecord r = Last();
-  EXPECT_EQ(r.Get(TAPENO), "        42");
-  EXPECT_EQ(Trimmed(r.Get(TITLE)), "FAST TYPIST");
-  EXPECT_EQ(r.Get(CATEGORY), "C");
+  EXPECT_EQ(r.Get(FieldId::TAPENO), "        42");
+  EXPECT_EQ(Trimmed(r.Get(FieldId::TITLE)), "FAST TYPIST");
+  EXPECT_EQ(r.Get(FieldId::CATEGORY), "C");
 }
 
 }  // namespace

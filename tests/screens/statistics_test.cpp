@@ -19,9 +19,9 @@ std::vector<TapeRecord> Collection() {
     const std::string n = std::to_string(records.size() + 1);
     records.push_back(Record(n, "Title " + n)
                           .Filled("CAB", "S1")
-                          .Set(CATEGORY, row.category)
-                          .Set(RATE, row.rate)
-                          .Set(COST, row.cost));
+                          .Set(FieldId::CATEGORY, row.category)
+                          .Set(FieldId::RATE, row.rate)
+                          .Set(FieldId::COST, row.cost));
   }
   return records;
 }
@@ -59,9 +59,9 @@ TEST_F(Statistics, CategoryCountsAndCostsWithAFirstRowForInvalidCodes) {
   std::vector<TapeRecord> records = Collection();
   records.push_back(Record("8", "Title 8")
                         .Filled("CAB", "S1")
-                        .Set(CATEGORY, 'H')
-                        .Set(RATE, 'P')
-                        .Set(COST, "  99.00"));
+                        .Set(FieldId::CATEGORY, 'H')
+                        .Set(FieldId::RATE, 'P')
+                        .Set(FieldId::COST, "  99.00"));
   WriteConfigurationFile("SAMPLE", true);
   CreateCatalogue("SAMPLE", records);
   EraseCatalogueRecords("SAMPLE", {8});  // erased records are not counted

@@ -19,7 +19,7 @@ TEST_F(Viewer, EnterShowsTheHighlightedRecordInFull) {
   StartSample({Record("42", "Alien")
                    .Filled("CAB7", "S3")
                    .Lent("Ripley", "01/02/86")
-                   .Set(AWARDS2, "Best effects")});
+                   .Set(FieldId::AWARDS2, "Best effects")});
   d().Press(kKeyEnter);
   ASSERT_TRUE(d().WaitIdle());
   const Console& con = screen();
@@ -177,7 +177,9 @@ TEST_F(Viewer, KeysTypedAheadAreDiscarded) {
 
 TEST_F(Viewer, BlankCodesShowBlanksAndNotRated) {
   TapeRecord record = Record("5", "Blank codes").Filled("", "");
-  for (FieldId f : {STARS, CATEGORY, RATE, ORIGIN, BW, SUBTITLES, SPEED}) record.Set(f, " ");
+  for (FieldId f : {FieldId::STARS, FieldId::CATEGORY, FieldId::RATE, FieldId::ORIGIN, FieldId::BW,
+                    FieldId::SUBTITLES, FieldId::SPEED})
+    record.Set(f, " ");
   StartSample({record});
   d().Press(kKeyEnter);
   ASSERT_TRUE(d().WaitIdle());

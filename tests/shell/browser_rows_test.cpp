@@ -20,25 +20,24 @@ class BrowserRows : public ::testing::Test {
  protected:
   void SetUp() override {
     LoadBuiltInCodeTables(codes);
-    record.Blank();
-    record.Set(TAPENO, "       123");
-    record.Set(TITLE, "Casablanca");
-    record.Set(STARS, "K");
-    record.Set(CATEGORY, "R");
-    record.Set(RATE, "3");
-    record.Set(ORIGIN, "T");
-    record.Set(BW, "Y");
-    record.Set(COST, "  12.50");
-    record.Set(CIRCA, "1942");
-    record.Set(LANGUAGE, "English");
-    record.Set(SUBTITLES, "Y");
-    record.Set(CABINET, "CAB1");
-    record.Set(SHELF, "SH2");
-    record.Set(LOANTO, "Rick");
-    record.Set(TIMELEN, "01:42");
-    record.Set(SPEED, "S");
-    record.Set(START, "00010");
-    record.Set(ENDFOOT, "00200");
+    record.Set(FieldId::TAPENO, "       123");
+    record.Set(FieldId::TITLE, "Casablanca");
+    record.Set(FieldId::STARS, "K");
+    record.Set(FieldId::CATEGORY, "R");
+    record.Set(FieldId::RATE, "3");
+    record.Set(FieldId::ORIGIN, "T");
+    record.Set(FieldId::BW, "Y");
+    record.Set(FieldId::COST, "  12.50");
+    record.Set(FieldId::CIRCA, "1942");
+    record.Set(FieldId::LANGUAGE, "English");
+    record.Set(FieldId::SUBTITLES, "Y");
+    record.Set(FieldId::CABINET, "CAB1");
+    record.Set(FieldId::SHELF, "SH2");
+    record.Set(FieldId::LOANTO, "Rick");
+    record.Set(FieldId::TIMELEN, "01:42");
+    record.Set(FieldId::SPEED, "S");
+    record.Set(FieldId::START, "00010");
+    record.Set(FieldId::ENDFOOT, "00200");
   }
   CodeTables codes;
   TapeRecord record;
@@ -53,7 +52,7 @@ TEST_F(BrowserRows, RowTextPutsEveryColumnInItsPlace) {
   EXPECT_EQ(At(row, 20, 23), "PG13");
   EXPECT_EQ(At(row, 25, 36), "(R)omance   ");
   EXPECT_EQ(At(row, 38, 42), "01:42");
-  EXPECT_EQ(At(row, 44, 78), record.Get(TITLE));
+  EXPECT_EQ(At(row, 44, 78), record.Get(FieldId::TITLE));
   EXPECT_EQ(At(row, 80, 84), " B&W ");
   EXPECT_EQ(At(row, 86, 97), "(T)elevision");
   EXPECT_EQ(At(row, 99, 103), "00010");
@@ -78,7 +77,7 @@ TEST_F(BrowserRows, CodesOutsideTheirTablesShowBlanksOrDefaults) {
   };
   for (Case c : {Case{'G', " G  "}, Case{'P', " PG "}, Case{'R', " R  "}, Case{'X', " X  "},
                  Case{'N', " NR "}, Case{' ', " NR "}, Case{'Q', " NR "}}) {
-    record.Set(RATE, std::string(1, c.rate));
+    record.Set(FieldId::RATE, std::string(1, c.rate));
     EXPECT_EQ(At(BuildRowText(record, codes), 20, 23), c.abbreviation) << c.rate;
   }
   record.Blank();
@@ -89,16 +88,16 @@ TEST_F(BrowserRows, CodesOutsideTheirTablesShowBlanksOrDefaults) {
   EXPECT_EQ(At(row, 86, 97), std::string(12, ' '));
   EXPECT_EQ(At(row, 122, 130), "   No    ");
   EXPECT_EQ(At(row, 132, 134), "   ");
-  record.Set(STARS, "L");
-  record.Set(CATEGORY, "[");
-  record.Set(BW, "N");
-  record.Set(SUBTITLES, "y");
+  record.Set(FieldId::STARS, "L");
+  record.Set(FieldId::CATEGORY, "[");
+  record.Set(FieldId::BW, "N");
+  record.Set(FieldId::SUBTITLES, "y");
   row = BuildRowText(record, codes);
   EXPECT_EQ(At(row, 14, 18), "     ");
   EXPECT_EQ(At(row, 25, 36), std::string(12, ' '));
   EXPECT_EQ(At(row, 80, 84), "Color");
   EXPECT_EQ(At(row, 122, 130), "   No    ");
-  record.Set(STARS, "B");
+  record.Set(FieldId::STARS, "B");
   EXPECT_EQ(At(BuildRowText(record, codes), 14, 18), std::string("    ") + kHalfStar);
 }
 

@@ -35,10 +35,9 @@ TEST(SearchPattern, CaseOfLettersAndQuestionMarks) {
 // from the blanks after TITLE into STARS, and codes are found as letters.
 TEST(SearchPattern, FieldsSideBySide) {
   TapeRecord r;
-  r.Blank();
-  r.Set(TITLE, "ALIEN");
-  r.Set(STARS, "J");
-  r.Set(CATEGORY, "H");
+  r.Set(FieldId::TITLE, "ALIEN");
+  r.Set(FieldId::STARS, "J");
+  r.Set(FieldId::CATEGORY, "H");
   EXPECT_TRUE(Holds(r.Image(), " jh"));   // TITLE's last blank, STARS, CATEGORY
   EXPECT_FALSE(Holds(r.Image(), "horror"));  // the category name is not stored
 }

@@ -158,11 +158,11 @@ inline IndexWalk WalkIndex(Program& p, int index) {
   std::string key;
   uint32_t number = 0;
   int status = 0;
-  PositionIndex(p.engine, p.files.indexHandles[index], status, key, number, FIRST);
+  PositionIndex(p.engine, p.files.indexHandles[index], status, key, number, PositionMode::FIRST);
   while (status == 0) {
     walk.emplace_back(key, number);
     if (walk.size() > 10'000'000) break;
-    PositionIndex(p.engine, p.files.indexHandles[index], status, key, number, NEXT);
+    PositionIndex(p.engine, p.files.indexHandles[index], status, key, number, PositionMode::NEXT);
   }
   EXPECT_EQ(status, kStatusEndOfIndex) << "index " << index + 1;
   return walk;

@@ -68,9 +68,9 @@ void CloseCatalogue(TableEngine& engine, CatalogueHandles& h) {
 
 std::string CatalogueKey(const TapeRecord& r, int which) {
   switch (which) {
-    case 0: return r.Get(TAPENO) + r.Get(START) + r.Get(TITLE);
-    case 1: return r.Get(TITLE) + r.Get(TAPENO);
-    default: return r.Get(CABINET) + r.Get(SHELF) + r.Get(TAPENO);
+    case 0: return r.Get(FieldId::TAPENO) + r.Get(FieldId::START) + r.Get(FieldId::TITLE);
+    case 1: return r.Get(FieldId::TITLE) + r.Get(FieldId::TAPENO);
+    default: return r.Get(FieldId::CABINET) + r.Get(FieldId::SHELF) + r.Get(FieldId::TAPENO);
   }
 }
 

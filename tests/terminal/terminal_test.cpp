@@ -402,7 +402,7 @@ TEST_F(TerminalTest, TheMenuBarIn24BitIn256AndInSixteenColours) {
 // first frame is recorded and shown again on the pane by itself.
 TEST_F(TerminalTest, TheRebuildingLineReachesThePane) {
   CopySampleCatalogue();
-  // With the record of the last clean close beside it, the edit is seen as
+  // With the note of the last clean close beside it, the edit is seen as
   // a change by another program.
   std::filesystem::copy_file(std::string(TAPLOG_BINARY_DIR) + "/run-files/SAMPLE.RUN",
                              folder_.File("SAMPLE.RUN"),

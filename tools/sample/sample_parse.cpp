@@ -115,7 +115,7 @@ int FieldNamed(const std::string& name) {
 }
 
 void CheckWidth(const TextLine& line, FieldId field) {
-  const int width = kFields[field].width;
+  const int width = LayoutOf(field).width;
   if (int(line.value.size()) > width)
     Refuse(line, line.name + " is " + std::to_string(line.value.size()) +
                      " characters long, at most " + std::to_string(width) + " fit");
@@ -144,7 +144,7 @@ void SetStars(TapeRecord& record, const TextLine& line) {
   const bool whole = v.size() == 1 && v[0] >= '0' && v[0] <= '5';
   const bool half = v.size() == 3 && v[0] >= '0' && v[0] <= '4' && v.substr(1) == ".5";
   if (!whole && !half) Refuse(line, "STARS is 0 to 5 in half steps, e.g. 3.5");
-  record.Set(STARS, std::string(1, char('A' + 2 * (v[0] - '0') + (half ? 1 : 0))));
+  record.Set(FieldId::STARS, std::string(1, char('A' + 2 * (v[0] - '0') + (half ? 1 : 0))));
 }
 
 // The cost as the form stores it: "####.##", right-aligned in 7.
@@ -157,7 +157,7 @@ void SetCost(TapeRecord& record, const TextLine& line) {
                     (point == std::string::npos || (AllDigits(cents) && cents.size() <= 2));
   if (!fits) Refuse(line, "COST is a number below 10000 with up to two decimals, e.g. 19.95");
   // The form's own formatting; the number text begins with its sign position.
-  record.Set(COST, FormatNumber(" " + v, "####.##"));
+  record.Set(FieldId::COST, FormatNumber(" " + v, "####.##"));
 }
 
 bool TwoDigitsIn(const std::string& text, size_t at, int low, int high) {
@@ -180,62 +180,63 @@ void CheckDate(const TextLine& line) {
 
 void SetRightJustified(TapeRecord& record, FieldId field, const TextLine& line) {
   CheckWidth(line, field);
-  record.Set(field, std::string(size_t(kFields[field].width) - line.value.size(), ' ') +
-                        line.value);
+  record.Set(field,
+             std::string(size_t(LayoutOf(field).width) - line.value.size(), ' ') + line.value);
 }
 
 void ApplyField(TapeRecord& record, FieldId field, const TextLine& line,
                 const CodeTables& tables) {
   switch (field) {
-    case STARS: return SetStars(record, line);
-    case CATEGORY: return SetNamedCode(record, field, line, tables.categoryNames);
-    case ORIGIN: return SetNamedCode(record, field, line, tables.originNames);
-    case RATE: return SetCode(record, field, line, kRatingCodes, "one of G P 3 R X N");
-    case BW: return SetCode(record, field, line, "YN", "Y or N");
-    case SUBTITLES: return SetCode(record, field, line, "YN", "Y or N");
-    case SPEED: return SetCode(record, field, line, tables.speedCodes, "E, L or S");
-    case COST: return SetCost(record, line);
-    case CABINET:
-    case SHELF: return SetRightJustified(record, field, line);
-    case TIMELEN: CheckTime(line); break;
-    case LOANDATE: CheckDate(line); break;
-    case START:
-    case ENDFOOT:
+    case FieldId::STARS: return SetStars(record, line);
+    case FieldId::CATEGORY: return SetNamedCode(record, field, line, tables.categoryNames);
+    case FieldId::ORIGIN: return SetNamedCode(record, field, line, tables.originNames);
+    case FieldId::RATE: return SetCode(record, field, line, kRatingCodes, "one of G P 3 R X N");
+    case FieldId::BW: return SetCode(record, field, line, "YN", "Y or N");
+    case FieldId::SUBTITLES: return SetCode(record, field, line, "YN", "Y or N");
+    case FieldId::SPEED: return SetCode(record, field, line, tables.speedCodes, "E, L or S");
+    case FieldId::COST: return SetCost(record, line);
+    case FieldId::CABINET:
+    case FieldId::SHELF: return SetRightJustified(record, field, line);
+    case FieldId::TIMELEN: CheckTime(line); break;
+    case FieldId::LOANDATE: CheckDate(line); break;
+    case FieldId::START:
+    case FieldId::ENDFOOT:
       if (!AllDigits(line.value)) Refuse(line, line.name + " is a counter reading, digits only");
       break;
     default: break;
   }
   CheckWidth(line, field);
   // The form enters tape numbers and titles in capitals.
-  const bool capitals = field == TAPENO || field == TITLE;
+  const bool capitals = field == FieldId::TAPENO || field == FieldId::TITLE;
   record.Set(field, capitals ? Upper(line.value) : line.value);
 }
 
 // Checks that need the whole block.
 void CheckRecordBlock(const Block& block, const TapeRecord& record,
-                      const std::map<int, const TextLine*>& given) {
-  for (FieldId required : {TAPENO, TITLE})
+                      const std::map<FieldId, const TextLine*>& given) {
+  for (FieldId required : {FieldId::TAPENO, FieldId::TITLE})
     if (!given.count(required) || Trim(record.Get(required)).empty())
-      Refuse(block[0], std::string("a recording needs ") + kFields[required].name);
-  if (given.count(LOANDATE) && !given.count(LOANTO))
-    Refuse(*given.at(LOANDATE), "LOANDATE without LOANTO");
-  if (given.count(START) && given.count(ENDFOOT) &&
-      std::stol(record.Get(ENDFOOT)) < std::stol(record.Get(START)))
-    Refuse(*given.at(ENDFOOT), "ENDFOOT comes before START");
+      Refuse(block[0], std::string("a recording needs ") + LayoutOf(required).name);
+  if (given.count(FieldId::LOANDATE) && !given.count(FieldId::LOANTO))
+    Refuse(*given.at(FieldId::LOANDATE), "LOANDATE without LOANTO");
+  if (given.count(FieldId::START) && given.count(FieldId::ENDFOOT) &&
+      std::stol(record.Get(FieldId::ENDFOOT)) < std::stol(record.Get(FieldId::START)))
+    Refuse(*given.at(FieldId::ENDFOOT), "ENDFOOT comes before START");
 }
 
 TapeRecord ParseRecordBlock(const Block& block, const CodeTables& tables) {
   TapeRecord record;
   SetNewRecordDefaults(record);
-  std::map<int, const TextLine*> given;
+  std::map<FieldId, const TextLine*> given;
   for (const TextLine& line : block) {
-    const int field = FieldNamed(line.name);
-    if (field < 0) Refuse(line, "unknown field " + line.name);
+    const int place = FieldNamed(line.name);
+    if (place < 0) Refuse(line, "unknown field " + line.name);
+    const FieldId field = FieldAt(place);
     if (given.count(field))
       Refuse(line, line.name + " given twice (first on line " +
                        std::to_string(given[field]->number) + ")");
     given[field] = &line;
-    ApplyField(record, FieldId(field), line, tables);
+    ApplyField(record, field, line, tables);
   }
   CheckRecordBlock(block, record, given);
   return record;
@@ -254,10 +255,10 @@ void CheckTapeOverlaps(const SampleCatalogue& sample) {
   std::map<std::string, std::vector<Span>> tapes;
   for (size_t i = 0; i < sample.records.size(); ++i) {
     const TapeRecord& r = sample.records[i];
-    const std::string start = Trim(r.Get(START)), end = Trim(r.Get(ENDFOOT));
+    const std::string start = Trim(r.Get(FieldId::START)), end = Trim(r.Get(FieldId::ENDFOOT));
     if (start.empty()) continue;
     const long from = std::stol(start);
-    tapes[Trim(r.Get(TAPENO))].push_back({from, end.empty() ? from : std::stol(end), i});
+    tapes[Trim(r.Get(FieldId::TAPENO))].push_back({from, end.empty() ? from : std::stol(end), i});
   }
   for (auto& [tape, spans] : tapes) {
     std::sort(spans.begin(), spans.end(),
@@ -270,7 +271,7 @@ void CheckTapeOverlaps(const SampleCatalogue& sample) {
       const size_t other = std::min(before.index, after.index);
       throw ParseError{sample.recordLines[later],
                        "tape " + tape + ": counter range overlaps \"" +
-                           Trim(sample.records[other].Get(TITLE)) + "\" (line " +
+                           Trim(sample.records[other].Get(FieldId::TITLE)) + "\" (line " +
                            std::to_string(sample.recordLines[other]) + ")"};
     }
   }

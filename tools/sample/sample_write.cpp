@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "catalogue/catalogue_layout.h"
-#include "catalogue/close_record.h"
+#include "catalogue/clean_close_note.h"
 #include "catalogue/record_storage.h"
 #include "catalogue/engine/table_engine.h"
 #include "console/base/files.h"
@@ -161,20 +161,20 @@ bool WriteCatalogueFiles(const SampleCatalogue& sample, const OutputNames& names
   return CloseAll(engine, names, table, indexes, error);
 }
 
-// The run file with the record of a clean close, as the program leaves it
+// The run file with the note of a clean close, as the program leaves it
 // at Quit: the first start of the demonstration catalogue then opens it as
-// it is (a catalogue without that record counts as changed elsewhere and has
+// it is (a catalogue without that note counts as changed elsewhere and has
 // its indexes rebuilt first).
-bool WriteCloseRecordFile(const OutputNames& names, std::string& error) {
+bool WriteCleanCloseNoteFile(const OutputNames& names, std::string& error) {
   CatalogueFiles files;
   NameCatalogueFiles(files, kSampleBaseName);
   int errorNumber = 0;
-  if (TakeRunLock(files.run, files.runName, errorNumber) != kRunLockTaken) {
+  if (TakeRunLock(files.run, files.runName, errorNumber) != RunLockResult::kTaken) {
     error = names.Shown(files.runName) + ": cannot be written: " + std::strerror(errorNumber);
     return false;
   }
   if (!RecordCleanClose(files)) {
-    error = names.Shown(files.runName) + ": the record of the close cannot be written";
+    error = names.Shown(files.runName) + ": the note of the close cannot be written";
     return false;
   }
   EndRun(files.run);
@@ -203,7 +203,7 @@ bool WriteSampleCatalogue(const SampleCatalogue& sample, const std::string& dire
     error = directory + ": cannot be entered: " + std::strerror(folder.Error());
     return false;
   }
-  if (WriteCatalogueFiles(sample, names, error) && WriteCloseRecordFile(names, error) &&
+  if (WriteCatalogueFiles(sample, names, error) && WriteCleanCloseNoteFile(names, error) &&
       WriteConfigurationFile(sample, names, error))
     return true;
   RemoveOutput(names);

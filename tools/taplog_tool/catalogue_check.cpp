@@ -1,9 +1,10 @@
 #include "catalogue_check.h"
 
-#include "catalogue/close_record.h"
+#include "catalogue/clean_close_note.h"
 #include "catalogue/import_guard.h"
 #include "check_support.h"
 #include "console/base/text.h"
+#include "exit_status.h"
 #include "output_stream.h"
 #include "tool_catalogue.h"
 
@@ -30,7 +31,7 @@ CheckReport CheckCatalogueFiles(const std::string& baseName) {
 int RunCheck(const std::string& baseName, std::FILE* out, std::FILE* err) {
   if (!CatalogueTableExists(baseName)) {
     SayNoCatalogue(baseName, err);
-    return 2;
+    return kExitFailed;
   }
   ToolCatalogue catalogue(err);
   NameCatalogueFiles(catalogue.files, baseName);
@@ -48,11 +49,11 @@ int RunCheck(const std::string& baseName, std::FILE* out, std::FILE* err) {
                            "taplog rebuilds the indexes");
     ++report.notes;
   } else {
-    const std::string& record = catalogue.files.run.found;
-    const std::string changed = FileChangedSinceClose(catalogue.files, record);
+    const std::string& noteText = catalogue.files.run.found;
+    const std::string changed = FileChangedSinceClose(catalogue.files, noteText);
     if (!changed.empty()) {
       report.lines.push_back("note  " + catalogue.files.runName + ": " +
-                             ChangeSinceCloseText(changed, record) +
+                             ChangeSinceCloseText(changed, noteText) +
                              "; the next start of taplog rebuilds the indexes");
       ++report.notes;
     }
@@ -62,8 +63,8 @@ int RunCheck(const std::string& baseName, std::FILE* out, std::FILE* err) {
   output.WriteLine("catalogue " + baseName + ": " +
                    (report.faults == 0 ? "sound" : Counted(report.faults, "fault") + " found"));
   const int written = FinishOutput(output, "check", err);
-  if (written != 0 || report.unreadable) return 2;
-  return report.faults == 0 ? 0 : 1;
+  if (written != kExitSuccess || report.unreadable) return kExitFailed;
+  return report.faults == 0 ? kExitSuccess : kExitFaultsFound;
 }
 
 }  // namespace taplog::tool

@@ -3,6 +3,7 @@
 #include <limits>
 #include <vector>
 
+#include "exit_status.h"
 #include "html_page.h"
 #include "output_stream.h"
 #include "tool_catalogue.h"
@@ -36,7 +37,7 @@ std::vector<uint32_t> RowsInOrder(ToolCatalogue& catalogue, int order,
 
 int RunHtmlExport(const std::string& baseName, std::FILE* out, std::FILE* err) {
   ToolCatalogue catalogue(err);
-  if (!OpenToolCatalogueForOutput(catalogue, baseName, out)) return 2;
+  if (!OpenToolCatalogueForOutput(catalogue, baseName, out)) return kExitFailed;
   CataloguePage page;
   page.name = baseName;
   // Row of each record number, for the other two orders.

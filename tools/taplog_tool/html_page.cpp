@@ -14,7 +14,7 @@
 
 namespace taplog::tool {
 
-const char* const kPageLabels[page::ValueCount] = {
+const char* const kPageLabels[kPageValueCount] = {
     "Tape#",   "Title",    "Stars",    "Category",  "Rating",      "Origin",   "Picture",
     "Cost",    "Circa",    "Language", "Subtitles", "Cabinet",     "Shelf",    "Loaned To",
     "Date",    "Time",     "Speed",    "Start",     "End",         "Description",
@@ -55,7 +55,7 @@ std::vector<uint32_t> OrderBy(const std::vector<PageRecord>& records,
 
 std::vector<uint32_t> OrderByNumber(const std::vector<PageRecord>& records,
                                     const std::function<long(const std::string&)>& number,
-                                    page::Value value) {
+                                    PageValue value) {
   std::vector<long> numbers(records.size());
   for (size_t i = 0; i < records.size(); ++i) numbers[i] = number(records[i][value]);
   return OrderBy(records, [&](uint32_t a, uint32_t b) {
@@ -106,25 +106,26 @@ void AppendCell(const std::string& text, std::string& out) {
 }
 
 std::string PlaceText(const PageRecord& r) {
-  if (r[page::Shelf].empty()) return r[page::Cabinet];
-  if (r[page::Cabinet].empty()) return r[page::Shelf];
-  return r[page::Cabinet] + " / " + r[page::Shelf];
+  if (r[PageValue::Shelf].empty()) return r[PageValue::Cabinet];
+  if (r[PageValue::Cabinet].empty()) return r[PageValue::Shelf];
+  return r[PageValue::Cabinet] + " / " + r[PageValue::Shelf];
 }
 
 std::string LoanText(const PageRecord& r) {
-  if (r[page::LoanedTo].empty() || r[page::LoanDate].empty()) return r[page::LoanedTo];
-  return r[page::LoanedTo] + " since " + r[page::LoanDate];
+  if (r[PageValue::LoanedTo].empty() || r[PageValue::LoanDate].empty())
+    return r[PageValue::LoanedTo];
+  return r[PageValue::LoanedTo] + " since " + r[PageValue::LoanDate];
 }
 
 void AppendTableRow(const PageRecord& r, std::string& out) {
   out += "<tr>";
-  AppendCell(r[page::TapeNumber], out);
-  AppendCell(r[page::Title], out);
-  AppendCell(r[page::Stars], out);
-  AppendCell(r[page::Rating], out);
-  AppendCell(r[page::Category], out);
-  AppendCell(r[page::Time], out);
-  AppendCell(r[page::Circa], out);
+  AppendCell(r[PageValue::TapeNumber], out);
+  AppendCell(r[PageValue::Title], out);
+  AppendCell(r[PageValue::Stars], out);
+  AppendCell(r[PageValue::Rating], out);
+  AppendCell(r[PageValue::Category], out);
+  AppendCell(r[PageValue::Time], out);
+  AppendCell(r[PageValue::Circa], out);
   AppendCell(PlaceText(r), out);
   AppendCell(LoanText(r), out);
   out += "</tr>\n";
@@ -197,16 +198,16 @@ void AppendOrder(const char* key, const std::vector<uint32_t>& rows, std::string
 void AppendData(const CataloguePage& catalogue, OutputStream& output) {
   std::string& out = output.Text();
   out += "<script type=\"application/json\" id=\"catalogue-data\">\n{\"labels\":[";
-  for (int v = 0; v < page::ValueCount; ++v) {
+  for (std::size_t v = 0; v < kPageValueCount; ++v) {
     if (v != 0) out += ',';
     AppendScriptJsonString(kPageLabels[v], out);
   }
   out += "],\n\"records\":[\n";
   for (size_t i = 0; i < catalogue.records.size(); ++i) {
     out += i == 0 ? "[" : ",\n[";
-    for (int v = 0; v < page::ValueCount; ++v) {
+    for (std::size_t v = 0; v < kPageValueCount; ++v) {
       if (v != 0) out += ',';
-      AppendScriptJsonString(catalogue.records[i][size_t(v)], out);
+      AppendScriptJsonString(catalogue.records[i].values[v], out);
     }
     out += ']';
     output.FlushWhenLarge();
@@ -231,48 +232,48 @@ void AppendRecordDialog(std::string& out) {
 
 PageRecord PageRecordOf(const TapeRecord& record, const CodeTables& codes) {
   PageRecord r;
-  r[page::TapeNumber] = Shown(record.Get(TAPENO));
-  r[page::Title] = Shown(record.Get(TITLE));
-  r[page::Stars] = Shown(StarsDisplay(codes, record.Code(STARS)));
-  r[page::Category] = Shown(CategoryName(codes, record.Code(CATEGORY)));
-  r[page::Rating] = Shown(RatingEntry(codes, record.Code(RATE)));
-  r[page::Origin] = Shown(OriginName(codes, record.Code(ORIGIN)));
-  r[page::Picture] = Shown(BwDisplay(record.Code(BW)));
-  r[page::Cost] = Shown(record.Get(COST));
-  r[page::Circa] = Shown(record.Get(CIRCA));
-  r[page::Language] = Shown(record.Get(LANGUAGE));
-  r[page::Subtitles] = record.Code(SUBTITLES) == 'Y' ? "Yes" : "No";
-  r[page::Cabinet] = Shown(record.Get(CABINET));
-  r[page::Shelf] = Shown(record.Get(SHELF));
-  r[page::LoanedTo] = Shown(record.Get(LOANTO));
-  r[page::LoanDate] = Shown(record.Get(LOANDATE));
-  r[page::Time] = Shown(record.Get(TIMELEN));
-  r[page::Speed] = Shown(SpeedDisplay(codes, record.Code(SPEED)));
-  r[page::Start] = Shown(record.Get(START));
-  r[page::End] = Shown(record.Get(ENDFOOT));
-  r[page::Description] = Lines(record, {DESC1, DESC2, DESC3});
-  r[page::Starring] = Shown(record.Get(STARRING));
-  r[page::Director] = Shown(record.Get(DIRECTOR));
-  r[page::Studio] = Shown(record.Get(STUDIO));
-  r[page::Awards] = Lines(record, {AWARDS1, AWARDS2});
+  r[PageValue::TapeNumber] = Shown(record.Get(FieldId::TAPENO));
+  r[PageValue::Title] = Shown(record.Get(FieldId::TITLE));
+  r[PageValue::Stars] = Shown(StarsDisplay(codes, record.Code(FieldId::STARS)));
+  r[PageValue::Category] = Shown(CategoryName(codes, record.Code(FieldId::CATEGORY)));
+  r[PageValue::Rating] = Shown(RatingEntry(codes, record.Code(FieldId::RATE)));
+  r[PageValue::Origin] = Shown(OriginName(codes, record.Code(FieldId::ORIGIN)));
+  r[PageValue::Picture] = Shown(BwDisplay(record.Code(FieldId::BW)));
+  r[PageValue::Cost] = Shown(record.Get(FieldId::COST));
+  r[PageValue::Circa] = Shown(record.Get(FieldId::CIRCA));
+  r[PageValue::Language] = Shown(record.Get(FieldId::LANGUAGE));
+  r[PageValue::Subtitles] = record.Code(FieldId::SUBTITLES) == 'Y' ? "Yes" : "No";
+  r[PageValue::Cabinet] = Shown(record.Get(FieldId::CABINET));
+  r[PageValue::Shelf] = Shown(record.Get(FieldId::SHELF));
+  r[PageValue::LoanedTo] = Shown(record.Get(FieldId::LOANTO));
+  r[PageValue::LoanDate] = Shown(record.Get(FieldId::LOANDATE));
+  r[PageValue::Time] = Shown(record.Get(FieldId::TIMELEN));
+  r[PageValue::Speed] = Shown(SpeedDisplay(codes, record.Code(FieldId::SPEED)));
+  r[PageValue::Start] = Shown(record.Get(FieldId::START));
+  r[PageValue::End] = Shown(record.Get(FieldId::ENDFOOT));
+  r[PageValue::Description] = Lines(record, {FieldId::DESC1, FieldId::DESC2, FieldId::DESC3});
+  r[PageValue::Starring] = Shown(record.Get(FieldId::STARRING));
+  r[PageValue::Director] = Shown(record.Get(FieldId::DIRECTOR));
+  r[PageValue::Studio] = Shown(record.Get(FieldId::STUDIO));
+  r[PageValue::Awards] = Lines(record, {FieldId::AWARDS1, FieldId::AWARDS2});
   return r;
 }
 
 std::vector<uint32_t> CategoryOrder(const std::vector<PageRecord>& records) {
   return OrderBy(records, [&](uint32_t a, uint32_t b) {
-    const std::string& x = records[a][page::Category];
-    const std::string& y = records[b][page::Category];
+    const std::string& x = records[a][PageValue::Category];
+    const std::string& y = records[b][PageValue::Category];
     if (x.empty() != y.empty()) return y.empty();
     return x < y;
   });
 }
 
 std::vector<uint32_t> TimeOrder(const std::vector<PageRecord>& records) {
-  return OrderByNumber(records, Minutes, page::Time);
+  return OrderByNumber(records, Minutes, PageValue::Time);
 }
 
 std::vector<uint32_t> YearOrder(const std::vector<PageRecord>& records) {
-  return OrderByNumber(records, Year, page::Circa);
+  return OrderByNumber(records, Year, PageValue::Circa);
 }
 
 void WriteCataloguePage(const CataloguePage& catalogue, const CodeTables& codes,

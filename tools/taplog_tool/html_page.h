@@ -19,6 +19,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,15 +33,17 @@ namespace taplog::tool {
 class OutputStream;
 
 // The values of a recording the page shows, in the order of the record
-// view; kPageLabels names them.
-namespace page {
-enum Value {
+// view; kPageLabels names them. A value's place (PagePlace) is its place in
+// the page's data block too, where the script finds it.
+enum class PageValue {
   TapeNumber, Title, Stars, Category, Rating, Origin, Picture, Cost, Circa, Language, Subtitles,
   Cabinet, Shelf, LoanedTo, LoanDate, Time, Speed, Start, End, Description, Starring, Director,
-  Studio, Awards, ValueCount
+  Studio, Awards
 };
-}  // namespace page
-extern const char* const kPageLabels[page::ValueCount];
+constexpr std::size_t kPageValueCount = 24;
+constexpr std::size_t PagePlace(PageValue value) { return static_cast<std::size_t>(value); }
+static_assert(PagePlace(PageValue::Awards) + 1 == kPageValueCount, "one label per value");
+extern const char* const kPageLabels[kPageValueCount];
 
 // A recording's values as display text in UTF-8: stored bytes with the
 // blanks at both ends taken off, every byte shown as its code page 437
@@ -48,7 +51,11 @@ extern const char* const kPageLabels[page::ValueCount];
 // their names (stars "***½", "(C)omedy", "(P)arental Guidance", "Color" or
 // "B&W", "Yes" or "No", "EP"); the three description lines and the two
 // award lines each joined by line breaks.
-using PageRecord = std::array<std::string, page::ValueCount>;
+struct PageRecord {
+  std::array<std::string, kPageValueCount> values;  // in place order
+  std::string& operator[](PageValue value) { return values[PagePlace(value)]; }
+  const std::string& operator[](PageValue value) const { return values[PagePlace(value)]; }
+};
 PageRecord PageRecordOf(const TapeRecord& record, const CodeTables& codes);
 
 struct CataloguePage {

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "console/base/text.h"
+#include "exit_status.h"
 #include "output_stream.h"
 #include "text_codec.h"
 #include "tool_catalogue.h"
@@ -46,12 +47,12 @@ std::string LoanLine(const Loan& loan) {
 
 void LoanList::Add(const TapeRecord& record) {
   const uint64_t order = seen_++;
-  const std::string name = Trim(record.Get(LOANTO));
+  const std::string name = Trim(record.Get(FieldId::LOANTO));
   if (name.empty()) return;
   Loan loan;
-  loan.tape = record.Get(TAPENO);
-  loan.title = record.Get(TITLE);
-  loan.dateText = Trim(record.Get(LOANDATE));
+  loan.tape = record.Get(FieldId::TAPENO);
+  loan.title = record.Get(FieldId::TITLE);
+  loan.dateText = Trim(record.Get(FieldId::LOANDATE));
   loan.order = order;
   CalendarDate date;
   loan.dated = ParseLoanDate(loan.dateText, today_, date);
@@ -95,7 +96,7 @@ std::vector<std::string> LoanLines(const std::vector<Borrower>& groups, int over
 int RunLoans(const std::string& baseName, int overdueDays, const CalendarDate& today,
              std::FILE* out, std::FILE* err) {
   ToolCatalogue catalogue(err);
-  if (!OpenToolCatalogue(catalogue, baseName, false)) return 2;
+  if (!OpenToolCatalogue(catalogue, baseName, false)) return kExitFailed;
   LoanList list(today, overdueDays);
   ForEachInTapeOrder(catalogue, [&](const TapeRecord& record, uint32_t) {
     list.Add(record);

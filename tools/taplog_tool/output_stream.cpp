@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "exit_status.h"
+
 namespace taplog::tool {
 namespace {
 
@@ -57,10 +59,10 @@ bool OutputStream::Flush() {
 }
 
 int FinishOutput(OutputStream& output, const std::string& what, std::FILE* err) {
-  if (output.Flush() || output.Error() == EPIPE) return 0;
+  if (output.Flush() || output.Error() == EPIPE) return kExitSuccess;
   std::fprintf(err, "taplog-tool: cannot write the %s: %s\n", what.c_str(),
                std::strerror(output.Error()));
-  return 2;
+  return kExitFailed;
 }
 
 void RemoveEmptyOutputFile(std::FILE* out) {

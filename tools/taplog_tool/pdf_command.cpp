@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/base/files.h"
+#include "exit_status.h"
 #include "output_stream.h"
 #include "pdf_writer.h"
 #include "print_sheets.h"
@@ -17,11 +18,9 @@
 namespace taplog::tool {
 namespace {
 
-constexpr int kFailed = 2;
-
 int Fail(std::FILE* err, const std::string& message) {
   std::fprintf(err, "taplog-tool: %s\n", message.c_str());
-  return kFailed;
+  return kExitFailed;
 }
 
 bool ReadStream(std::FILE* from, std::string& bytes) {
@@ -67,7 +66,8 @@ PrinterSequences SequencesOf(const std::string& baseName) {
 int WritePdf(const std::string& pdf, const std::string& output, std::FILE* out, std::FILE* err) {
   if (!output.empty()) {
     const int failure = ReplaceWholeFile(output, pdf);
-    return failure == 0 ? 0 : Fail(err, "cannot write " + output + ": " + std::strerror(failure));
+    if (failure == 0) return kExitSuccess;
+    return Fail(err, "cannot write " + output + ": " + std::strerror(failure));
   }
   OutputStream stream(out);
   stream.Write(pdf);
@@ -95,7 +95,7 @@ int RunPdf(const PdfRequest& request, std::FILE* in, std::FILE* out, std::FILE* 
   if (request.output.empty() && isatty(fileno(out)))
     return Fail(err, "a PDF is no text for the terminal: give --output FILE or send it to a file");
   const int status = MakePdf(request, in, out, err);
-  if (status != 0 && request.output.empty()) RemoveEmptyOutputFile(out);
+  if (status != kExitSuccess && request.output.empty()) RemoveEmptyOutputFile(out);
   return status;
 }
 

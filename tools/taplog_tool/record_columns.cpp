@@ -26,25 +26,37 @@ struct CodeRule {
   const char* description; // for the message
 };
 
-Storage StorageOf(int field) {
+Storage StorageOf(FieldId field) {
   switch (field) {
-    case TAPENO: case CABINET: case SHELF: return Storage::RightJustified;
-    case CIRCA: case LANGUAGE: case DESC1: case DESC2: case DESC3: case AWARDS1: case AWARDS2:
-      return Storage::AsGiven;
-    case COST: return Storage::Cost;
-    case STARS: case CATEGORY: case RATE: case ORIGIN: case BW: case SUBTITLES: case SPEED:
-      return Storage::Code;
+    case FieldId::TAPENO:
+    case FieldId::CABINET:
+    case FieldId::SHELF: return Storage::RightJustified;
+    case FieldId::CIRCA:
+    case FieldId::LANGUAGE:
+    case FieldId::DESC1:
+    case FieldId::DESC2:
+    case FieldId::DESC3:
+    case FieldId::AWARDS1:
+    case FieldId::AWARDS2: return Storage::AsGiven;
+    case FieldId::COST: return Storage::Cost;
+    case FieldId::STARS:
+    case FieldId::CATEGORY:
+    case FieldId::RATE:
+    case FieldId::ORIGIN:
+    case FieldId::BW:
+    case FieldId::SUBTITLES:
+    case FieldId::SPEED: return Storage::Code;
     default: return Storage::Trimmed;
   }
 }
 
-CodeRule CodeRuleOf(int field) {
+CodeRule CodeRuleOf(FieldId field) {
   switch (field) {
-    case STARS: return {"ABCDEFGHIJK", ' ', "a stars code A to K, or blank"};
-    case CATEGORY: return {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", 'U', "a category code A to Z"};
-    case RATE: return {kRatingCodes, 'N', "a rating code G, P, 3, R, X or N"};
-    case ORIGIN: return {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", 'T', "an origin code A to Z"};
-    case SPEED: return {"ELS", ' ', "a speed code E, L or S, or blank"};
+    case FieldId::STARS: return {"ABCDEFGHIJK", ' ', "a stars code A to K, or blank"};
+    case FieldId::CATEGORY: return {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", 'U', "a category code A to Z"};
+    case FieldId::RATE: return {kRatingCodes, 'N', "a rating code G, P, 3, R, X or N"};
+    case FieldId::ORIGIN: return {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", 'T', "an origin code A to Z"};
+    case FieldId::SPEED: return {"ELS", ' ', "a speed code E, L or S, or blank"};
     default: return {"YN", 'N', "Y or N"};  // BW, SUBTITLES
   }
 }
@@ -57,7 +69,7 @@ std::string Upper(std::string text) {
   return text;
 }
 
-bool InCapitals(int field) { return field == TAPENO || field == TITLE; }
+bool InCapitals(FieldId field) { return field == FieldId::TAPENO || field == FieldId::TITLE; }
 
 // What a spreadsheet program makes of a value it takes for a time, a date
 // or a large number ("01:35:00 AM", "3/14/1995", "1.23457E+11"); "" for any
@@ -73,7 +85,7 @@ std::string SpreadsheetForm(const std::string& text) {
   return "";
 }
 
-bool IsCounter(int field) { return field == START || field == ENDFOOT; }
+bool IsCounter(FieldId field) { return field == FieldId::START || field == FieldId::ENDFOOT; }
 
 bool AllDigits(const std::string& text) {
   if (text.empty()) return false;
@@ -124,7 +136,7 @@ bool StoreCost(const std::string& text, std::string& stored, std::string& fault)
   return true;
 }
 
-bool StoreCode(int field, const std::string& text, std::string& stored, std::string& fault) {
+bool StoreCode(FieldId field, const std::string& text, std::string& stored, std::string& fault) {
   const CodeRule rule = CodeRuleOf(field);
   if (text.empty()) {
     stored = std::string(1, rule.blank);
@@ -152,9 +164,9 @@ std::string TooLong(const std::string& stored, int width, bool csv) {
 
 // The stored text of one field from its given bytes; false with fault when
 // the value cannot be stored.
-bool StoreField(int field, const std::string& bytes, bool csv, std::string& stored,
+bool StoreField(FieldId field, const std::string& bytes, bool csv, std::string& stored,
                 std::string& fault) {
-  const int width = kFields[field].width;
+  const int width = LayoutOf(field).width;
   switch (StorageOf(field)) {
     case Storage::Cost: return StoreCost(Trim(bytes), stored, fault);
     case Storage::Code: return StoreCode(field, Trim(bytes), stored, fault);
@@ -207,33 +219,34 @@ void ExportValues(const TapeRecord& record, const CodeTables& codes,
     value.clear();
     AppendCp437AsUtf8(std::string(bytes, static_cast<size_t>(length)), value);
   }
-  values[kFieldCount] = TrimmedName(CategoryName(codes, record.Code(CATEGORY)));
-  values[kFieldCount + 1] = TrimmedName(RatingEntry(codes, record.Code(RATE)));
-  values[kFieldCount + 2] = TrimmedName(OriginName(codes, record.Code(ORIGIN)));
+  values[kFieldCount] = TrimmedName(CategoryName(codes, record.Code(FieldId::CATEGORY)));
+  values[kFieldCount + 1] = TrimmedName(RatingEntry(codes, record.Code(FieldId::RATE)));
+  values[kFieldCount + 2] = TrimmedName(OriginName(codes, record.Code(FieldId::ORIGIN)));
 }
 
 std::vector<std::string> RecordFromValues(const FieldValues& given, TapeRecord& record) {
   std::vector<std::string> faults;
   SetNewRecordDefaults(record);
   std::string bytes, stored, fault;
-  record.Set(TAPENO, given.suggestedTape);
-  for (int field = 0; field < kFieldCount; ++field) {
-    if (given.value[field] == nullptr) continue;
-    if (!Utf8ToCp437(*given.value[field], bytes, fault) ||
+  record.Set(FieldId::TAPENO, given.suggestedTape);
+  for (int place = 0; place < kFieldCount; ++place) {
+    const FieldId field = FieldAt(place);
+    if (given.value[place] == nullptr) continue;
+    if (!Utf8ToCp437(*given.value[place], bytes, fault) ||
         !StoreField(field, bytes, given.csv, stored, fault)) {
-      faults.push_back(std::string(kFields[field].name) + ": " + fault);
+      faults.push_back(std::string(LayoutOf(field).name) + ": " + fault);
       continue;
     }
-    if (field == TAPENO && Trim(stored).empty()) continue;  // the suggestion stays
-    record.Set(static_cast<FieldId>(field), stored);
+    if (field == FieldId::TAPENO && Trim(stored).empty()) continue;  // the suggestion stays
+    record.Set(field, stored);
   }
   return faults;
 }
 
 void SpreadsheetSigns::Take(const FieldValues& given, int line) {
-  for (int field = 0; field < kFieldCount; ++field) {
-    if (!IsCounter(field) || given.value[field] == nullptr) continue;
-    const std::string counter = Trim(*given.value[field]);
+  for (int place = 0; place < kFieldCount; ++place) {
+    if (!IsCounter(FieldAt(place)) || given.value[place] == nullptr) continue;
+    const std::string counter = Trim(*given.value[place]);
     if (!AllDigits(counter)) continue;
     leadingZero_ |= counter.size() > 1 && counter[0] == '0';
     if (counter.size() >= 4) {

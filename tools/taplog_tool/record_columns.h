@@ -71,7 +71,7 @@ struct FieldValues {
   // TAPENO as stored for a row that gives none (or an empty one): what Add
   // would suggest after the row before (SuggestTapeNumber), after the
   // catalogue's highest tape number for the first row (PrepareNewRecord).
-  std::string suggestedTape = std::string(kFields[TAPENO].width, ' ');
+  std::string suggestedTape = std::string(LayoutOf(FieldId::TAPENO).width, ' ');
   bool csv = false;  // the values come from a CSV file
 };
 std::vector<std::string> RecordFromValues(const FieldValues& given, TapeRecord& record);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "console/base/text.h"
+#include "exit_status.h"
 #include "output_stream.h"
 #include "text_codec.h"
 #include "tool_catalogue.h"
@@ -26,11 +27,11 @@ std::string Upper(std::string text) {
 
 Recording RecordingOf(const TapeRecord& record) {
   Recording r;
-  r.title = TrimRight(record.Get(TITLE));
-  r.start = Trim(record.Get(START));
-  r.end = Trim(record.Get(ENDFOOT));
-  r.time = Trim(record.Get(TIMELEN));
-  r.speed = record.Code(SPEED);
+  r.title = TrimRight(record.Get(FieldId::TITLE));
+  r.start = Trim(record.Get(FieldId::START));
+  r.end = Trim(record.Get(FieldId::ENDFOOT));
+  r.time = Trim(record.Get(FieldId::TIMELEN));
+  r.speed = record.Code(FieldId::SPEED);
   r.hasStart = Digits(r.start);
   r.hasEnd = Digits(r.end);
   if (r.hasStart) r.startCount = std::stol(r.start);
@@ -135,7 +136,7 @@ std::string SpeedLabel(char code) {
 }
 
 void TapeMap::Add(const TapeRecord& record) {
-  const std::string number = record.Get(TAPENO);
+  const std::string number = record.Get(FieldId::TAPENO);
   if (tapes_.empty() || tapes_.back().number != number) tapes_.push_back({number, {}, 0, 0, ' ', 0, false});
   tapes_.back().recordings.push_back(RecordingOf(record));
 }
@@ -189,11 +190,11 @@ std::vector<std::string> TapeLines(const Tape& tape, int stockMinutes) {
 int RunTapes(const std::string& baseName, const std::string& tapeNumber, int stockMinutes,
              int freeMinutes, std::FILE* out, std::FILE* err) {
   ToolCatalogue catalogue(err);
-  if (!OpenToolCatalogue(catalogue, baseName, false)) return 2;
+  if (!OpenToolCatalogue(catalogue, baseName, false)) return kExitFailed;
   TapeMap map(stockMinutes);
   const std::string wanted = Upper(Trim(tapeNumber));
   ForEachInTapeOrder(catalogue, [&](const TapeRecord& record, uint32_t) {
-    if (wanted.empty() || Upper(Trim(record.Get(TAPENO))) == wanted) map.Add(record);
+    if (wanted.empty() || Upper(Trim(record.Get(FieldId::TAPENO))) == wanted) map.Add(record);
     return true;
   });
   CloseToolCatalogue(catalogue);
@@ -201,7 +202,7 @@ int RunTapes(const std::string& baseName, const std::string& tapeNumber, int sto
   if (!wanted.empty() && tapes.empty()) {
     std::fprintf(err, "taplog-tool: no recordings on tape %s in %s\n", tapeNumber.c_str(),
                  baseName.c_str());
-    return 1;
+    return kExitNoSuchTape;
   }
   SortFullestLast(tapes, stockMinutes);
   OutputStream output(out);

@@ -102,7 +102,7 @@ void ForEachInOrder(ToolCatalogue& catalogue, int order, const RecordVisit& visi
   uint32_t recordNumber = 0;
   int status = 0;
   TapeRecord record;
-  PositionIndex(engine, files.indexHandles[index], status, key, recordNumber, FIRST);
+  PositionIndex(engine, files.indexHandles[index], status, key, recordNumber, PositionMode::FIRST);
   while (status == kStatusOk) {
     ReadRecord(engine, files.tableHandle, status, recordNumber, buffer);
     if (status != kStatusOk)
@@ -112,7 +112,7 @@ void ForEachInOrder(ToolCatalogue& catalogue, int order, const RecordVisit& visi
     // An index entry of an erased record (other dBASE programs leave them)
     // is passed over.
     if (!record.Deleted() && !visit(record, recordNumber)) return;
-    PositionIndex(engine, files.indexHandles[index], status, key, recordNumber, NEXT);
+    PositionIndex(engine, files.indexHandles[index], status, key, recordNumber, PositionMode::NEXT);
   }
   // A damaged index ends as in the program: the run marker stays armed, so
   // the next start rebuilds the indexes.

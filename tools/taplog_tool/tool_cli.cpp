@@ -8,6 +8,7 @@
 #include <string>
 
 #include "catalogue_check.h"
+#include "exit_status.h"
 #include "html_export.h"
 #include "loans.h"
 #ifdef TAPLOG_TOOL_PDF
@@ -20,7 +21,6 @@
 namespace taplog::tool {
 namespace {
 
-constexpr int kUsage = 2;
 #ifdef TAPLOG_TOOL_PDF
 constexpr const char* kCommandList = "export, import, check, loans, tapes or pdf";
 #else
@@ -70,7 +70,7 @@ CLI::Validator WholeNumberOf(const std::string& unit) {
 
 int Usage(std::FILE* err, const std::string& message) {
   std::fprintf(err, "taplog-tool: %s\nRun with --help for more information.\n", message.c_str());
-  return kUsage;
+  return kExitUsage;
 }
 
 FileFormat FormatOf(const Options& o, const std::string& fileName) {
@@ -180,16 +180,16 @@ int RunTaplogTool(int argc, const char* const* argv, const ToolEnvironment& env)
     app.exit(error, out, err);  // --help: the help text on out
     std::fputs(out.str().c_str(), env.out);
     std::fputs(err.str().c_str(), env.err);
-    return 0;
+    return kExitSuccess;
   }
   try {
     return RunCommand(app, options, env);
   } catch (const CatalogueFailure& failure) {
     ReportCatalogueFailure(failure, env.err);
-    return kUsage;
+    return kExitFailed;
   } catch (const std::exception& error) {
     std::fprintf(env.err, "taplog-tool: %s\n", error.what());
-    return kUsage;
+    return kExitFailed;
   }
 }
 

@@ -1,8 +1,8 @@
 // taplog-tool's command line: taplog-tool [--base NAME] COMMAND [options],
 // with --help for the program and for each command. Results go to out,
-// messages to err. Exit status 0 on success, 1 when check finds faults (or
-// tapes finds no such tape), 2 on bad usage or a file that cannot be read
-// (a catalogue in use by another program included).
+// messages to err. Exit status (exit_status.h) 0 on success, 1 when check
+// finds faults (or tapes finds no such tape), 2 on bad usage or a file that
+// cannot be read or written (a catalogue in use by another program included).
 #pragma once
 
 #include <cstdio>

@@ -13,6 +13,7 @@
 
 #include "console/base/text.h"
 #include "csv_io.h"
+#include "exit_status.h"
 #include "import_apply.h"
 #include "import_input.h"
 #include "json_io.h"
@@ -83,12 +84,12 @@ class RowRecords : public RowSink {
     ++rows_;
     const std::vector<std::string> faults = RecordFromValues(given, record_);
     if (faults.empty()) {
-      const std::string* tape = given.value[TAPENO];
+      const std::string* tape = given.value[FieldIndex(FieldId::TAPENO)];
       if (!tapeGiven_ && (tape == nullptr || tape->find_first_not_of(' ') == std::string::npos))
         ++leadingWithoutTape_;
       else
         tapeGiven_ = true;
-      suggestedTape_ = SuggestTapeNumber(record_.Get(TAPENO));
+      suggestedTape_ = SuggestTapeNumber(record_.Get(FieldId::TAPENO));
       if (csv_) signs_.Take(given, row.line);
       Take(record_);
       return;
@@ -167,7 +168,7 @@ class RowRecords : public RowSink {
   std::vector<Fault> faults_;
   std::vector<UnknownColumns> unknown_;
   TapeRecord record_{};
-  std::string suggestedTape_ = std::string(kFields[TAPENO].width, ' ');
+  std::string suggestedTape_ = std::string(LayoutOf(FieldId::TAPENO).width, ' ');
   SpreadsheetSigns signs_;
   bool tapeGiven_ = false;
   uint64_t leadingWithoutTape_ = 0;
@@ -271,7 +272,7 @@ struct LeadingTapeNumbers {
   void Apply(TapeRecord& record) {
     if (left == 0) return;
     --left;
-    record.Set(TAPENO, next);
+    record.Set(FieldId::TAPENO, next);
     next = SuggestTapeNumber(next);
   }
 };
@@ -331,16 +332,16 @@ int CheckEveryRow(ImportSource& source, const ImportRoom& room, const std::strin
                 : "too large: more than 1 MiB without the end of a row, longer than any row of "
                   "records";
     std::fprintf(err, "taplog-tool: %s: %s; nothing imported\n", source.name.c_str(), why.c_str());
-    return 2;
+    return kExitFailed;
   }
   if (source.spool.Error() != 0) {
     std::fprintf(err, "taplog-tool: cannot copy %s to a temporary file: %s; nothing imported\n",
                  source.name.c_str(), std::strerror(source.spool.Error()));
-    return 2;
+    return kExitFailed;
   }
   if (!read || reader.HasFaults()) {
     ReportFaults(source.name, reader, error, err);
-    return 2;
+    return kExitFailed;
   }
   checked.rows = reader.Rows();
   checked.emptyRows = reader.EmptyRows();
@@ -360,31 +361,31 @@ int AddEveryRow(ToolCatalogue& catalogue, ImportSource& source, const ImportRoom
   if (rows > roomNow.records) {
     std::fprintf(err, "taplog-tool: %s: %s; nothing imported\n", source.name.c_str(),
                  TooLargeText(roomNow, rows, true, tableName).c_str());
-    return 2;
+    return kExitFailed;
   }
-  if (rows == 0) return 0;
+  if (rows == 0) return kExitSuccess;
   LeadingTapeNumbers leading;
   leading.left = checked.leadingWithoutTape;
   if (leading.left > 0) {
     TapeRecord next;
     PrepareNewRecord(catalogue.engine, catalogue.files, next);  // as Add suggests it
-    leading.next = next.Get(TAPENO);
+    leading.next = next.Get(FieldId::TAPENO);
   }
   ImportWriter writer(catalogue, stop);
   if (writer.Begin()) AddRecords(writer, source, stop, room, leading);
   const ImportOutcome outcome = writer.Finish(rows);
   switch (outcome.end) {
-    case ImportEnd::Added: return 0;
+    case ImportEnd::Added: return kExitSuccess;
     case ImportEnd::Stopped: return Stopped(stop, err);
     case ImportEnd::Failed:
       std::fprintf(err, "taplog-tool: %s: nothing imported\n", WriteFailureText(outcome).c_str());
-      return 2;
+      return kExitFailed;
     case ImportEnd::ReadOtherwise:
       break;
   }
   std::fprintf(err, "taplog-tool: %s read differently the second time; nothing imported\n",
                source.name.c_str());
-  return 2;
+  return kExitFailed;
 }
 
 }  // namespace
@@ -398,7 +399,7 @@ FileFormat FormatOfName(const std::string& path) {
 
 int RunExport(const std::string& baseName, FileFormat format, std::FILE* out, std::FILE* err) {
   ToolCatalogue catalogue(err);
-  if (!OpenToolCatalogueForOutput(catalogue, baseName, out)) return 2;
+  if (!OpenToolCatalogueForOutput(catalogue, baseName, out)) return kExitFailed;
   OutputStream output(out);
   const std::vector<std::string>& columns = ExportColumns();
   std::vector<std::string> values;
@@ -434,7 +435,7 @@ int RunImport(const std::string& baseName, const std::string& path, FileFormat f
   StopSignals stop;
   ImportSource source;
   source.format = format;
-  if (!OpenImportSource(path, in, source, err)) return 2;
+  if (!OpenImportSource(path, in, source, err)) return kExitFailed;
   const std::string tableName = baseName + ".DBF";
   const ImportRoom room = RoomForRecords(tableName);
   CheckedRows checked;
@@ -445,7 +446,7 @@ int RunImport(const std::string& baseName, const std::string& path, FileFormat f
   OpenToolCatalogue(catalogue, baseName, true);
   const int status = AddEveryRow(catalogue, source, room, stop, checked, err);
   CloseToolCatalogue(catalogue);
-  if (status != 0) return status;
+  if (status != kExitSuccess) return status;
   std::fprintf(out, "%s imported into %s", Counted(checked.rows, "record").c_str(),
                baseName.c_str());
   if (checked.emptyRows > 0)
@@ -454,7 +455,7 @@ int RunImport(const std::string& baseName, const std::string& path, FileFormat f
   if (!checked.counterNote.empty())
     std::fprintf(err, "taplog-tool: note: %s: %s\n", source.name.c_str(),
                  checked.counterNote.c_str());
-  return 0;
+  return kExitSuccess;
 }
 
 }  // namespace taplog::tool

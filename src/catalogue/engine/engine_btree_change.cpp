@@ -23,47 +23,47 @@ namespace {
 // ancestor separator that stands for that subtree takes the new key.
 int Tighten(EngineState& state, OpenIndexFile& index, const TreePath& path, int level,
             const std::string& newMax) {
-  const int kl = index.layout.keyLength;
+  const int keyLength = index.layout.keyLength;
   for (int a = level - 1; a >= 0; --a) {
     Node node;
     ENGINE_TRY(ReadNode(state, index, path[a].page, node));
     if (node.leaf) return kStatusIndexCorrupt;
     uint32_t at = path[a].index;
-    if (at < node.Count(kl)) {
-      if (node.keys.compare(size_t(at) * kl, kl, newMax) == 0) return kStatusOk;
-      node.keys.replace(size_t(at) * kl, kl, newMax);
+    if (at < node.Count(keyLength)) {
+      if (node.keys.compare(size_t(at) * keyLength, keyLength, newMax) == 0) return kStatusOk;
+      node.keys.replace(size_t(at) * keyLength, keyLength, newMax);
       return WriteNode(state, index, path[a].page, node);
     }
   }
   return kStatusOk;
 }
 
-uint32_t SizeOf(const Node& node, int kl) {
-  return node.leaf ? node.Count(kl) : uint32_t(node.children.size());
+uint32_t SizeOf(const Node& node, int keyLength) {
+  return node.leaf ? node.Count(keyLength) : uint32_t(node.children.size());
 }
 
-void SplitNode(const Node& node, int kl, bool rightEdge, Node& left, Node& right,
+void SplitNode(const Node& node, int keyLength, bool rightEdge, Node& left, Node& right,
                std::string& separator) {
   left.leaf = right.leaf = node.leaf;
   if (node.leaf) {
-    uint32_t count = node.Count(kl);
+    uint32_t count = node.Count(keyLength);
     // Appending at the right edge fills the left page, so ascending inserts
     // give full pages.
     uint32_t keep = rightEdge ? count - 1 : (count + 1) / 2;
     left.records.assign(node.records.begin(), node.records.begin() + keep);
     right.records.assign(node.records.begin() + keep, node.records.end());
-    left.keys = node.keys.substr(0, size_t(keep) * kl);
-    right.keys = node.keys.substr(size_t(keep) * kl);
-    separator = left.keys.substr(size_t(keep - 1) * kl, kl);
+    left.keys = node.keys.substr(0, size_t(keep) * keyLength);
+    right.keys = node.keys.substr(size_t(keep) * keyLength);
+    separator = left.keys.substr(size_t(keep - 1) * keyLength, keyLength);
     return;
   }
   uint32_t children = uint32_t(node.children.size());
   uint32_t keep = rightEdge ? children - 2 : children / 2;  // both halves keep >= 2
   left.children.assign(node.children.begin(), node.children.begin() + keep);
   right.children.assign(node.children.begin() + keep, node.children.end());
-  left.keys = node.keys.substr(0, size_t(keep - 1) * kl);
-  separator = node.keys.substr(size_t(keep - 1) * kl, kl);
-  right.keys = node.keys.substr(size_t(keep) * kl);
+  left.keys = node.keys.substr(0, size_t(keep - 1) * keyLength);
+  separator = node.keys.substr(size_t(keep - 1) * keyLength, keyLength);
+  right.keys = node.keys.substr(size_t(keep) * keyLength);
 }
 
 Node Concatenate(const Node& left, const Node& right, const std::string& separator) {
@@ -81,27 +81,27 @@ Node Concatenate(const Node& left, const Node& right, const std::string& separat
 
 // Shares the entries of two neighbours evenly; separator is the key between
 // them in their parent, newSeparator the one to put there instead.
-void Redistribute(const Node& left, const Node& right, const std::string& separator, int kl,
+void Redistribute(const Node& left, const Node& right, const std::string& separator, int keyLength,
                   Node& newLeft, Node& newRight, std::string& newSeparator) {
   Node all = Concatenate(left, right, separator);
   newLeft.leaf = newRight.leaf = left.leaf;
   if (left.leaf) {
-    uint32_t total = all.Count(kl);
+    uint32_t total = all.Count(keyLength);
     uint32_t keep = (total + 1) / 2;
     newLeft.records.assign(all.records.begin(), all.records.begin() + keep);
     newRight.records.assign(all.records.begin() + keep, all.records.end());
-    newLeft.keys = all.keys.substr(0, size_t(keep) * kl);
-    newRight.keys = all.keys.substr(size_t(keep) * kl);
-    newSeparator = newLeft.keys.substr(size_t(keep - 1) * kl, kl);
+    newLeft.keys = all.keys.substr(0, size_t(keep) * keyLength);
+    newRight.keys = all.keys.substr(size_t(keep) * keyLength);
+    newSeparator = newLeft.keys.substr(size_t(keep - 1) * keyLength, keyLength);
     return;
   }
   uint32_t total = uint32_t(all.children.size());
   uint32_t keep = total / 2;
   newLeft.children.assign(all.children.begin(), all.children.begin() + keep);
   newRight.children.assign(all.children.begin() + keep, all.children.end());
-  newLeft.keys = all.keys.substr(0, size_t(keep - 1) * kl);
-  newSeparator = all.keys.substr(size_t(keep - 1) * kl, kl);
-  newRight.keys = all.keys.substr(size_t(keep) * kl);
+  newLeft.keys = all.keys.substr(0, size_t(keep - 1) * keyLength);
+  newSeparator = all.keys.substr(size_t(keep - 1) * keyLength, keyLength);
+  newRight.keys = all.keys.substr(size_t(keep) * keyLength);
 }
 
 // True when every branch step of the path takes the trailing child.
@@ -122,12 +122,12 @@ int OnRightEdge(EngineState& state, OpenIndexFile& index, const TreePath& path, 
 // level towards the root; pages no longer used are added to freed.
 int Rebalance(EngineState& state, OpenIndexFile& index, const TreePath& path, int level, Node x,
               std::vector<uint32_t>& freed) {
-  const int kl = index.layout.keyLength;
+  const int keyLength = index.layout.keyLength;
   const uint32_t maxKeys = index.layout.maxKeys;
   while (level > 0) {
     uint32_t minSize = x.leaf ? std::max<uint32_t>(1, maxKeys / 2)
                               : std::max<uint32_t>(2, (maxKeys + 1) / 2);
-    if (SizeOf(x, kl) >= minSize) return kStatusOk;
+    if (SizeOf(x, keyLength) >= minSize) return kStatusOk;
     uint32_t xPage = path[level].page;
     uint32_t parentPage = path[level - 1].page;
     uint32_t xi = path[level - 1].index;
@@ -143,15 +143,15 @@ int Rebalance(EngineState& state, OpenIndexFile& index, const TreePath& path, in
     if (sibling.leaf != x.leaf) return kStatusIndexCorrupt;
     bool xIsLeft = xi < si;
     uint32_t li = std::min(xi, si);
-    std::string separator = parent.keys.substr(size_t(li) * kl, kl);
+    std::string separator = parent.keys.substr(size_t(li) * keyLength, keyLength);
     const Node& left = xIsLeft ? x : sibling;
     const Node& right = xIsLeft ? sibling : x;
-    uint32_t total = SizeOf(left, kl) + SizeOf(right, kl);
+    uint32_t total = SizeOf(left, keyLength) + SizeOf(right, keyLength);
     if (total <= (x.leaf ? maxKeys : maxKeys + 1)) {
       // Merge into the sibling: the parent lets go of x first, then the
       // sibling takes x's entries.
       Node merged = Concatenate(left, right, separator);
-      bool xEmpty = SizeOf(x, kl) == 0;
+      bool xEmpty = SizeOf(x, keyLength) == 0;
       bool xTrailing = xi + 1 == parent.children.size();
       bool parentMaxDrops = false;
       uint32_t dropKey;
@@ -162,7 +162,7 @@ int Rebalance(EngineState& state, OpenIndexFile& index, const TreePath& path, in
       } else {
         dropKey = 0;
       }
-      parent.keys.erase(size_t(dropKey) * kl, kl);
+      parent.keys.erase(size_t(dropKey) * keyLength, keyLength);
       parent.children.erase(parent.children.begin() + xi);
       ENGINE_TRY(WriteNode(state, index, parentPage, parent));
       ENGINE_TRY(WriteNode(state, index, sPage, merged));
@@ -184,8 +184,8 @@ int Rebalance(EngineState& state, OpenIndexFile& index, const TreePath& path, in
     // separator, then the page that takes.
     Node newLeft, newRight;
     std::string newSeparator;
-    Redistribute(left, right, separator, kl, newLeft, newRight, newSeparator);
-    parent.keys.replace(size_t(li) * kl, kl, newSeparator);
+    Redistribute(left, right, separator, keyLength, newLeft, newRight, newSeparator);
+    parent.keys.replace(size_t(li) * keyLength, keyLength, newSeparator);
     if (xIsLeft) {
       ENGINE_TRY(WriteNode(state, index, sPage, newRight));
       ENGINE_TRY(WriteNode(state, index, parentPage, parent));
@@ -272,9 +272,10 @@ int ReleasePages(EngineState& state, OpenIndexFile& index, std::vector<uint32_t>
 
 int InsertEntry(EngineState& state, OpenIndexFile& index, const std::string& key,
                 uint32_t record) {
-  const int kl = index.layout.keyLength;
+  const int keyLength = index.layout.keyLength;
   const uint32_t maxKeys = index.layout.maxKeys;
-  KeyTarget target{reinterpret_cast<const uint8_t*>(key.data()), size_t(kl), true, record, false};
+  KeyTarget target{reinterpret_cast<const uint8_t*>(key.data()), size_t(keyLength), true, record,
+                   false};
   TreePath path;
   ENGINE_TRY(Descend(state, index, target, path));
   {
@@ -294,10 +295,10 @@ int InsertEntry(EngineState& state, OpenIndexFile& index, const std::string& key
   Node node;
   ENGINE_TRY(ReadNode(state, index, path.back().page, node));
   if (!node.leaf) return kStatusIndexCorrupt;
-  uint32_t slot = std::min(path.back().index, node.Count(kl));
-  bool atLeafEnd = slot == node.Count(kl);
+  uint32_t slot = std::min(path.back().index, node.Count(keyLength));
+  bool atLeafEnd = slot == node.Count(keyLength);
   node.records.insert(node.records.begin() + slot, record);
-  node.keys.insert(size_t(slot) * kl, key);
+  node.keys.insert(size_t(slot) * keyLength, key);
 
   struct Pending {
     uint32_t page;
@@ -307,17 +308,18 @@ int InsertEntry(EngineState& state, OpenIndexFile& index, const std::string& key
   uint32_t pageCount = index.header.pageCount;
   uint32_t root = index.header.rootPage;
   bool rightEdge = false;
-  if (node.Count(kl) > maxKeys && atLeafEnd) ENGINE_TRY(OnRightEdge(state, index, path, rightEdge));
+  if (node.Count(keyLength) > maxKeys && atLeafEnd)
+    ENGINE_TRY(OnRightEdge(state, index, path, rightEdge));
   int level = int(path.size()) - 1;
   for (;;) {
-    if (SizeOf(node, kl) <= (node.leaf ? maxKeys : maxKeys + 1)) {
+    if (SizeOf(node, keyLength) <= (node.leaf ? maxKeys : maxKeys + 1)) {
       existing.push_back({path[level].page, std::move(node)});
       break;
     }
     if (pageCount >= UINT32_MAX - 2) return kStatusWriteFault;
     Node left, right;
     std::string separator;
-    SplitNode(node, kl, rightEdge, left, right, separator);
+    SplitNode(node, keyLength, rightEdge, left, right, separator);
     uint32_t newPage = pageCount++;
     fresh.push_back({newPage, std::move(right)});
     existing.push_back({path[level].page, std::move(left)});
@@ -337,7 +339,7 @@ int InsertEntry(EngineState& state, OpenIndexFile& index, const std::string& key
     if (parent.leaf || at >= parent.children.size() || parent.children[at] != path[level + 1].page)
       return kStatusIndexCorrupt;
     parent.children.insert(parent.children.begin() + at + 1, newPage);
-    parent.keys.insert(size_t(at) * kl, separator);
+    parent.keys.insert(size_t(at) * keyLength, separator);
     node = std::move(parent);
   }
   ++index.generation;
@@ -357,8 +359,9 @@ int InsertEntry(EngineState& state, OpenIndexFile& index, const std::string& key
 
 int RemoveEntry(EngineState& state, OpenIndexFile& index, const std::string& key,
                 uint32_t record) {
-  const int kl = index.layout.keyLength;
-  KeyTarget target{reinterpret_cast<const uint8_t*>(key.data()), size_t(kl), true, record, false};
+  const int keyLength = index.layout.keyLength;
+  KeyTarget target{reinterpret_cast<const uint8_t*>(key.data()), size_t(keyLength), true, record,
+                   false};
   TreePath path;
   IndexEntry there;
   int status = SeekAtOrAfter(state, index, target, path, there);
@@ -368,16 +371,16 @@ int RemoveEntry(EngineState& state, OpenIndexFile& index, const std::string& key
   Node leaf;
   ENGINE_TRY(ReadNode(state, index, path.back().page, leaf));
   uint32_t slot = path.back().index;
-  bool wasLast = slot + 1 == leaf.Count(kl);
+  bool wasLast = slot + 1 == leaf.Count(keyLength);
   leaf.records.erase(leaf.records.begin() + slot);
-  leaf.keys.erase(size_t(slot) * kl, kl);
+  leaf.keys.erase(size_t(slot) * keyLength, keyLength);
   ++index.generation;
   index.changed = true;
   int level = int(path.size()) - 1;
   ENGINE_TRY(WriteNode(state, index, path[level].page, leaf));
   if (level == 0) return kStatusOk;
-  if (wasLast && leaf.Count(kl) > 0)
-    ENGINE_TRY(Tighten(state, index, path, level, leaf.keys.substr(leaf.keys.size() - kl)));
+  if (wasLast && leaf.Count(keyLength) > 0)
+    ENGINE_TRY(Tighten(state, index, path, level, leaf.keys.substr(leaf.keys.size() - keyLength)));
   std::vector<uint32_t> freed;
   ENGINE_TRY(Rebalance(state, index, path, level, std::move(leaf), freed));
   if (!freed.empty()) ENGINE_TRY(ReleasePages(state, index, freed));

@@ -50,12 +50,12 @@ uint64_t CeilDiv(uint64_t a, uint64_t b) { return (a + b - 1) / b; }
 
 int CheckEntries(const OpenIndexFile& index, const std::string& keys,
                  const std::vector<uint32_t>& records) {
-  const size_t kl = size_t(index.layout.keyLength);
-  if (keys.size() != records.size() * kl) return kStatusBadKeyLength;
+  const size_t keyLength = size_t(index.layout.keyLength);
+  if (keys.size() != records.size() * keyLength) return kStatusBadKeyLength;
   for (size_t i = 0; i < records.size(); ++i) {
     if (records[i] == 0) return kStatusBadRecordNumber;
     if (i == 0) continue;
-    int c = std::memcmp(keys.data() + (i - 1) * kl, keys.data() + i * kl, kl);
+    int c = std::memcmp(keys.data() + (i - 1) * keyLength, keys.data() + i * keyLength, keyLength);
     if (c == 0 && (index.header.unique || records[i - 1] == records[i]))
       return kStatusDuplicateKey;
     if (c > 0 || (c == 0 && records[i - 1] > records[i])) return kStatusNotReady;

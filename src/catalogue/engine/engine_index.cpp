@@ -142,21 +142,21 @@ int StepBySearch(EngineState& state, OpenIndexFile& index, bool forward, TreePat
 
 // The positionings that search from the root: fill path and entry, or give
 // the status.
-int Search(EngineState& state, OpenIndexFile& index, const std::string& key,
-           uint32_t recordNumber, int mode, TreePath& path, IndexEntry& entry) {
+int Search(EngineState& state, OpenIndexFile& index, const std::string& key, uint32_t recordNumber,
+           PositionMode mode, TreePath& path, IndexEntry& entry) {
   const size_t keyLength = size_t(index.layout.keyLength);
   switch (mode) {
-    case FIRST:
+    case PositionMode::FIRST:
       return SeekFirst(state, index, path, entry);
-    case LAST:
+    case PositionMode::LAST:
       return SeekLast(state, index, path, entry);
-    case NEXT:
-    case PRIOR:
+    case PositionMode::NEXT:
+    case PositionMode::PRIOR:
       if (!index.cursor.valid)
-        return mode == NEXT ? SeekFirst(state, index, path, entry)
-                            : SeekLast(state, index, path, entry);
-      return StepBySearch(state, index, mode == NEXT, path, entry);
-    case SEEK: {
+        return mode == PositionMode::NEXT ? SeekFirst(state, index, path, entry)
+                                          : SeekLast(state, index, path, entry);
+      return StepBySearch(state, index, mode == PositionMode::NEXT, path, entry);
+    case PositionMode::SEEK: {
       if (key.size() > keyLength) return kStatusBadKeyLength;
       if (key.empty()) return SeekFirst(state, index, path, entry);
       KeyTarget target{reinterpret_cast<const uint8_t*>(key.data()), key.size(), false, 0, false};
@@ -166,7 +166,7 @@ int Search(EngineState& state, OpenIndexFile& index, const std::string& key,
         return kStatusKeyNotFound;
       return result;
     }
-    case SEEK_ENTRY: {
+    case PositionMode::SEEK_ENTRY: {
       if (key.size() != keyLength) return kStatusBadKeyLength;
       KeyTarget target{reinterpret_cast<const uint8_t*>(key.data()), key.size(), true,
                        recordNumber, false};
@@ -275,7 +275,7 @@ void DeleteKey(TableEngine& engine, int handle, int& status, const std::string& 
 }
 
 void PositionIndex(TableEngine& engine, int handle, int& status, std::string& key,
-                   uint32_t& recordNumber, int mode) {
+                   uint32_t& recordNumber, PositionMode mode) {
   OpenIndexFile* index = IndexOf(engine, handle);
   if (index == nullptr) {
     status = kStatusBadHandle;
@@ -284,14 +284,16 @@ void PositionIndex(TableEngine& engine, int handle, int& status, std::string& ke
   EngineState& state = *engine.state;
   IndexPosition& noted = PositionOf(state.cache, index->cacheId);
   IndexEntry entry;
-  const bool stepping = (mode == NEXT || mode == PRIOR) && NotedWayHolds(*index, noted);
-  if (stepping && StepWithinLeaf(state, *index, noted, mode == NEXT, key, recordNumber, status))
+  const bool stepping =
+      (mode == PositionMode::NEXT || mode == PositionMode::PRIOR) && NotedWayHolds(*index, noted);
+  if (stepping &&
+      StepWithinLeaf(state, *index, noted, mode == PositionMode::NEXT, key, recordNumber, status))
     return;
   if (stepping) {
     // Nothing changed since the last positioning: go on along its way down,
     // in place. A move that fails leaves the remembered entry as it was but
     // not the way to it, so the next move searches for it.
-    bool forward = mode == NEXT;
+    bool forward = mode == PositionMode::NEXT;
     status = forward ? StepNext(state, *index, noted.path, entry)
                      : StepPrior(state, *index, noted.path, entry);
     if (status == kStatusOk) status = CheckMovedOn(index->cursor, entry, forward);

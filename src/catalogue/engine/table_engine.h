@@ -38,8 +38,9 @@ constexpr int kStatusIndexCorrupt = 155;
 // PositionIndex modes. SEEK_ENTRY stands on the entry with exactly the given
 // key and record number or, when it is gone, on the entry that now follows
 // that place in (key, record number) order; it writes back the key and
-// record number it stands on, and gives 123 when nothing follows.
-enum PositionMode { FIRST = -2, PRIOR = -1, SEEK = 0, NEXT = 1, LAST = 2, SEEK_ENTRY = 3 };
+// record number it stands on, and gives 123 when nothing follows. A mode
+// other than these six is refused with 117.
+enum class PositionMode { FIRST = -2, PRIOR = -1, SEEK = 0, NEXT = 1, LAST = 2, SEEK_ENTRY = 3 };
 
 // OpenTable modes and CloseTable close modes.
 constexpr int kOpenExisting = 0;
@@ -85,7 +86,7 @@ void AddKey(TableEngine& engine, int handle, int& status, const std::string& key
 void DeleteKey(TableEngine& engine, int handle, int& status, const std::string& key,
                uint32_t recordNumber);
 void PositionIndex(TableEngine& engine, int handle, int& status, std::string& key,
-                   uint32_t& recordNumber, int mode);
+                   uint32_t& recordNumber, PositionMode mode);
 
 // Bulk build for the re-index: fills an open, empty index from count entries
 // already sorted by key then record number. keys holds the count keys side by

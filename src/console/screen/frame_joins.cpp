@@ -1,13 +1,19 @@
 // JoinFrame (console.h): box-drawing pieces as arms towards their four
 // neighbours, each none, single or double, and back.
 #include <array>
+#include <cstddef>
 
 #include "console/screen/console.h"
 
 namespace taplog {
 namespace {
 
-enum Direction { kUp, kRight, kDown, kLeft };
+enum class Direction { kUp, kRight, kDown, kLeft };
+constexpr Direction kDirections[] = {Direction::kUp, Direction::kRight, Direction::kDown,
+                                     Direction::kLeft};
+// Arms, facings and steps are kept per direction in this order: a
+// direction's place among them.
+constexpr std::size_t At(Direction d) { return static_cast<std::size_t>(d); }
 
 using Arms = std::array<int, 4>;  // per direction: 0 none, 1 single, 2 double
 
@@ -44,13 +50,14 @@ int PieceWith(const Arms& arms) {
   return 0;
 }
 
-constexpr Direction kOpposite[] = {kDown, kLeft, kUp, kRight};
+constexpr Direction kOpposite[] = {Direction::kDown, Direction::kLeft, Direction::kUp,
+                                   Direction::kRight};
 constexpr int kRowStep[] = {-1, 0, 1, 0};
 constexpr int kColumnStep[] = {0, 1, 0, -1};
 
 const Cell* Neighbour(const Console& con, int row, int column, Direction d) {
-  row += kRowStep[d];
-  column += kColumnStep[d];
+  row += kRowStep[At(d)];
+  column += kColumnStep[At(d)];
   if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) return nullptr;
   return &con.cells[(row - 1) * kScreenColumns + (column - 1)];
 }
@@ -60,12 +67,12 @@ const Cell* Neighbour(const Console& con, int row, int column, Direction d) {
 Arms FrameArms(int top, int left, int bottom, int right, int row, int column, int h, int v) {
   Arms arms{0, 0, 0, 0};
   if (row == top || row == bottom) {
-    if (column > left) arms[kLeft] = h;
-    if (column < right) arms[kRight] = h;
+    if (column > left) arms[At(Direction::kLeft)] = h;
+    if (column < right) arms[At(Direction::kRight)] = h;
   }
   if (column == left || column == right) {
-    if (row > top) arms[kUp] = v;
-    if (row < bottom) arms[kDown] = v;
+    if (row > top) arms[At(Direction::kUp)] = v;
+    if (row < bottom) arms[At(Direction::kDown)] = v;
   }
   return arms;
 }
@@ -80,14 +87,14 @@ std::array<bool, 4> Facing(int top, int left, int bottom, int right, int row, in
   const bool corner = (row == top || row == bottom) && (column == left || column == right);
   std::array<bool, 4> facing{};
   if (!corner) {
-    facing[kUp] = row == bottom;
-    facing[kDown] = row == top;
-    facing[kLeft] = column == right;
-    facing[kRight] = column == left;
+    facing[At(Direction::kUp)] = row == bottom;
+    facing[At(Direction::kDown)] = row == top;
+    facing[At(Direction::kLeft)] = column == right;
+    facing[At(Direction::kRight)] = column == left;
   }
   if (reach == Reach::kInsideRulesAndHungTop && row == top) {
-    facing[kLeft] = facing[kLeft] || column == left;
-    facing[kRight] = facing[kRight] || column == right;
+    facing[At(Direction::kLeft)] = facing[At(Direction::kLeft)] || column == left;
+    facing[At(Direction::kRight)] = facing[At(Direction::kRight)] || column == right;
   }
   return facing;
 }
@@ -96,13 +103,13 @@ void JoinCell(Console& con, int top, int left, int bottom, int right, int row, i
               int v, Reach reach) {
   Arms arms = FrameArms(top, left, bottom, right, row, column, h, v);
   std::array<bool, 4> facing = Facing(top, left, bottom, right, row, column, reach);
-  for (Direction d : {kUp, kRight, kDown, kLeft}) {
+  for (Direction d : kDirections) {
     const Cell* next = Neighbour(con, row, column, d);
-    if (!facing[d] || arms[d] != 0 || next == nullptr) continue;
-    int weight = ArmsOf(next->ch)[kOpposite[d]];
+    if (!facing[At(d)] || arms[At(d)] != 0 || next == nullptr) continue;
+    int weight = ArmsOf(next->ch)[At(kOpposite[At(d)])];
     if (weight == 0) continue;
     Arms joined = arms;
-    joined[d] = weight;
+    joined[At(d)] = weight;
     if (PieceWith(joined) != 0) arms = joined;  // a piece the set lacks: no join that way
   }
   con.cells[(row - 1) * kScreenColumns + (column - 1)].ch = static_cast<uint8_t>(PieceWith(arms));

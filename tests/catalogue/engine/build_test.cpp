@@ -35,8 +35,8 @@ struct BuildTest : ::testing::Test {
     std::vector<Entry> out;
     std::string key;
     uint32_t record = 0;
-    for (PositionIndex(engine, h, status, key, record, FIRST); status == 0;
-         PositionIndex(engine, h, status, key, record, NEXT))
+    for (PositionIndex(engine, h, status, key, record, PositionMode::FIRST); status == 0;
+         PositionIndex(engine, h, status, key, record, PositionMode::NEXT))
       out.push_back({key, record});
     return out;
   }

@@ -195,14 +195,15 @@ TEST_F(CorruptTest, DamagedTreesGiveIndexCorrupt) {
           << c.what << ": " << s;
       sawCorrupt = sawCorrupt || s == kStatusIndexCorrupt;
     };
-    for (int from : {FIRST, LAST}) {
+    for (PositionMode from : {PositionMode::FIRST, PositionMode::LAST}) {
       std::string key;
       uint32_t record = 0;
       PositionIndex(engine, h, status, key, record, from);
       note(status);
       // A walk cannot go on for more steps than there are entries.
       for (int step = 0; status == 0 && step < 400; ++step) {
-        PositionIndex(engine, h, status, key, record, from == FIRST ? NEXT : PRIOR);
+        PositionIndex(engine, h, status, key, record,
+                      from == PositionMode::FIRST ? PositionMode::NEXT : PositionMode::PRIOR);
         note(status);
       }
       EXPECT_NE(status, 0) << c.what;
@@ -210,10 +211,10 @@ TEST_F(CorruptTest, DamagedTreesGiveIndexCorrupt) {
     for (uint32_t r : {1u, 150u, 300u}) {
       std::string key = PadKey(std::to_string(r), 100);
       uint32_t record = r;
-      PositionIndex(engine, h, status, key, record, SEEK_ENTRY);
+      PositionIndex(engine, h, status, key, record, PositionMode::SEEK_ENTRY);
       note(status);
       key = std::to_string(r);
-      PositionIndex(engine, h, status, key, record, SEEK);
+      PositionIndex(engine, h, status, key, record, PositionMode::SEEK);
       note(status);
     }
     EXPECT_TRUE(sawCorrupt) << c.what;
@@ -246,13 +247,14 @@ TEST_F(CorruptTest, FuzzFindingsWalkToAnEnd) {
               kOpenIndexExisting);
     if (status != 0) continue;
     size_t room = bytes.size() / 512 * 512 / 12 + 1;  // entries of at least 12 bytes
-    for (int from : {FIRST, LAST}) {
+    for (PositionMode from : {PositionMode::FIRST, PositionMode::LAST}) {
       std::string key;
       uint32_t record = 0;
       size_t steps = 0;
       PositionIndex(engine, h, status, key, record, from);
       while (status == 0 && steps++ <= room)
-        PositionIndex(engine, h, status, key, record, from == FIRST ? NEXT : PRIOR);
+        PositionIndex(engine, h, status, key, record,
+                      from == PositionMode::FIRST ? PositionMode::NEXT : PositionMode::PRIOR);
       EXPECT_NE(status, 0) << path;
     }
     CloseIndex(engine, h, status);

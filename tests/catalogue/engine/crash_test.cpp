@@ -241,9 +241,9 @@ TEST(CrashTest, KilledAtRandomMomentsLosesNothingConfirmed) {
       }
       std::string key;
       uint32_t record;
-      PositionIndex(engine, h, status, key, record, FIRST);
+      PositionIndex(engine, h, status, key, record, PositionMode::FIRST);
       for (uint32_t steps = 0; status == 0 && steps <= count + 1; ++steps)
-        PositionIndex(engine, h, status, key, record, NEXT);
+        PositionIndex(engine, h, status, key, record, PositionMode::NEXT);
       EXPECT_TRUE(status == kStatusEndOfIndex || status == kStatusIndexCorrupt) << status;
       CloseIndex(engine, h, status);
     }

@@ -40,7 +40,7 @@ struct IndexTest : ::testing::Test {
     ASSERT_EQ(status, 0) << text << " " << record;
   }
   // Position and give (key without padding, record), or ("", status).
-  Entry Move(int h, int mode, std::string key = "", uint32_t record = 0) {
+  Entry Move(int h, PositionMode mode, std::string key = "", uint32_t record = 0) {
     PositionIndex(engine, h, status, key, record, mode);
     if (status != 0) return {"", uint32_t(status)};
     while (!key.empty() && key.back() == ' ') key.pop_back();
@@ -48,7 +48,8 @@ struct IndexTest : ::testing::Test {
   }
   std::vector<Entry> WalkForward(int h) {
     std::vector<Entry> out;
-    for (Entry e = Move(h, FIRST); status == 0; e = Move(h, NEXT)) out.push_back(e);
+    for (Entry e = Move(h, PositionMode::FIRST); status == 0; e = Move(h, PositionMode::NEXT))
+      out.push_back(e);
     EXPECT_EQ(status, kStatusEndOfIndex);
     return out;
   }
@@ -125,21 +126,23 @@ TEST_F(IndexTest, KeyLengthAndHandleStatuses) {
   EXPECT_EQ(status, kStatusBadHandle);
   std::string key = "TOOLONGKEY";
   uint32_t record = 0;
-  PositionIndex(engine, h, status, key, record, SEEK);
+  PositionIndex(engine, h, status, key, record, PositionMode::SEEK);
   EXPECT_EQ(status, kStatusBadKeyLength);
   key = "SHORT";
-  PositionIndex(engine, h, status, key, record, SEEK_ENTRY);
+  PositionIndex(engine, h, status, key, record, PositionMode::SEEK_ENTRY);
   EXPECT_EQ(status, kStatusBadKeyLength);
-  PositionIndex(engine, h, status, key, record, 9);
+  PositionIndex(engine, h, status, key, record, static_cast<PositionMode>(9));  // no mode
   EXPECT_EQ(status, kStatusBadMode);
 }
 
 TEST_F(IndexTest, EmptyIndexEndsEverywhere) {
   int h = Create("I.NDX", 6);
-  for (int mode : {FIRST, LAST, NEXT, PRIOR}) EXPECT_EQ(Move(h, mode).second, 123u) << mode;
-  EXPECT_EQ(Move(h, SEEK, "A").second, 122u);
-  EXPECT_EQ(Move(h, SEEK, "").second, 123u);  // an empty key acts as FIRST
-  EXPECT_EQ(Move(h, SEEK_ENTRY, "ABCDEF", 1).second, 123u);
+  for (PositionMode mode :
+       {PositionMode::FIRST, PositionMode::LAST, PositionMode::NEXT, PositionMode::PRIOR})
+    EXPECT_EQ(Move(h, mode).second, 123u) << static_cast<int>(mode);
+  EXPECT_EQ(Move(h, PositionMode::SEEK, "A").second, 122u);
+  EXPECT_EQ(Move(h, PositionMode::SEEK, "").second, 123u);  // an empty key acts as FIRST
+  EXPECT_EQ(Move(h, PositionMode::SEEK_ENTRY, "ABCDEF", 1).second, 123u);
   DeleteKey(engine, h, status, "ABCDEF", 1);
   EXPECT_EQ(status, kStatusKeyNotFound);
 }
@@ -154,13 +157,13 @@ TEST_F(IndexTest, OrderAndEndsOfIndex) {
   std::vector<Entry> want = {{"ALPHA", 9}, {"MIKE", 3}, {"ZULU", 2}, {"zulu", 1},
                              {"\xE9t\xE9", 4}};
   EXPECT_EQ(WalkForward(h), want);
-  EXPECT_EQ(Move(h, NEXT).second, 123u);
+  EXPECT_EQ(Move(h, PositionMode::NEXT).second, 123u);
   // A failed move keeps the position: PRIOR goes on from the last entry.
-  EXPECT_EQ(Move(h, PRIOR), (Entry{"zulu", 1}));
-  EXPECT_EQ(Move(h, FIRST), (Entry{"ALPHA", 9}));
-  EXPECT_EQ(Move(h, PRIOR).second, 123u);
-  EXPECT_EQ(Move(h, NEXT), (Entry{"MIKE", 3}));
-  EXPECT_EQ(Move(h, LAST), (Entry{"\xE9t\xE9", 4}));
+  EXPECT_EQ(Move(h, PositionMode::PRIOR), (Entry{"zulu", 1}));
+  EXPECT_EQ(Move(h, PositionMode::FIRST), (Entry{"ALPHA", 9}));
+  EXPECT_EQ(Move(h, PositionMode::PRIOR).second, 123u);
+  EXPECT_EQ(Move(h, PositionMode::NEXT), (Entry{"MIKE", 3}));
+  EXPECT_EQ(Move(h, PositionMode::LAST), (Entry{"\xE9t\xE9", 4}));
 }
 
 TEST_F(IndexTest, SeekByPrefix) {
@@ -169,21 +172,21 @@ TEST_F(IndexTest, SeekByPrefix) {
   Add(h, "BAKED", 2);
   Add(h, "CAB", 3);
   Add(h, "BA", 4);
-  EXPECT_EQ(Move(h, SEEK, "BAK"), (Entry{"BAKED", 2}));
-  EXPECT_EQ(Move(h, NEXT), (Entry{"BAKER", 1}));
-  EXPECT_EQ(Move(h, SEEK, "B"), (Entry{"BA", 4}));
-  EXPECT_EQ(Move(h, SEEK, PadKey("BA", 6)), (Entry{"BA", 4}));
-  EXPECT_EQ(Move(h, SEEK, "C"), (Entry{"CAB", 3}));
+  EXPECT_EQ(Move(h, PositionMode::SEEK, "BAK"), (Entry{"BAKED", 2}));
+  EXPECT_EQ(Move(h, PositionMode::NEXT), (Entry{"BAKER", 1}));
+  EXPECT_EQ(Move(h, PositionMode::SEEK, "B"), (Entry{"BA", 4}));
+  EXPECT_EQ(Move(h, PositionMode::SEEK, PadKey("BA", 6)), (Entry{"BA", 4}));
+  EXPECT_EQ(Move(h, PositionMode::SEEK, "C"), (Entry{"CAB", 3}));
   // No key begins with it: 122, the key is not written, the position stays.
   std::string key = "BB";
   uint32_t record = 77;
-  PositionIndex(engine, h, status, key, record, SEEK);
+  PositionIndex(engine, h, status, key, record, PositionMode::SEEK);
   EXPECT_EQ(status, kStatusKeyNotFound);
   EXPECT_EQ(key, "BB");
   EXPECT_EQ(record, 77u);
-  EXPECT_EQ(Move(h, SEEK, "D").second, 122u);
-  EXPECT_EQ(Move(h, NEXT).second, 123u);  // still on CAB, the last
-  EXPECT_EQ(Move(h, SEEK, ""), (Entry{"BA", 4}));
+  EXPECT_EQ(Move(h, PositionMode::SEEK, "D").second, 122u);
+  EXPECT_EQ(Move(h, PositionMode::NEXT).second, 123u);  // still on CAB, the last
+  EXPECT_EQ(Move(h, PositionMode::SEEK, ""), (Entry{"BA", 4}));
 }
 
 TEST_F(IndexTest, DuplicatesKeepRecordOrderAndDeleteByBoth) {
@@ -203,28 +206,28 @@ TEST_F(IndexTest, DuplicatesKeepRecordOrderAndDeleteByBoth) {
   EXPECT_EQ(status, 0);
   want.erase(want.begin() + 3);
   EXPECT_EQ(WalkForward(h), want);
-  EXPECT_EQ(Move(h, SEEK, "SAME"), (Entry{"SAME", 7}));
+  EXPECT_EQ(Move(h, PositionMode::SEEK, "SAME"), (Entry{"SAME", 7}));
 }
 
 TEST_F(IndexTest, SeekEntryStandsOnOneEntryOrWhatFollows) {
   int h = Create("I.NDX", 6);
   for (uint32_t r = 1; r <= 40; ++r) Add(h, r % 2 ? "ODD" : "EVEN", r);
-  EXPECT_EQ(Move(h, SEEK_ENTRY, PadKey("EVEN", 6), 20), (Entry{"EVEN", 20}));
-  EXPECT_EQ(Move(h, NEXT), (Entry{"EVEN", 22}));
-  EXPECT_EQ(Move(h, SEEK_ENTRY, PadKey("EVEN", 6), 20), (Entry{"EVEN", 20}));
-  EXPECT_EQ(Move(h, PRIOR), (Entry{"EVEN", 18}));
+  EXPECT_EQ(Move(h, PositionMode::SEEK_ENTRY, PadKey("EVEN", 6), 20), (Entry{"EVEN", 20}));
+  EXPECT_EQ(Move(h, PositionMode::NEXT), (Entry{"EVEN", 22}));
+  EXPECT_EQ(Move(h, PositionMode::SEEK_ENTRY, PadKey("EVEN", 6), 20), (Entry{"EVEN", 20}));
+  EXPECT_EQ(Move(h, PositionMode::PRIOR), (Entry{"EVEN", 18}));
   // Gone: stands on the entry that follows that place.
-  EXPECT_EQ(Move(h, SEEK_ENTRY, PadKey("EVEN", 6), 21), (Entry{"EVEN", 22}));
-  EXPECT_EQ(Move(h, SEEK_ENTRY, PadKey("EVEN", 6), 41), (Entry{"ODD", 1}));
-  EXPECT_EQ(Move(h, SEEK_ENTRY, PadKey("ODD", 6), 40).second, 123u);
+  EXPECT_EQ(Move(h, PositionMode::SEEK_ENTRY, PadKey("EVEN", 6), 21), (Entry{"EVEN", 22}));
+  EXPECT_EQ(Move(h, PositionMode::SEEK_ENTRY, PadKey("EVEN", 6), 41), (Entry{"ODD", 1}));
+  EXPECT_EQ(Move(h, PositionMode::SEEK_ENTRY, PadKey("ODD", 6), 40).second, 123u);
   // Deleting the entry stood on: NEXT and PRIOR go on from its place.
-  EXPECT_EQ(Move(h, SEEK_ENTRY, PadKey("ODD", 6), 15), (Entry{"ODD", 15}));
+  EXPECT_EQ(Move(h, PositionMode::SEEK_ENTRY, PadKey("ODD", 6), 15), (Entry{"ODD", 15}));
   DeleteKey(engine, h, status, PadKey("ODD", 6), 15);
   ASSERT_EQ(status, 0);
-  EXPECT_EQ(Move(h, NEXT), (Entry{"ODD", 17}));
-  EXPECT_EQ(Move(h, SEEK_ENTRY, PadKey("ODD", 6), 17), (Entry{"ODD", 17}));
+  EXPECT_EQ(Move(h, PositionMode::NEXT), (Entry{"ODD", 17}));
+  EXPECT_EQ(Move(h, PositionMode::SEEK_ENTRY, PadKey("ODD", 6), 17), (Entry{"ODD", 17}));
   DeleteKey(engine, h, status, PadKey("ODD", 6), 17);
-  EXPECT_EQ(Move(h, PRIOR), (Entry{"ODD", 13}));
+  EXPECT_EQ(Move(h, PositionMode::PRIOR), (Entry{"ODD", 13}));
 }
 
 TEST_F(IndexTest, ManyKeysSurviveCloseAndReopen) {
@@ -242,7 +245,7 @@ TEST_F(IndexTest, ManyKeysSurviveCloseAndReopen) {
     DeleteKey(engine, h, status, PadKey("K" + std::to_string((r * 7919) % 3001), 50), r);
     ASSERT_EQ(status, 0) << r;
   }
-  EXPECT_EQ(Move(h, FIRST).second, 123u);
+  EXPECT_EQ(Move(h, PositionMode::FIRST).second, 123u);
   CloseIndex(engine, h, status);
   EXPECT_EQ(ReadWholeFile("I.NDX").size(), 1024u);  // pages given back
 }
@@ -264,7 +267,7 @@ TEST_F(IndexTest, StepsGoOnRightlyWhateverHappensBetweenThem) {
   for (uint32_t i = 0; i < 300; ++i) add(walked, (i * 37) % 101, i + 1);
   for (uint32_t i = 0; i < 300; ++i) add(other, i, i + 1);
   auto at = model.begin();
-  ASSERT_EQ(Move(walked, FIRST), *at);
+  ASSERT_EQ(Move(walked, PositionMode::FIRST), *at);
   uint32_t fresh = 1000;
   for (int step = 0; step < 2000; ++step) {
     switch (step % 7) {
@@ -283,7 +286,7 @@ TEST_F(IndexTest, StepsGoOnRightlyWhateverHappensBetweenThem) {
         bool forward = step % 2 == 0;
         auto after = model.erase(at);
         at = forward ? after : std::prev(after);
-        ASSERT_EQ(Move(walked, forward ? NEXT : PRIOR), *at) << step;
+        ASSERT_EQ(Move(walked, forward ? PositionMode::NEXT : PositionMode::PRIOR), *at) << step;
         continue;
       }
       case 5:
@@ -292,11 +295,13 @@ TEST_F(IndexTest, StepsGoOnRightlyWhateverHappensBetweenThem) {
     }
     bool forward = (step / 40) % 4 != 3;
     if (forward ? std::next(at) == model.end() : at == model.begin()) {
-      ASSERT_EQ(Move(walked, forward ? NEXT : PRIOR).second, uint32_t(kStatusEndOfIndex)) << step;
+      ASSERT_EQ(Move(walked, forward ? PositionMode::NEXT : PositionMode::PRIOR).second,
+                uint32_t(kStatusEndOfIndex))
+          << step;
       continue;  // stays on the last (first) entry
     }
     at = forward ? std::next(at) : std::prev(at);
-    ASSERT_EQ(Move(walked, forward ? NEXT : PRIOR), *at) << step;
+    ASSERT_EQ(Move(walked, forward ? PositionMode::NEXT : PositionMode::PRIOR), *at) << step;
   }
 }
 

@@ -56,7 +56,7 @@ class ModelTest : public ::testing::TestWithParam<ModelCase> {
     ASSERT_EQ(status, 0);
   }
 
-  Entry Move(int mode, std::string key = "", uint32_t record = 0) {
+  Entry Move(PositionMode mode, std::string key = "", uint32_t record = 0) {
     PositionIndex(engine, handle, status, key, record, mode);
     return status == 0 ? Entry{key, record} : Entry{"", uint32_t(status)};
   }
@@ -74,10 +74,12 @@ class ModelTest : public ::testing::TestWithParam<ModelCase> {
 
   void ExpectSameAsModel() {
     std::vector<Entry> forward, backward;
-    for (Entry e = Move(FIRST); status == 0; e = Move(NEXT)) forward.push_back(e);
+    for (Entry e = Move(PositionMode::FIRST); status == 0; e = Move(PositionMode::NEXT))
+      forward.push_back(e);
     ASSERT_EQ(status, kStatusEndOfIndex);
     ASSERT_EQ(forward, std::vector<Entry>(model.begin(), model.end()));
-    for (Entry e = Move(LAST); status == 0; e = Move(PRIOR)) backward.push_back(e);
+    for (Entry e = Move(PositionMode::LAST); status == 0; e = Move(PositionMode::PRIOR))
+      backward.push_back(e);
     ASSERT_EQ(backward, std::vector<Entry>(model.rbegin(), model.rend()));
 
     for (int probe = 0; probe < 40; ++probe) {
@@ -87,7 +89,7 @@ class ModelTest : public ::testing::TestWithParam<ModelCase> {
       if (probe % 7 == 0) prefix.back() = char(prefix.back() + 1);
       auto it = model.lower_bound({prefix, 0});
       bool found = it != model.end() && it->first.compare(0, prefix.size(), prefix) == 0;
-      Entry got = Move(SEEK, prefix);
+      Entry got = Move(PositionMode::SEEK, prefix);
       if (found) {
         ASSERT_EQ(got, *it) << prefix;
       } else {
@@ -96,7 +98,7 @@ class ModelTest : public ::testing::TestWithParam<ModelCase> {
       // SEEK_ENTRY on an exact place, present or not, then a few steps.
       uint32_t record = 1 + random() % 3000;
       it = model.lower_bound({key, record});
-      got = Move(SEEK_ENTRY, key, record);
+      got = Move(PositionMode::SEEK_ENTRY, key, record);
       if (it == model.end()) {
         ASSERT_EQ(got.second, uint32_t(kStatusEndOfIndex));
         continue;
@@ -107,16 +109,16 @@ class ModelTest : public ::testing::TestWithParam<ModelCase> {
       for (int step = 0; step < 5; ++step) {
         if (forwardSteps) {
           if (++at == model.end()) {
-            ASSERT_EQ(Move(NEXT).second, uint32_t(kStatusEndOfIndex));
+            ASSERT_EQ(Move(PositionMode::NEXT).second, uint32_t(kStatusEndOfIndex));
             break;
           }
-          ASSERT_EQ(Move(NEXT), *at);
+          ASSERT_EQ(Move(PositionMode::NEXT), *at);
         } else {
           if (at == model.begin()) {
-            ASSERT_EQ(Move(PRIOR).second, uint32_t(kStatusEndOfIndex));
+            ASSERT_EQ(Move(PositionMode::PRIOR).second, uint32_t(kStatusEndOfIndex));
             break;
           }
-          ASSERT_EQ(Move(PRIOR), *--at);
+          ASSERT_EQ(Move(PositionMode::PRIOR), *--at);
         }
       }
     }
@@ -142,16 +144,16 @@ TEST_P(ModelTest, RandomAddsAndDeletesMatchTheModel) {
         // Delete the entry stood on now and then: NEXT goes on from its place.
         bool standOn = random() % 4 == 0;
         if (standOn) {
-          ASSERT_EQ(Move(SEEK_ENTRY, it->first, it->second), *it);
+          ASSERT_EQ(Move(PositionMode::SEEK_ENTRY, it->first, it->second), *it);
         }
         DeleteKey(engine, handle, status, it->first, it->second);
         ASSERT_EQ(status, 0);
         auto after = model.erase(it);
         if (standOn) {
           if (after == model.end()) {
-            ASSERT_EQ(Move(NEXT).second, uint32_t(kStatusEndOfIndex));
+            ASSERT_EQ(Move(PositionMode::NEXT).second, uint32_t(kStatusEndOfIndex));
           } else {
-            ASSERT_EQ(Move(NEXT), *after);
+            ASSERT_EQ(Move(PositionMode::NEXT), *after);
           }
         }
       }

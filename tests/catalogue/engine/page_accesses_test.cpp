@@ -56,8 +56,8 @@ TEST_F(CostTest, OperationsReadAFewPagesPerLevel) {
     uint32_t record = i;
     uint64_t before = Accesses(engine);
     switch (op % 4) {
-      case 0: PositionIndex(engine, handle, status, key, record, SEEK_ENTRY); break;
-      case 1: PositionIndex(engine, handle, status, key, record, SEEK); break;
+      case 0: PositionIndex(engine, handle, status, key, record, PositionMode::SEEK_ENTRY); break;
+      case 1: PositionIndex(engine, handle, status, key, record, PositionMode::SEEK); break;
       case 2: DeleteKey(engine, handle, status, key, record); break;
       case 3: AddKey(engine, handle, status, PadKey("N" + key, 50), record); break;
     }
@@ -76,7 +76,7 @@ TEST_F(CostTest, OneKeyForEveryEntryStillCostsLittle) {
     std::string key = PadKey("SAME", 50);
     uint32_t record = r;
     uint64_t before = Accesses(engine);
-    PositionIndex(engine, handle, status, key, record, SEEK_ENTRY);
+    PositionIndex(engine, handle, status, key, record, PositionMode::SEEK_ENTRY);
     ASSERT_EQ(status, 0);
     ASSERT_EQ(record, r);
     DeleteKey(engine, handle, status, key, r);

@@ -72,8 +72,8 @@ TEST_F(PeerTest, AfterAddsOverwritesAndDeletes) {
     if (n % 3 == 0) {
       now.bytes[0] = '*';
     } else {
-      now.Set(TITLE, "CHANGED " + std::to_string(random() % 100));
-      now.Set(SHELF, std::to_string(random() % 9));
+      now.Set(FieldId::TITLE, "CHANGED " + std::to_string(random() % 100));
+      now.Set(FieldId::SHELF, std::to_string(random() % 9));
     }
     WriteRecord(engine, h.table, status, r, now.Image());
     ASSERT_EQ(status, 0);

@@ -47,7 +47,7 @@ struct SampleTest : ::testing::Test {
     std::sort(out.begin(), out.end());
     return out;
   }
-  std::vector<Entry> Walk(int h, int from, int step) {
+  std::vector<Entry> Walk(int h, PositionMode from, PositionMode step) {
     std::vector<Entry> out;
     std::string key;
     uint32_t record = 0;
@@ -68,18 +68,18 @@ TEST_F(SampleTest, CharacterIndexReadsInOrderAndIsNotChanged) {
   ASSERT_EQ(status, 0);
   EXPECT_EQ(keyLength, 78);
   std::vector<Entry> want = TableOrder();
-  EXPECT_EQ(Walk(h, FIRST, NEXT), want);
-  std::vector<Entry> backwards = Walk(h, LAST, PRIOR);
+  EXPECT_EQ(Walk(h, PositionMode::FIRST, PositionMode::NEXT), want);
+  std::vector<Entry> backwards = Walk(h, PositionMode::LAST, PositionMode::PRIOR);
   std::reverse(backwards.begin(), backwards.end());
   EXPECT_EQ(backwards, want);
   std::string key = "4";
   uint32_t record = 0;
-  PositionIndex(engine, h, status, key, record, SEEK);
+  PositionIndex(engine, h, status, key, record, PositionMode::SEEK);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(key, PadKey("4", 78));
   EXPECT_EQ(record, 10u);
   key = "4e";
-  PositionIndex(engine, h, status, key, record, SEEK);
+  PositionIndex(engine, h, status, key, record, PositionMode::SEEK);
   EXPECT_EQ(record, 24u);
   CloseIndex(engine, h, status);
   EXPECT_EQ(ReadWholeFile("ndx-char.ndx"), before);
@@ -106,7 +106,7 @@ TEST_F(SampleTest, CharacterIndexTakesNewKeys) {
     want.erase(it);
   }
   std::sort(want.begin(), want.end());
-  EXPECT_EQ(Walk(h, FIRST, NEXT), want);
+  EXPECT_EQ(Walk(h, PositionMode::FIRST, PositionMode::NEXT), want);
   CloseIndex(engine, h, status);
   if (!PerlXBaseInstalled()) return;
   // The peer reads the changed file the same way.

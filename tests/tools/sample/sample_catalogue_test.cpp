@@ -8,7 +8,7 @@
 #include <set>
 
 #include "catalogue/catalogue_layout.h"
-#include "catalogue/close_record.h"
+#include "catalogue/clean_close_note.h"
 #include "catalogue/record_storage.h"
 #include "catalogue/engine/table_engine.h"
 #include "console/base/text.h"
@@ -68,8 +68,8 @@ TEST_F(SampleCatalogueTest, TableHoldsTheTextsRecordingsInStoredForm) {
     EXPECT_EQ(stored[i].Image(), expected.Image()) << "record " << i + 1;
     EXPECT_FALSE(stored[i].Deleted());
     // Tape numbers right-justified, titles left-justified.
-    EXPECT_NE(stored[i].Get(TAPENO).back(), ' ') << i + 1;
-    EXPECT_NE(stored[i].Get(TITLE).front(), ' ') << i + 1;
+    EXPECT_NE(stored[i].Get(FieldId::TAPENO).back(), ' ') << i + 1;
+    EXPECT_NE(stored[i].Get(FieldId::TITLE).front(), ' ') << i + 1;
   }
   const std::string table = ReadWholeFile(dir.File("SAMPLE.DBF"));
   EXPECT_EQ(table.size(), size_t(kTableHeaderLength) + kRecordLength * stored.size() + 1);
@@ -79,35 +79,35 @@ TEST_F(SampleCatalogueTest, TableHoldsTheTextsRecordingsInStoredForm) {
 TEST_F(SampleCatalogueTest, EveryFieldIsUsedSomewhere) {
   for (int f = 0; f < kFieldCount; ++f) {
     bool used = false;
-    for (const TapeRecord& r : stored) used = used || !Trim(r.Get(FieldId(f))).empty();
+    for (const TapeRecord& r : stored) used = used || !Trim(r.Get(FieldAt(f))).empty();
     EXPECT_TRUE(used) << kFields[f].name;
   }
   // The two-state codes in both states, and a language other than English.
-  EXPECT_EQ(CodesOf(BW), (std::set<char>{'N', 'Y'}));
-  EXPECT_EQ(CodesOf(SUBTITLES), (std::set<char>{'N', 'Y'}));
+  EXPECT_EQ(CodesOf(FieldId::BW), (std::set<char>{'N', 'Y'}));
+  EXPECT_EQ(CodesOf(FieldId::SUBTITLES), (std::set<char>{'N', 'Y'}));
   std::set<std::string> languages;
-  for (const TapeRecord& r : stored) languages.insert(Trim(r.Get(LANGUAGE)));
+  for (const TapeRecord& r : stored) languages.insert(Trim(r.Get(FieldId::LANGUAGE)));
   EXPECT_GE(languages.size(), 6u);
 }
 
 TEST_F(SampleCatalogueTest, EveryCodeIsValidAndEveryOneIsUsed) {
   for (const TapeRecord& r : stored) {
-    const std::string title = Trim(r.Get(TITLE));
-    const char stars = r.Code(STARS);
+    const std::string title = Trim(r.Get(FieldId::TITLE));
+    const char stars = r.Code(FieldId::STARS);
     EXPECT_TRUE(stars == ' ' || (stars >= 'A' && stars <= 'K')) << title;
-    EXPECT_GT(Trim(CategoryName(sample.tables, r.Code(CATEGORY))).size(), 3u) << title;
-    EXPECT_GT(Trim(OriginName(sample.tables, r.Code(ORIGIN))).size(), 3u) << title;
-    EXPECT_GT(RatingEntryOf(r.Code(RATE)), 0) << title;
+    EXPECT_GT(Trim(CategoryName(sample.tables, r.Code(FieldId::CATEGORY))).size(), 3u) << title;
+    EXPECT_GT(Trim(OriginName(sample.tables, r.Code(FieldId::ORIGIN))).size(), 3u) << title;
+    EXPECT_GT(RatingEntryOf(r.Code(FieldId::RATE)), 0) << title;
     // Standard play has no speed code: it keeps the blank of a new record.
-    const char speed = r.Code(SPEED);
+    const char speed = r.Code(FieldId::SPEED);
     EXPECT_TRUE(speed == ' ' || SpeedEntryOf(sample.tables, speed) > 0) << title;
-    const std::string cost = r.Get(COST);
+    const std::string cost = r.Get(FieldId::COST);
     EXPECT_EQ(cost, FormatNumber(" " + Trim(cost), "####.##")) << title;
   }
-  EXPECT_EQ(CodesOf(RATE), (std::set<char>{'G', 'P', '3', 'R', 'X', 'N'}));
-  EXPECT_EQ(CodesOf(SPEED), (std::set<char>{' ', 'E', 'L', 'S'}));
+  EXPECT_EQ(CodesOf(FieldId::RATE), (std::set<char>{'G', 'P', '3', 'R', 'X', 'N'}));
+  EXPECT_EQ(CodesOf(FieldId::SPEED), (std::set<char>{' ', 'E', 'L', 'S'}));
   // Every category and origin with a descriptive name has recordings.
-  const std::set<char> categories = CodesOf(CATEGORY), origins = CodesOf(ORIGIN);
+  const std::set<char> categories = CodesOf(FieldId::CATEGORY), origins = CodesOf(FieldId::ORIGIN);
   for (char code = 'A'; code <= 'Z'; ++code) {
     if (Trim(CategoryName(sample.tables, code)).size() > 3) {
       EXPECT_TRUE(categories.count(code)) << "category " << code;
@@ -125,9 +125,9 @@ TEST_F(SampleCatalogueTest, TapesHoldSeveralRecordingsAndPlacesAreShared) {
   std::map<std::string, int> recordingsOnTape;
   std::map<std::string, int> recordingsInPlace;
   for (const TapeRecord& r : stored) {
-    startsOnTape[r.Get(TAPENO)].insert(r.Get(START));
-    ++recordingsOnTape[r.Get(TAPENO)];
-    ++recordingsInPlace[r.Get(CABINET) + r.Get(SHELF)];
+    startsOnTape[r.Get(FieldId::TAPENO)].insert(r.Get(FieldId::START));
+    ++recordingsOnTape[r.Get(FieldId::TAPENO)];
+    ++recordingsInPlace[r.Get(FieldId::CABINET) + r.Get(FieldId::SHELF)];
   }
   int sharedTapes = 0;
   for (const auto& [tape, count] : recordingsOnTape) {
@@ -156,7 +156,7 @@ TEST_F(SampleCatalogueTest, IndexesWalkEveryRecordInKeyOrder) {
     std::string key, previous;
     uint32_t number = 0;
     int duplicates = 0;
-    for (int mode = FIRST;; mode = NEXT) {
+    for (PositionMode mode = PositionMode::FIRST;; mode = PositionMode::NEXT) {
       PositionIndex(engine, handle, status, key, number, mode);
       if (status == kStatusEndOfIndex) break;
       ASSERT_EQ(status, 0);

@@ -35,13 +35,13 @@ TEST(SampleParse, StoresValuesAsTheFormWould) {
       << error;
   ASSERT_EQ(sample.records.size(), 1u);
   const TapeRecord& r = sample.records[0];
-  EXPECT_EQ(Trim(r.Get(TAPENO)), "A12");
-  EXPECT_EQ(r.Get(TITLE), "HIGH NOON" + std::string(26, ' '));
-  EXPECT_EQ(r.Get(STARS), "H");
-  EXPECT_EQ(r.Get(COST), "  12.50");
-  EXPECT_EQ(r.Get(CABINET), "   Den");
-  EXPECT_EQ(r.Get(SHELF), "     2");
-  EXPECT_EQ(r.Get(LOANTO), "Uncle Pete          ");
+  EXPECT_EQ(Trim(r.Get(FieldId::TAPENO)), "A12");
+  EXPECT_EQ(r.Get(FieldId::TITLE), "HIGH NOON" + std::string(26, ' '));
+  EXPECT_EQ(r.Get(FieldId::STARS), "H");
+  EXPECT_EQ(r.Get(FieldId::COST), "  12.50");
+  EXPECT_EQ(r.Get(FieldId::CABINET), "   Den");
+  EXPECT_EQ(r.Get(FieldId::SHELF), "     2");
+  EXPECT_EQ(r.Get(FieldId::LOANTO), "Uncle Pete          ");
   EXPECT_EQ(sample.recordLines, std::vector<int>{5});
   EXPECT_FALSE(sample.settings.ColourOn);
   EXPECT_EQ(Trim(CategoryName(sample.tables, 'W')), "(W)estern");
@@ -56,16 +56,16 @@ TEST(SampleParse, LeftOutFieldsTakeTheNewRecordDefaults) {
       << error;
   const TapeRecord& r = sample.records[0];
   EXPECT_EQ(r.bytes[0], ' ');
-  EXPECT_EQ(r.Get(STARS), " ");
-  EXPECT_EQ(r.Get(CATEGORY), "U");
-  EXPECT_EQ(r.Get(RATE), "N");
-  EXPECT_EQ(r.Get(ORIGIN), "T");
-  EXPECT_EQ(r.Get(BW), "N");
-  EXPECT_EQ(r.Get(COST), "   0.00");
-  EXPECT_EQ(r.Get(LANGUAGE), "English   ");
-  EXPECT_EQ(r.Get(SUBTITLES), "N");
-  EXPECT_EQ(r.Get(CABINET), "  Main");
-  EXPECT_EQ(r.Get(DESC3), std::string(60, ' '));
+  EXPECT_EQ(r.Get(FieldId::STARS), " ");
+  EXPECT_EQ(r.Get(FieldId::CATEGORY), "U");
+  EXPECT_EQ(r.Get(FieldId::RATE), "N");
+  EXPECT_EQ(r.Get(FieldId::ORIGIN), "T");
+  EXPECT_EQ(r.Get(FieldId::BW), "N");
+  EXPECT_EQ(r.Get(FieldId::COST), "   0.00");
+  EXPECT_EQ(r.Get(FieldId::LANGUAGE), "English   ");
+  EXPECT_EQ(r.Get(FieldId::SUBTITLES), "N");
+  EXPECT_EQ(r.Get(FieldId::CABINET), "  Main");
+  EXPECT_EQ(r.Get(FieldId::DESC3), std::string(60, ' '));
 }
 
 TEST(SampleParse, StarsAndCostConversions) {
@@ -80,7 +80,7 @@ TEST(SampleParse, StarsAndCostConversions) {
         WithRecording(std::string("TAPENO: 1\nTITLE: X\nSTARS: ") + c.stars + "\n"), sample,
         error))
         << c.stars << ": " << error;
-    EXPECT_EQ(sample.records[0].Code(STARS), c.code) << c.stars;
+    EXPECT_EQ(sample.records[0].Code(FieldId::STARS), c.code) << c.stars;
   }
   const struct {
     const char* cost;
@@ -93,7 +93,7 @@ TEST(SampleParse, StarsAndCostConversions) {
         WithRecording(std::string("TAPENO: 1\nTITLE: X\nCOST: ") + c.cost + "\n"), sample,
         error))
         << c.cost << ": " << error;
-    EXPECT_EQ(sample.records[0].Get(COST), c.stored) << c.cost;
+    EXPECT_EQ(sample.records[0].Get(FieldId::COST), c.stored) << c.cost;
   }
 }
 
@@ -176,7 +176,7 @@ TEST(SampleParse, CommentsAndLineEndsDoNotMatter) {
       << error;
   ASSERT_EQ(sample.records.size(), 1u);
   EXPECT_EQ(sample.recordLines[0], 6);
-  EXPECT_EQ(Trim(sample.records[0].Get(TITLE)), "X");
+  EXPECT_EQ(Trim(sample.records[0].Get(FieldId::TITLE)), "X");
   EXPECT_TRUE(sample.settings.ColourOn);
 }
 

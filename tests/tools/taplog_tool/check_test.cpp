@@ -31,9 +31,9 @@ void MakeSoundCatalogue() {
     TapeRecord r = Record(same ? "1" : std::to_string(1 + i / 3),
                           same ? "SAME" : "TITLE " + std::to_string(59 - i))
                        .AsNew();
-    r.Set(START, same ? "0000" : std::to_string(1500 * (i % 3)));
-    r.Set(CABINET, same ? "A" : std::string(1, char('A' + i % 4)));
-    r.Set(SHELF, same ? "1" : std::to_string(i % 5));
+    r.Set(FieldId::START, same ? "0000" : std::to_string(1500 * (i % 3)));
+    r.Set(FieldId::CABINET, same ? "A" : std::string(1, char('A' + i % 4)));
+    r.Set(FieldId::SHELF, same ? "1" : std::to_string(i % 5));
     taplog::testing::Add(p, r);
   }
   for (uint32_t number : {10u, 40u}) {

@@ -199,7 +199,7 @@ TEST(Repair, AfterAnUncleanRunTheIndexesAreRebuiltFirst) {
 
 // Files copied in without the run file have no record of a clean close:
 // the open and the check say so, and name no other program.
-TEST(Repair, FilesWithoutACloseRecordAreSaidToBeSo) {
+TEST(Repair, FilesWithoutACleanCloseNoteAreSaidToBeSo) {
   TempDir dir;
   CreateCatalogue("TAPLOG", {Record("1", "ONE").AsNew()});
   std::filesystem::remove("TAPLOG.RUN");
@@ -270,7 +270,7 @@ TEST(Output, AClosedPipeEndsQuietlyAndTheCatalogueIsClosedCleanly) {
   std::vector<TapeRecord> records;
   for (int i = 0; i < 20; ++i) {
     records.push_back(Record(std::to_string(i), "TITLE " + std::to_string(i)).AsNew());
-    records.back().Set(LOANTO, "PAT");
+    records.back().Set(FieldId::LOANTO, "PAT");
   }
   CreateCatalogue("TAPLOG", records);
   void (*previous)(int) = std::signal(SIGPIPE, SIG_IGN);  // as main does

@@ -111,9 +111,9 @@ std::string ExportPage(const std::string& base = "TAPLOG") {
 TapeRecord HostileRecord() {
   return Record("X1", "<script>alert(1)</script> & Co")
       .AsNew()
-      .Set(DESC1, "</script><script>window.pwned = 1</script>")
-      .Set(DESC2, "<!--<script>")
-      .Set(STARRING, "\"quoted\" 'single' <b>bold</b> &amp;")
+      .Set(FieldId::DESC1, "</script><script>window.pwned = 1</script>")
+      .Set(FieldId::DESC2, "<!--<script>")
+      .Set(FieldId::STARRING, "\"quoted\" 'single' <b>bold</b> &amp;")
       .Lent("<img src=x>", "01/02/95");
 }
 
@@ -183,16 +183,16 @@ TEST(HtmlExport, TheDataBlockHoldsEveryValueOfTheRecordViewAndTheSortOrders) {
   TempDir dir;
   std::vector<TapeRecord> records = AwkwardRecords();
   // Control bytes as another program may store them in the description.
-  records[0].Set(DESC1, "Line one, with a comma\nand a second line");
-  records[0].Set(DESC3, "Tabs\there and a CR\r\nLF pair");
+  records[0].Set(FieldId::DESC1, "Line one, with a comma\nand a second line");
+  records[0].Set(FieldId::DESC3, "Tabs\there and a CR\r\nLF pair");
   CreateCatalogue("TAPLOG", records);
   const nlohmann::json data = DataBlock(ExportPage());
-  ASSERT_EQ(data["labels"].size(), size_t(page::ValueCount));
-  EXPECT_EQ(data["labels"][page::Description], "Description");
+  ASSERT_EQ(data["labels"].size(), kPageValueCount);
+  EXPECT_EQ(data["labels"][PagePlace(PageValue::Description)], "Description");
   ASSERT_EQ(data["records"].size(), 3u);
   const nlohmann::json& cafe = data["records"][1];  // title order: "", "CAFÉ ...", "WWW..."
   std::map<std::string, std::string> values;
-  for (int v = 0; v < page::ValueCount; ++v) values[data["labels"][v]] = cafe[v];
+  for (size_t v = 0; v < kPageValueCount; ++v) values[data["labels"][v]] = cafe[v];
   EXPECT_EQ(values["Tape#"], "12");
   EXPECT_EQ(values["Cost"], "12.50");
   EXPECT_EQ(values["Circa"], "'99");
@@ -237,9 +237,10 @@ TEST(HtmlExport, NothingFromTheCatalogueBecomesMarkupOrScript) {
   EXPECT_EQ(rows[0][8], "<img src=x> since 01/02/95");
   EXPECT_NE(page.find("<td>&lt;script&gt;alert(1)&lt;/script&gt; &amp; Co</td>"), std::string::npos);
   const nlohmann::json data = DataBlock(page);
-  EXPECT_EQ(data["records"][0][page::Description],
+  EXPECT_EQ(data["records"][0][PagePlace(PageValue::Description)],
             "</script><script>window.pwned = 1</script>\n<!--<script>");
-  EXPECT_EQ(data["records"][0][page::Starring], "\"quoted\" 'single' <b>bold</b> &amp;");
+  EXPECT_EQ(data["records"][0][PagePlace(PageValue::Starring)],
+            "\"quoted\" 'single' <b>bold</b> &amp;");
   const std::vector<ChartRow> chart = ChartRows(page, "category");
   ASSERT_EQ(chart.size(), 1u);
   EXPECT_EQ(chart[0].name, "(U)<b>&</b>");
@@ -310,10 +311,10 @@ TEST(HtmlExport, TheChartsShowTheNumbersOfTheStatisticsScreen) {
     for (const auto& kind : kinds) {
       ++n;
       TapeRecord r = Record(std::to_string(n), "TITLE " + std::to_string(n)).AsNew();
-      r.Set(CATEGORY, kind.category);
-      r.Set(RATE, kind.rate);
-      r.Set(ORIGIN, kind.origin);
-      r.Set(COST, kind.cost);
+      r.Set(FieldId::CATEGORY, kind.category);
+      r.Set(FieldId::RATE, kind.rate);
+      r.Set(FieldId::ORIGIN, kind.origin);
+      r.Set(FieldId::COST, kind.cost);
       records.push_back(r);
     }
   CreateCatalogue("TAPLOG", records);
@@ -349,8 +350,8 @@ TEST(HtmlExport, TheChartsShowTheNumbersOfTheStatisticsScreen) {
 TEST(HtmlExport, NamesComeFromTheCatalogueSettings) {
   TempDir dir;
   TapeRecord western = Record("1", "HIGH NOON").AsNew();
-  western.Set(CATEGORY, "W");
-  western.Set(ORIGIN, "G");
+  western.Set(FieldId::CATEGORY, "W");
+  western.Set(FieldId::ORIGIN, "G");
   CreateCatalogue("TAPLOG", {western});
   Settings settings;
   CodeTables codes;
@@ -360,7 +361,7 @@ TEST(HtmlExport, NamesComeFromTheCatalogueSettings) {
   WriteWholeFile("TAPLOG.CFG", ConfigurationText(settings, codes));
   const std::string page = ExportPage();
   EXPECT_EQ(TableRows(page)[0][4], "(W)estern");
-  EXPECT_EQ(DataBlock(page)["records"][0][page::Origin], "(G)ift");
+  EXPECT_EQ(DataBlock(page)["records"][0][PagePlace(PageValue::Origin)], "(G)ift");
   EXPECT_EQ(ChartRows(page, "category")[0].name, "(W)estern");
   EXPECT_EQ(ChartRows(page, "origin")[0].name, "(G)ift");
 }
@@ -389,11 +390,11 @@ TEST(HtmlExport, ColumnsWithoutAnIndexSortByWhatTheirTextsMean) {
   std::vector<PageRecord> byTime, byYear;
   for (const auto& t : times) {
     byTime.emplace_back();
-    byTime.back()[page::Time] = t.text;
+    byTime.back()[PageValue::Time] = t.text;
   }
   for (const auto& y : years) {
     byYear.emplace_back();
-    byYear.back()[page::Circa] = y.text;
+    byYear.back()[PageValue::Circa] = y.text;
   }
   const std::vector<uint32_t> timeOrder = TimeOrder(byTime), yearOrder = YearOrder(byYear);
   for (size_t i = 0; i < 6; ++i) {
@@ -403,7 +404,7 @@ TEST(HtmlExport, ColumnsWithoutAnIndexSortByWhatTheirTextsMean) {
   // Category by name, ties in title order, records without a valid code last.
   std::vector<PageRecord> byCategory(4);
   const char* names[] = {"(H)orror", "", "(C)omedy", "(H)orror"};
-  for (size_t i = 0; i < 4; ++i) byCategory[i][page::Category] = names[i];
+  for (size_t i = 0; i < 4; ++i) byCategory[i][PageValue::Category] = names[i];
   EXPECT_EQ(CategoryOrder(byCategory), (std::vector<uint32_t>{2, 0, 3, 1}));
 }
 

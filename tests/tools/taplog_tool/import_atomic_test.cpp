@@ -405,7 +405,8 @@ void KillTheImporterAtRandom(int before) {
           << "the records there before changed";
     }
     if (images.size() == size_t(before + kKillRows)) {
-      EXPECT_EQ(Trim(opened.table.back().Get(TITLE)), "IMPORT " + std::to_string(kKillRows));
+      EXPECT_EQ(Trim(opened.table.back().Get(FieldId::TITLE)),
+                "IMPORT " + std::to_string(kKillRows));
     }
     ExpectCheckPasses();
     if (::testing::Test::HasFailure()) return;

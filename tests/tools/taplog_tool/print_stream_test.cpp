@@ -105,7 +105,7 @@ const Demonstration& DemonstrationCatalogue() {
         << error;
     std::map<std::string, PrintItem> byTape;
     for (const TapeRecord& record : d.sample.records) {
-      byTape[record.Get(TAPENO)].push_back(record);
+      byTape[record.Get(FieldId::TAPENO)].push_back(record);
       d.recordings.push_back({record});
     }
     for (auto& [tape, records] : byTape) d.tapes.push_back(records);

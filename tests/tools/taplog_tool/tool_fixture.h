@@ -70,34 +70,34 @@ inline ToolRun RunTool(const std::vector<std::string>& args, const std::string& 
 inline std::vector<TapeRecord> AwkwardRecords() {
   std::vector<TapeRecord> records;
   TapeRecord a = Record("12", "CAF\x82 \"NOIR\", PART 1").AsNew();  // é
-  a.Set(DESC1, "Line one, with a comma, and a second");
-  a.Set(DESC2, "She said \"\"hello\"\" twice");
-  a.Set(DESC3, "\"Quoted\" at the start, a backslash \\ and 'single' ones");
-  a.Set(STARRING, "G\x94ran, M\x81ller \xE1 \xAB\xBD \xC9\xCD\xBB");  // ö ü ß « ½ ╔═╗
-  a.Set(COST, "  12.50");
-  a.Set(CIRCA, "  '99");
-  a.Set(CABINET, "   Den");
-  a.Set(SHELF, "     3");
-  a.Set(LOANTO, "O'Brien, Pat");
-  a.Set(LOANDATE, "03/14/95");
-  a.Set(TIMELEN, "01:30");
-  a.Set(START, "0000");
-  a.Set(ENDFOOT, "1500");
+  a.Set(FieldId::DESC1, "Line one, with a comma, and a second");
+  a.Set(FieldId::DESC2, "She said \"\"hello\"\" twice");
+  a.Set(FieldId::DESC3, "\"Quoted\" at the start, a backslash \\ and 'single' ones");
+  a.Set(FieldId::STARRING, "G\x94ran, M\x81ller \xE1 \xAB\xBD \xC9\xCD\xBB");  // ö ü ß « ½ ╔═╗
+  a.Set(FieldId::COST, "  12.50");
+  a.Set(FieldId::CIRCA, "  '99");
+  a.Set(FieldId::CABINET, "   Den");
+  a.Set(FieldId::SHELF, "     3");
+  a.Set(FieldId::LOANTO, "O'Brien, Pat");
+  a.Set(FieldId::LOANDATE, "03/14/95");
+  a.Set(FieldId::TIMELEN, "01:30");
+  a.Set(FieldId::START, "0000");
+  a.Set(FieldId::ENDFOOT, "1500");
   records.push_back(a);
 
   TapeRecord b = Record("A0099", std::string(35, 'W')).AsNew();  // a title filling its field
-  b.Set(STARS, " ");
-  b.Set(SPEED, " ");
-  b.Set(LANGUAGE, "");
-  b.Set(CABINET, "");
-  b.Set(AWARDS1, std::string(63, '='));
-  b.Set(AWARDS2, "=SUM(A1:A2), +1, -1, @x");
-  b.Set(DIRECTOR, std::string(27, 'D'));
+  b.Set(FieldId::STARS, " ");
+  b.Set(FieldId::SPEED, " ");
+  b.Set(FieldId::LANGUAGE, "");
+  b.Set(FieldId::CABINET, "");
+  b.Set(FieldId::AWARDS1, std::string(63, '='));
+  b.Set(FieldId::AWARDS2, "=SUM(A1:A2), +1, -1, @x");
+  b.Set(FieldId::DIRECTOR, std::string(27, 'D'));
   records.push_back(b);
 
   TapeRecord c = Record("7", "").AsNew();  // no title at all
-  c.Set(COST, "9999.99");
-  c.Set(DESC1, "\xF8" "C and \x9C 5, \xE6s");  // ° £ µ
+  c.Set(FieldId::COST, "9999.99");
+  c.Set(FieldId::DESC1, "\xF8" "C and \x9C 5, \xE6s");  // ° £ µ
   records.push_back(c);
   return records;
 }

@@ -116,7 +116,7 @@ TEST(Export, JsonIsAnArrayOfObjectsOneALine) {
 TEST(Export, CsvGuardsWhatASpreadsheetWouldRunAsAFormulaJsonDoesNot) {
   TempDir dir;
   TapeRecord r = Record("1", "=HYPERLINK(\"x\")").AsNew();
-  r.Set(DESC1, "-5 degrees");
+  r.Set(FieldId::DESC1, "-5 degrees");
   CreateCatalogue("TAPLOG", {r});
   const std::string csv = RunTool({"export"}).out;
   EXPECT_TRUE(Has(csv, ",\"'=HYPERLINK(\"\"x\"\")\",") && Has(csv, ",'-5 degrees,")) << csv;
@@ -161,8 +161,8 @@ TEST(Export, NamesComeFromTheCatalogueSettingsAndErasedRecordsStayOut) {
 TEST(Export, ControlBytesAnotherProgramStoredLeaveAsTheirGlyphs) {
   TempDir dir;
   TapeRecord r = Record("1", "CLEAR\x1B[2J\x07").AsNew();
-  r.Set(DESC1, std::string("NUL\0HERE\tTAB\x7F", 13));
-  r.Set(DESC2, "two\r\nlines");
+  r.Set(FieldId::DESC1, std::string("NUL\0HERE\tTAB\x7F", 13));
+  r.Set(FieldId::DESC2, "two\r\nlines");
   CreateCatalogue("TAPLOG", {r});
   Settings settings;
   CodeTables codes;
@@ -205,40 +205,41 @@ TEST(Import, StoresEachValueAsTheRecordFormStoresIt) {
     FieldId field;
     std::string stored;
   } cases[] = {
-      {"TAPENO", " 12 ", TAPENO, "        12"},
-      {"TAPENO", "a-12b", TAPENO, "     A-12B"},
-      {"TITLE", "  Casablanca ", TITLE, "CASABLANCA"},
-      {"TITLE", "caf\xC3\xA9 au lait", TITLE, "CAF\x82 AU LAIT"},  // as the form: a to z only
-      {"DIRECTOR", "Michael Curtiz", DIRECTOR, "Michael Curtiz"},
-      {"CABINET", "Den", CABINET, "   Den"},
-      {"SHELF", " 3", SHELF, "     3"},
-      {"CIRCA", "  '99", CIRCA, "  '99"},
-      {"LANGUAGE", " Deutsch", LANGUAGE, " Deutsch  "},
-      {"LOANTO", "  Pat ", LOANTO, "Pat"},
-      {"START", " 0045", START, "0045 "},
-      {"COST", "12.5", COST, "  12.50"},
-      {"COST", "", COST, "   0.00"},
-      {"COST", ".5", COST, "   0.50"},
-      {"COST", "-3", COST, "  -3.00"},
-      {"COST", "1.005", COST, "   1.01"},
-      {"COST", "+1.5E3", COST, "1500.00"},
-      {"STARS", "g", STARS, "G"},
-      {"STARS", "", STARS, " "},
-      {"CATEGORY", "", CATEGORY, "U"},
-      {"CATEGORY", "q", CATEGORY, "Q"},
-      {"RATE", "", RATE, "N"},
-      {"RATE", "3", RATE, "3"},
-      {"ORIGIN", "p", ORIGIN, "P"},
-      {"BW", "y", BW, "Y"},
-      {"SUBTITLES", "", SUBTITLES, "N"},
-      {"SPEED", "", SPEED, " "},
-      {"SPEED", "l", SPEED, "L"},
-      {"DESC1", "  indented text  ", DESC1, "  indented text"},
+      {"TAPENO", " 12 ", FieldId::TAPENO, "        12"},
+      {"TAPENO", "a-12b", FieldId::TAPENO, "     A-12B"},
+      {"TITLE", "  Casablanca ", FieldId::TITLE, "CASABLANCA"},
+      // As the form: a to z only in capitals.
+      {"TITLE", "caf\xC3\xA9 au lait", FieldId::TITLE, "CAF\x82 AU LAIT"},
+      {"DIRECTOR", "Michael Curtiz", FieldId::DIRECTOR, "Michael Curtiz"},
+      {"CABINET", "Den", FieldId::CABINET, "   Den"},
+      {"SHELF", " 3", FieldId::SHELF, "     3"},
+      {"CIRCA", "  '99", FieldId::CIRCA, "  '99"},
+      {"LANGUAGE", " Deutsch", FieldId::LANGUAGE, " Deutsch  "},
+      {"LOANTO", "  Pat ", FieldId::LOANTO, "Pat"},
+      {"START", " 0045", FieldId::START, "0045 "},
+      {"COST", "12.5", FieldId::COST, "  12.50"},
+      {"COST", "", FieldId::COST, "   0.00"},
+      {"COST", ".5", FieldId::COST, "   0.50"},
+      {"COST", "-3", FieldId::COST, "  -3.00"},
+      {"COST", "1.005", FieldId::COST, "   1.01"},
+      {"COST", "+1.5E3", FieldId::COST, "1500.00"},
+      {"STARS", "g", FieldId::STARS, "G"},
+      {"STARS", "", FieldId::STARS, " "},
+      {"CATEGORY", "", FieldId::CATEGORY, "U"},
+      {"CATEGORY", "q", FieldId::CATEGORY, "Q"},
+      {"RATE", "", FieldId::RATE, "N"},
+      {"RATE", "3", FieldId::RATE, "3"},
+      {"ORIGIN", "p", FieldId::ORIGIN, "P"},
+      {"BW", "y", FieldId::BW, "Y"},
+      {"SUBTITLES", "", FieldId::SUBTITLES, "N"},
+      {"SPEED", "", FieldId::SPEED, " "},
+      {"SPEED", "l", FieldId::SPEED, "L"},
+      {"DESC1", "  indented text  ", FieldId::DESC1, "  indented text"},
   };
   for (const Case& c : cases) {
     const TapeRecord r = ImportOne("awards2," + c.column + "\nx,\"" + c.given + "\"\n");
     std::string want = c.stored;
-    want.resize(size_t(kFields[c.field].width), ' ');
+    want.resize(size_t(LayoutOf(c.field).width), ' ');
     EXPECT_EQ(r.Get(c.field), want) << c.column << " \"" << c.given << "\"";
   }
 }
@@ -260,7 +261,8 @@ TEST(Import, ARowWithoutATapeNumberTakesTheNextOneCountingOnFromTheRowBefore) {
                                                    : RunTool({"import", "in." + format});
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<std::string> tapes;
-    for (const TapeRecord& r : TableOf(".")) tapes.push_back(Trim(r.Get(TAPENO)) + " " + Trim(r.Get(TITLE)));
+    for (const TapeRecord& r : TableOf("."))
+      tapes.push_back(Trim(r.Get(FieldId::TAPENO)) + " " + Trim(r.Get(FieldId::TITLE)));
     EXPECT_EQ(tapes, (std::vector<std::string>{"12 TWELVE", "A0099 HIGHEST", "A0100 ONE", "A0101 TWO",
                                                "B7 THREE", "B8 FOUR"}))
         << format;
@@ -268,7 +270,7 @@ TEST(Import, ARowWithoutATapeNumberTakesTheNextOneCountingOnFromTheRowBefore) {
   TempDir dir;  // an empty catalogue suggests none, as Add does
   WriteWholeFile("in.csv", "TITLE\nA\nB\n");
   ASSERT_EQ(RunTool({"import", "in.csv"}).status, 0);
-  for (const TapeRecord& r : TableOf(".")) EXPECT_EQ(Trim(r.Get(TAPENO)), "");
+  for (const TapeRecord& r : TableOf(".")) EXPECT_EQ(Trim(r.Get(FieldId::TAPENO)), "");
 }
 
 TEST(Import, CountsOfOneAreSingular) {
@@ -333,7 +335,7 @@ TEST(Import, ValuesASpreadsheetChangedAreToldAsSuch) {
                 "taplog-tool: note: in.csv: 2 counters (START, ENDFOOT) of fewer than 4 digits beside "
                 "others of 4, the first \"0\" on line 2: a spreadsheet writes \"0000\" as \"0\" and "
                 "\"0045\" as \"45\"; if one saved this file, " + advice + "\n");
-      EXPECT_EQ(Trim(TableOf(".")[0].Get(START)), "0");
+      EXPECT_EQ(Trim(TableOf(".")[0].Get(FieldId::START)), "0");
     } else {
       EXPECT_EQ(run.err, "") << c.rows;
     }
@@ -344,7 +346,7 @@ TEST(Import, ColumnsLeftOutTakeTheNewRecordDefaultsAndNameColumnsAreIgnored) {
   const TapeRecord r = ImportOne("TITLE,CATEGORY_NAME,rate_name, Origin_Name \nX,(Z)ombie,?,?\n");
   TapeRecord want;
   SetNewRecordDefaults(want);
-  want.Set(TITLE, "X");
+  want.Set(FieldId::TITLE, "X");
   EXPECT_EQ(r.Image(), want.Image());
 }
 

@@ -1,4 +1,4 @@
-#include "catalogue/close_record.h"
+#include "catalogue/clean_close_note.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -70,12 +70,12 @@ bool ParseLine(const std::string& line, FileStamp& stamp) {
   return FromHex(head, stamp.head) && FormatLine(stamp) == line + "\n";
 }
 
-CloseRecord StampsNow(const CatalogueFiles& files, bool& complete) {
-  CloseRecord record(1 + kIndexCount);
-  complete = StampFile(files.tableName, record[0]);
+CleanCloseNote StampsNow(const CatalogueFiles& files, bool& complete) {
+  CleanCloseNote stamps(1 + kIndexCount);
+  complete = StampFile(files.tableName, stamps[0]);
   for (int index = 0; index < kIndexCount; ++index)
-    complete = StampFile(files.indexNames[index], record[1 + index]) && complete;
-  return record;
+    complete = StampFile(files.indexNames[index], stamps[1 + index]) && complete;
+  return stamps;
 }
 
 }  // namespace
@@ -105,14 +105,14 @@ bool SameStamp(const FileStamp& a, const FileStamp& b) {
          a.nanoseconds == b.nanoseconds && a.head == b.head;
 }
 
-std::string FormatCloseRecord(const CloseRecord& record) {
+std::string FormatCleanCloseNote(const CleanCloseNote& note) {
   std::string text = std::string(kHeading) + "\n";
-  for (const FileStamp& stamp : record) text += FormatLine(stamp);
+  for (const FileStamp& stamp : note) text += FormatLine(stamp);
   return text + kEnd + "\n";
 }
 
-bool ParseCloseRecord(const std::string& text, CloseRecord& record) {
-  record.clear();
+bool ParseCleanCloseNote(const std::string& text, CleanCloseNote& note) {
+  note.clear();
   std::istringstream in(text);
   std::string line;
   if (!std::getline(in, line) || line != kHeading) return false;
@@ -121,16 +121,16 @@ bool ParseCloseRecord(const std::string& text, CloseRecord& record) {
                              text.back() == '\n';
     FileStamp stamp;
     if (!ParseLine(line, stamp)) return false;
-    record.push_back(stamp);
+    note.push_back(stamp);
   }
   return false;  // no end line
 }
 
-std::string FileChangedSinceClose(const CatalogueFiles& files, const std::string& recordText) {
-  CloseRecord recorded;
-  if (!ParseCloseRecord(recordText, recorded)) return files.tableName;
+std::string FileChangedSinceClose(const CatalogueFiles& files, const std::string& noteText) {
+  CleanCloseNote recorded;
+  if (!ParseCleanCloseNote(noteText, recorded)) return files.tableName;
   bool complete = false;
-  const CloseRecord now = StampsNow(files, complete);
+  const CleanCloseNote now = StampsNow(files, complete);
   for (const FileStamp& stamp : now) {
     bool same = false;
     for (const FileStamp& old : recorded) same |= SameStamp(old, stamp);
@@ -139,15 +139,15 @@ std::string FileChangedSinceClose(const CatalogueFiles& files, const std::string
   return "";
 }
 
-std::string ChangeSinceCloseText(const std::string& changed, const std::string& recordText) {
-  CloseRecord recorded;
-  if (!ParseCloseRecord(recordText, recorded)) return changed + " has no record of a clean close yet";
+std::string ChangeSinceCloseText(const std::string& changed, const std::string& noteText) {
+  CleanCloseNote recorded;
+  if (!ParseCleanCloseNote(noteText, recorded)) return changed + " has no record of a clean close yet";
   return changed + " was changed by another program";
 }
 
 bool RecordCleanClose(CatalogueFiles& files) {
   bool complete = false;
-  const CloseRecord stamps = StampsNow(files, complete);
+  const CleanCloseNote stamps = StampsNow(files, complete);
   if (!complete) return false;
   timespec latest{0, 0};
   for (const FileStamp& stamp : stamps) {
@@ -158,10 +158,10 @@ bool RecordCleanClose(CatalogueFiles& files) {
   if (!WaitPastFileTime(files.run, latest)) return false;
   // A file written while the clock was still in the tick of the stamps keeps
   // its time but may show in its size or head; one written later moves on.
-  const CloseRecord again = StampsNow(files, complete);
+  const CleanCloseNote again = StampsNow(files, complete);
   for (std::size_t i = 0; i < stamps.size(); ++i)
     if (!complete || !SameStamp(stamps[i], again[i])) return false;
-  return WriteCloseRecord(files.run, FormatCloseRecord(stamps));
+  return WriteCleanCloseNote(files.run, FormatCleanCloseNote(stamps));
 }
 
 }  // namespace taplog

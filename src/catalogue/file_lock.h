@@ -26,11 +26,11 @@ namespace taplog {
 // The programs a refusal can name.
 constexpr const char* kHolderNames[] = {"taplog", "taplog-tool"};
 
-enum FileLockResult { kFileLocked, kFileLockInUse, kFileLockFailed };
+enum class FileLockResult { kLocked, kInUse, kFailed };
 
 // Takes the lock on fd (open for reading and writing) for program (one of
 // kHolderNames, or any other name, which no refusal can then give).
-// kFileLockFailed leaves errno set.
+// kFailed leaves errno set.
 FileLockResult LockOpenFile(int fd, const std::string& program);
 
 // The program that holds the lock on fd's file, "" when it cannot be told.

@@ -1,4 +1,4 @@
-#include "catalogue/run_guard.h"
+#include "catalogue/run_file.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,22 +17,22 @@ using testing::ReadWholeFile;
 using testing::TempDir;
 using testing::WriteWholeFile;
 
-RunLockResult Take(RunGuard& guard) {
+RunLockResult Take(RunFile& runFile) {
   int error = 0;
-  return TakeRunLock(guard, "TAPLOG.RUN", error);
+  return TakeRunLock(runFile, "TAPLOG.RUN", error);
 }
 
-TEST(RunGuard, ASecondHolderIsRefusedAndTouchesNothing) {
+TEST(RunFile, ASecondHolderIsRefusedAndTouchesNothing) {
   TempDir dir;
-  RunGuard first;
-  ASSERT_EQ(Take(first), kRunLockTaken);
+  RunFile first;
+  ASSERT_EQ(Take(first), RunLockResult::kTaken);
   EXPECT_FALSE(first.armed);
   EXPECT_TRUE(first.createdFile);
   ASSERT_TRUE(ArmRunMarker(first));
   const auto before = std::filesystem::last_write_time("TAPLOG.RUN");
 
-  RunGuard second;
-  EXPECT_EQ(Take(second), kRunLockInUse);
+  RunFile second;
+  EXPECT_EQ(Take(second), RunLockResult::kInUse);
   EXPECT_FALSE(RunLockHeld(second));
   EXPECT_EQ(ReadWholeFile("TAPLOG.RUN"), "1");
   EXPECT_EQ(std::filesystem::last_write_time("TAPLOG.RUN"), before);
@@ -40,8 +40,8 @@ TEST(RunGuard, ASecondHolderIsRefusedAndTouchesNothing) {
   // Another process is refused as well.
   pid_t child = fork();
   if (child == 0) {
-    RunGuard other;
-    _exit(Take(other) == kRunLockInUse ? 0 : 1);
+    RunFile other;
+    _exit(Take(other) == RunLockResult::kInUse ? 0 : 1);
   }
   int status = 0;
   waitpid(child, &status, 0);
@@ -49,66 +49,66 @@ TEST(RunGuard, ASecondHolderIsRefusedAndTouchesNothing) {
 }
 
 // What each way of ending leaves for the next holder.
-TEST(RunGuard, WhatARunLeavesIsWhatTheNextOneFinds) {
+TEST(RunFile, WhatARunLeavesIsWhatTheNextOneFinds) {
   TempDir dir;
   {
-    RunGuard run;  // ends before writing anything: the new file goes
-    ASSERT_EQ(Take(run), kRunLockTaken);
+    RunFile run;  // ends before writing anything: the new file goes
+    ASSERT_EQ(Take(run), RunLockResult::kTaken);
   }
   EXPECT_FALSE(std::filesystem::exists("TAPLOG.RUN"));
   {
-    RunGuard run;  // dies armed: the guard's end releases the lock only
-    ASSERT_EQ(Take(run), kRunLockTaken);
+    RunFile run;  // dies armed: the run file's end releases the lock only
+    ASSERT_EQ(Take(run), RunLockResult::kTaken);
     ASSERT_TRUE(ArmRunMarker(run));
   }
   {
-    RunGuard run;
-    ASSERT_EQ(Take(run), kRunLockTaken);
+    RunFile run;
+    ASSERT_EQ(Take(run), RunLockResult::kTaken);
     EXPECT_TRUE(run.armed);
     EXPECT_EQ(run.found, "1");
     EXPECT_FALSE(run.createdFile);
-    ASSERT_TRUE(WriteCloseRecord(run, "closed\n"));
+    ASSERT_TRUE(WriteCleanCloseNote(run, "closed\n"));
     EXPECT_FALSE(run.armed);
   }
   EXPECT_EQ(ReadWholeFile("TAPLOG.RUN"), "closed\n");
   {
-    RunGuard run;  // only looks: the record stays as it is
-    ASSERT_EQ(Take(run), kRunLockTaken);
+    RunFile run;  // only looks: the record stays as it is
+    ASSERT_EQ(Take(run), RunLockResult::kTaken);
     EXPECT_FALSE(run.armed);
     EXPECT_EQ(run.found, "closed\n");
   }
   {
-    RunGuard run;  // arming replaces the record whole
-    ASSERT_EQ(Take(run), kRunLockTaken);
+    RunFile run;  // arming replaces the record whole
+    ASSERT_EQ(Take(run), RunLockResult::kTaken);
     ASSERT_TRUE(ArmRunMarker(run));
     EXPECT_EQ(ReadWholeFile("TAPLOG.RUN"), "1");
     EndRun(run);
   }
-  RunGuard run;
-  ASSERT_EQ(Take(run), kRunLockTaken);
+  RunFile run;
+  ASSERT_EQ(Take(run), RunLockResult::kTaken);
   EXPECT_TRUE(run.armed);
 }
 
-TEST(RunGuard, ALockOnAFileDeletedMeanwhileIsNotTrusted) {
+TEST(RunFile, ALockOnAFileDeletedMeanwhileIsNotTrusted) {
   TempDir dir;
-  RunGuard first;
-  ASSERT_EQ(Take(first), kRunLockTaken);
-  ASSERT_TRUE(WriteCloseRecord(first, "closed\n"));
+  RunFile first;
+  ASSERT_EQ(Take(first), RunLockResult::kTaken);
+  ASSERT_TRUE(WriteCleanCloseNote(first, "closed\n"));
   std::filesystem::remove("TAPLOG.RUN");  // as an older TAPLOG did at a clean close
   EndRun(first);
   // The lock moved to a fresh file; holding it keeps the next one out.
-  RunGuard second;
-  ASSERT_EQ(Take(second), kRunLockTaken);
+  RunFile second;
+  ASSERT_EQ(Take(second), RunLockResult::kTaken);
   EXPECT_EQ(second.found, "");
-  RunGuard third;
-  EXPECT_EQ(Take(third), kRunLockInUse);
+  RunFile third;
+  EXPECT_EQ(Take(third), RunLockResult::kInUse);
   EXPECT_TRUE(std::filesystem::exists("TAPLOG.RUN"));
 }
 
-TEST(RunGuard, WaitingPastAFileTimeEndsWithTheRunFileNewer) {
+TEST(RunFile, WaitingPastAFileTimeEndsWithTheRunFileNewer) {
   TempDir dir;
-  RunGuard run;
-  ASSERT_EQ(Take(run), kRunLockTaken);
+  RunFile run;
+  ASSERT_EQ(Take(run), RunLockResult::kTaken);
   WriteWholeFile("TAPLOG.DBF", "x");
   struct stat table {};
   ASSERT_EQ(stat("TAPLOG.DBF", &table), 0);

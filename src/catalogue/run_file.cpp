@@ -1,4 +1,4 @@
-#include "catalogue/run_guard.h"
+#include "catalogue/run_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <functional>
 
-#include "catalogue/run_guard_lock.h"
+#include "catalogue/file_lock.h"
 
 namespace taplog {
 
@@ -61,22 +61,22 @@ bool StillNamed(int fd, const std::string& path) {
   return byFd.st_dev == byName.st_dev && byFd.st_ino == byName.st_ino;
 }
 
-// Locks fd for the guard's program; on kRunLockInUse the guard learns the
-// holder, and fd is closed unless the lock was taken.
-RunLockResult Lock(RunGuard& guard, int fd, int& errorNumber) {
-  switch (LockOpenFile(fd, guard.program)) {
-    case kFileLocked:
-      return kRunLockTaken;
-    case kFileLockInUse:
-      guard.holder = LockHolderOf(fd);
+// Locks fd for the run file's program; on kInUse the run file learns
+// the holder, and fd is closed unless the lock was taken.
+RunLockResult Lock(RunFile& runFile, int fd, int& errorNumber) {
+  switch (LockOpenFile(fd, runFile.program)) {
+    case FileLockResult::kLocked:
+      return RunLockResult::kTaken;
+    case FileLockResult::kInUse:
+      runFile.holder = LockHolderOf(fd);
       close(fd);
-      return kRunLockInUse;
-    case kFileLockFailed:
+      return RunLockResult::kInUse;
+    case FileLockResult::kFailed:
       break;
   }
   errorNumber = errno;
   close(fd);
-  return kRunLockFailed;
+  return RunLockResult::kFailed;
 }
 
 // The whole content of fd; one too large to be ours reads as the marker.
@@ -113,8 +113,8 @@ enum class Opened { File, Nothing, Failed };
 // Opens path with openFile and locks it, then makes sure that the locked
 // file is still the one path names, opening it anew when it was replaced
 // meanwhile. lockedFd gets the locked descriptor, -1 when openFile found
-// nothing to lock (the result is then kRunLockTaken all the same).
-RunLockResult LockNamedFile(RunGuard& guard, const std::string& path,
+// nothing to lock (the result is then kTaken all the same).
+RunLockResult LockNamedFile(RunFile& runFile, const std::string& path,
                             const std::function<Opened(int&)>& openFile, int& lockedFd,
                             int& errorNumber) {
   lockedFd = -1;
@@ -122,23 +122,23 @@ RunLockResult LockNamedFile(RunGuard& guard, const std::string& path,
     int fd = -1;
     switch (openFile(fd)) {
       case Opened::Nothing:
-        return kRunLockTaken;
+        return RunLockResult::kTaken;
       case Opened::Failed:
         errorNumber = errno;
-        return kRunLockFailed;
+        return RunLockResult::kFailed;
       case Opened::File:
         break;
     }
-    const RunLockResult locked = Lock(guard, fd, errorNumber);
-    if (locked != kRunLockTaken) return locked;
+    const RunLockResult locked = Lock(runFile, fd, errorNumber);
+    if (locked != RunLockResult::kTaken) return locked;
     if (StillNamed(fd, path)) {
       lockedFd = fd;
-      return kRunLockTaken;
+      return RunLockResult::kTaken;
     }
     close(fd);
   }
   errorNumber = EAGAIN;
-  return kRunLockFailed;
+  return RunLockResult::kFailed;
 }
 
 bool After(const timespec& a, const timespec& b) {
@@ -147,37 +147,37 @@ bool After(const timespec& a, const timespec& b) {
 
 }  // namespace
 
-RunGuard::~RunGuard() { EndRun(*this); }
+RunFile::~RunFile() { EndRun(*this); }
 
-bool RunLockHeld(const RunGuard& guard) { return guard.fd >= 0; }
+bool RunLockHeld(const RunFile& runFile) { return runFile.fd >= 0; }
 
-RunLockResult TakeRunLock(RunGuard& guard, const std::string& path, int& errorNumber) {
+RunLockResult TakeRunLock(RunFile& runFile, const std::string& path, int& errorNumber) {
   errorNumber = 0;
-  if (RunLockHeld(guard)) return kRunLockTaken;
+  if (RunLockHeld(runFile)) return RunLockResult::kTaken;
   bool created = false;
   int fd = -1;
   const RunLockResult result = LockNamedFile(
-      guard, path,
+      runFile, path,
       [&](int& opened) {
         opened = OpenOrCreate(path, created);
         return opened >= 0 ? Opened::File : Opened::Failed;
       },
       fd, errorNumber);
   if (fd < 0) return result;
-  guard.path = path;
-  guard.fd = fd;
-  guard.createdFile = created;
-  guard.written = false;
-  guard.found = ReadAll(fd);
-  guard.armed = guard.found == std::string(1, kMarker);
+  runFile.path = path;
+  runFile.fd = fd;
+  runFile.createdFile = created;
+  runFile.written = false;
+  runFile.found = ReadAll(fd);
+  runFile.armed = runFile.found == std::string(1, kMarker);
   return result;
 }
 
-RunLockResult LockTableFile(RunGuard& guard, const std::string& tableName, int& errorNumber) {
+RunLockResult LockTableFile(RunFile& runFile, const std::string& tableName, int& errorNumber) {
   errorNumber = 0;
-  if (guard.tableFd >= 0) return kRunLockTaken;
+  if (runFile.tableFd >= 0) return RunLockResult::kTaken;
   return LockNamedFile(
-      guard, tableName,
+      runFile, tableName,
       [&](int& opened) {
         do opened = open(tableName.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
         while (opened < 0 && errno == EINTR);
@@ -192,57 +192,57 @@ RunLockResult LockTableFile(RunGuard& guard, const std::string& tableName, int& 
         close(opened);
         return Opened::Nothing;
       },
-      guard.tableFd, errorNumber);
+      runFile.tableFd, errorNumber);
 }
 
-int LockNewTable(RunGuard& guard, const std::string& newName) {
+int LockNewTable(RunFile& runFile, const std::string& newName) {
   const int fd = OpenNoFollow(newName, O_RDWR);
   if (fd < 0) return -1;
   int error = 0;
-  switch (Lock(guard, fd, error)) {
-    case kRunLockTaken:
+  switch (Lock(runFile, fd, error)) {
+    case RunLockResult::kTaken:
       return fd;
-    case kRunLockInUse:
+    case RunLockResult::kInUse:
       errno = EAGAIN;  // someone else's: not the file this run made
       return -1;
-    case kRunLockFailed:
+    case RunLockResult::kFailed:
       errno = error;
       return -1;
   }
   return -1;
 }
 
-void TakeOverTableLock(RunGuard& guard, int lockedFd) {
-  if (guard.tableFd >= 0) close(guard.tableFd);
-  guard.tableFd = lockedFd;
+void TakeOverTableLock(RunFile& runFile, int lockedFd) {
+  if (runFile.tableFd >= 0) close(runFile.tableFd);
+  runFile.tableFd = lockedFd;
 }
 
-bool ArmRunMarker(RunGuard& guard) {
-  if (!RunLockHeld(guard) || guard.armed) return true;
+bool ArmRunMarker(RunFile& runFile) {
+  if (!RunLockHeld(runFile) || runFile.armed) return true;
   // The marker must be on the disk before any change: a machine that stops
   // half way through one must come back armed, not with the record of the
   // last clean close.
-  guard.written = true;
-  if (!Replace(guard.fd, std::string(1, kMarker)) || fdatasync(guard.fd) != 0) return false;
-  guard.armed = true;
+  runFile.written = true;
+  if (!Replace(runFile.fd, std::string(1, kMarker)) || fdatasync(runFile.fd) != 0) return false;
+  runFile.armed = true;
   return true;
 }
 
-bool WriteCloseRecord(RunGuard& guard, const std::string& record) {
-  if (!RunLockHeld(guard)) return false;
-  guard.written = true;
-  if (!Replace(guard.fd, record)) return false;
-  guard.armed = false;
+bool WriteCleanCloseNote(RunFile& runFile, const std::string& note) {
+  if (!RunLockHeld(runFile)) return false;
+  runFile.written = true;
+  if (!Replace(runFile.fd, note)) return false;
+  runFile.armed = false;
   return true;
 }
 
-bool WaitPastFileTime(RunGuard& guard, const timespec& latest) {
-  if (!RunLockHeld(guard)) return false;
+bool WaitPastFileTime(RunFile& runFile, const timespec& latest) {
+  if (!RunLockHeld(runFile)) return false;
   long pauseNs = 1000000;  // 1 ms, growing to 100 ms
   long waitedNs = 0;
   for (;;) {
     struct stat info {};
-    if (futimens(guard.fd, nullptr) != 0 || fstat(guard.fd, &info) != 0) return false;
+    if (futimens(runFile.fd, nullptr) != 0 || fstat(runFile.fd, &info) != 0) return false;
     if (After(info.st_mtim, latest)) return true;
     if (waitedNs > 3000000000L) return false;
     const timespec pause{0, pauseNs};
@@ -252,17 +252,17 @@ bool WaitPastFileTime(RunGuard& guard, const timespec& latest) {
   }
 }
 
-void EndRun(RunGuard& guard) {
-  if (RunLockHeld(guard)) {
-    if (guard.createdFile && !guard.written) unlink(guard.path.c_str());
-    close(guard.fd);
-    guard.fd = -1;
-    guard.armed = false;
-    guard.createdFile = false;
-    guard.written = false;
+void EndRun(RunFile& runFile) {
+  if (RunLockHeld(runFile)) {
+    if (runFile.createdFile && !runFile.written) unlink(runFile.path.c_str());
+    close(runFile.fd);
+    runFile.fd = -1;
+    runFile.armed = false;
+    runFile.createdFile = false;
+    runFile.written = false;
   }
-  if (guard.tableFd >= 0) close(guard.tableFd);  // the last lock to go
-  guard.tableFd = -1;
+  if (runFile.tableFd >= 0) close(runFile.tableFd);  // the last lock to go
+  runFile.tableFd = -1;
 }
 
 }  // namespace taplog

@@ -1,4 +1,4 @@
-#include "catalogue/run_guard_lock.h"
+#include "catalogue/file_lock.h"
 
 #include <fcntl.h>
 
@@ -46,12 +46,12 @@ bool HolderLockAt(int fd, off_t at) {
 
 FileLockResult LockOpenFile(int fd, const std::string& program) {
   const int holder = HolderIndex(program);
-  if (holder >= 0 && SetLock(fd, F_RDLCK, HolderByte(holder)) != 0) return kFileLockFailed;
-  if (SetLock(fd, F_WRLCK, kExclusiveByte) == 0) return kFileLocked;
+  if (holder >= 0 && SetLock(fd, F_RDLCK, HolderByte(holder)) != 0) return FileLockResult::kFailed;
+  if (SetLock(fd, F_WRLCK, kExclusiveByte) == 0) return FileLockResult::kLocked;
   const int error = errno;
   if (holder >= 0) SetLock(fd, F_UNLCK, HolderByte(holder));
   errno = error;
-  return error == EAGAIN || error == EACCES ? kFileLockInUse : kFileLockFailed;
+  return error == EAGAIN || error == EACCES ? FileLockResult::kInUse : FileLockResult::kFailed;
 }
 
 std::string LockHolderOf(int fd) {
