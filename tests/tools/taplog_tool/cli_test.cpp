@@ -244,23 +244,26 @@ TEST(Repair, ATableThatIsNoTableIsToldInTheFatalLines) {
 }
 
 TEST(Output, AFailingWriteIsExitStatusTwoAndTheCatalogueIsClosedCleanly) {
-  TempDir dir;
-  CreateCatalogue("TAPLOG", {Record("1", "ONE").AsNew()});
-  FILE* full = std::fopen("/dev/full", "w");
-  if (full == nullptr) GTEST_SKIP() << "no /dev/full";
-  char* errText = nullptr;
-  size_t errSize = 0;
-  ToolEnvironment env;
-  env.out = full;
-  env.err = open_memstream(&errText, &errSize);
-  const char* argv[] = {"taplog-tool", "export"};
-  EXPECT_EQ(RunTaplogTool(2, argv, env), 2);
-  std::fclose(env.err);
-  std::fclose(full);
-  EXPECT_EQ(std::string(errText, errSize),
-            "taplog-tool: cannot write the export: No space left on device\n");
-  std::free(errText);
-  EXPECT_TRUE(Has(ReadWholeFile("TAPLOG.RUN"), "TAPLOG closed cleanly"));
+  const std::vector<std::vector<const char*>> commands = {
+      {"taplog-tool", "export"}, {"taplog-tool", "export", "--format", "html"}};
+  for (const std::vector<const char*>& argv : commands) {
+    TempDir dir;
+    CreateCatalogue("TAPLOG", {Record("1", "ONE").AsNew()});
+    FILE* full = std::fopen("/dev/full", "w");
+    if (full == nullptr) GTEST_SKIP() << "no /dev/full";
+    char* errText = nullptr;
+    size_t errSize = 0;
+    ToolEnvironment env;
+    env.out = full;
+    env.err = open_memstream(&errText, &errSize);
+    EXPECT_EQ(RunTaplogTool(static_cast<int>(argv.size()), argv.data(), env), 2) << argv.size();
+    std::fclose(env.err);
+    std::fclose(full);
+    EXPECT_EQ(std::string(errText, errSize),
+              "taplog-tool: cannot write the export: No space left on device\n");
+    std::free(errText);
+    EXPECT_TRUE(Has(ReadWholeFile("TAPLOG.RUN"), "TAPLOG closed cleanly"));
+  }
 }
 
 // A reader that closes the pipe early has all it wanted: every command ends

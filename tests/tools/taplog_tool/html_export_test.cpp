@@ -408,25 +408,6 @@ TEST(HtmlExport, ColumnsWithoutAnIndexSortByWhatTheirTextsMean) {
   EXPECT_EQ(CategoryOrder(byCategory), (std::vector<uint32_t>{2, 0, 3, 1}));
 }
 
-TEST(HtmlExport, AFailingWriteIsExitStatusTwo) {
-  TempDir dir;
-  CreateCatalogue("TAPLOG", {Record("1", "ONE").AsNew()});
-  FILE* full = std::fopen("/dev/full", "w");
-  if (full == nullptr) GTEST_SKIP() << "no /dev/full";
-  char* errText = nullptr;
-  size_t errSize = 0;
-  ToolEnvironment env;
-  env.out = full;
-  env.err = open_memstream(&errText, &errSize);
-  const char* argv[] = {"taplog-tool", "export", "--format", "html"};
-  EXPECT_EQ(RunTaplogTool(4, argv, env), 2);
-  std::fclose(env.err);
-  std::fclose(full);
-  EXPECT_EQ(std::string(errText, errSize),
-            "taplog-tool: cannot write the export: No space left on device\n");
-  std::free(errText);
-}
-
 // HTML Tidy (Debian's tidy) reads the page as HTML5 and finds nothing to
 // warn of: neither in the demonstration catalogue's page nor in one of
 // awkward and hostile values.
